@@ -138,9 +138,13 @@ create or replace procedure SP_YF_PSPC00_EDIT(
   INOUT PTSXX00 varchar default null,
   INOUT PXXXX00 varchar default null)
 language plpgsql as $$
+declare
+  v_refusal varchar;
 begin
-  if not yf_acts_for(PCZY000, PCZYKS0) then
-    raise exception 'SP_YF_PSPC00_EDIT:操作员%不属于本药房,不能调整配送批次!*', coalesce(PCZY000::text, '');
+  v_refusal := yf_not_ours('请领批次' || PYPQLPC, (select YFBMBH from YF_YZYPSQ where YPQLPC = PYPQLPC), PCZYKS0,
+                           PCZY000);
+  if v_refusal is not null then
+    raise exception 'SP_YF_PSPC00_EDIT:%,不能调整配送批次!*', v_refusal;
   end if;
   -- Typed in the list; the column holds 30 bytes.
   if octet_length(trim(PNEWPC0)) > 30 then

@@ -379,6 +379,15 @@ TEST_F(SignedInOperator, RoutinesThatDrawUpOrSyncDocumentsNeedTheirDepartmentSig
     db->Exec(u"delete from XT_XTCS00 where NAME00 = 'YF_DBLINK'"_sql);
 }
 
+// Signed in at his own pharmacy, an operator still changes no ward request line of another pharmacy.
+TEST_F(SignedInOperator, AWardRequestLineOfAnotherPharmacyKeepsItsDeliveryBatch)
+{
+    ASSERT_EQ(SignInAs(*module, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 1001);
+    const QString before = Books();
+    EXPECT_EQ(Run("call SP_YF_PSPC00_EDIT(4, 'B2', 1001, 401, 'N')"_sql), u"请领批次4不属于本药房,不能调整配送批次!"_s);
+    EXPECT_EQ(Books(), before);
+}
+
 // Where a window names a colleague chosen from its list (the returner of a return order), the operator signed in
 // orders and the colleague is named on the document; named as the operator, the colleague is refused.
 TEST_F(SignedInOperator, AColleagueChosenFromAListIsNamedWhileTheOperatorOrders)
