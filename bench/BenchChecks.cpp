@@ -13,8 +13,9 @@
 // kind, and measures each kind on both sides in turn; which side goes first alternates round by round. Prints the
 // median of the rounds with min-max for each side and the cost now / before (of the medians, and paired round by
 // round; for a throughput, before / now). Goal: every cost <= 1.1.
-// Usage: yf_bench_checks [rounds] [--before DB] [--now DB] [--count N] [--ops K], with PGHOST/PGPORT/PGUSER of an
-// administrator (scripts/pg env bench); YF_MODULE_ROLE names the module's role (default yf_module).
+// Usage: yf_bench_checks [rounds] [--before DB] [--now DB] [--count N] [--ops K] [--copies], with
+// PGHOST/PGPORT/PGUSER of an administrator (scripts/pg env bench); YF_MODULE_ROLE names the module's role (default
+// yf_module). --copies makes the two copies of a round with their rows, DB_run, and stops: to study them.
 
 #include <algorithm>
 #include <chrono>
@@ -124,28 +125,36 @@ std::string Fixture(int singles, int runs)
            "delete from YF_MZCF00 where BRID00 = 50001;"
            "delete from YF_CFDL00 where BRID00 = 50001;"
            "create temporary table bench_rx as select 'BCA' || lpad(s::text, 3, '0') CFLSH0, 1001 + (s + 1) % 2 YPNM00"
-           " from generate_series(1, " + n + ") s union all select 'BCW' || lpad(s::text, 3, '0'),"
-           " 1001 + (s + 1) % 2 from generate_series(1, " + w + ") s;"
-           "insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0,"
-           " YSXM00, SSKS00, GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, ZYDJS0, SRRQ00,"
-           " SRSJ00, CZY000, DYCS00, BZ0000)"
-           " select x.CFLSH0, 401, g.GHID00, g.GHH000, b.BRID00, b.XM0000, b.XB0000, '19800515', 2001, '吴医生',"
-           " 101, 101, '0', '0', '2', '1', 'Y', 12, 1, 0, to_char(sysdate(), 'yyyymmdd'), '09:00:00', 2001, 0,"
-           " '饭后' from bench_rx x, BM_BRXXB0 b, SF_BRXXB0 g where b.BRID00 = 50001 and g.GHID00 = 60001;"
-           "insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000,"
-           " CSL000, JLDW00, PCMC00, YPYFMC, ZFBL00, ZFJE00, HJJE00, JYSL00)"
-           " select nextval('SQ_YS_CFMX00_CFID00'), x.CFLSH0, d.YPNM00, d.YPMC00, d.YPGG00, 12, 1, '盒', 24, 2,"
-           " d.JLDW00, 'tid', '口服', 1, 0.5, 0.5, 0 from bench_rx x, BM_YD0000 d where d.YPNM00 = x.YPNM00;"
-           "create temporary table bench_out as select 'BCS' || lpad(s::text, 3, '0') CKDH00, 9570001 + s % 20 FIRST,"
-           " 1 LINES from generate_series(1, " + n + ") s union all select 'BCT' || lpad(s::text, 3, '0'),"
-           " 9570001 + (s * 5) % 20, 5 from generate_series(1, " + k + ") s;"
-           "insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000)"
-           " select CKDH00, 401, 201, '01', 1001, '0', to_char(sysdate(), 'YYYYMMDD'), '08:00:00', -1 from bench_out;"
-           "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKSL00, CKDW00, ZHL000, GJDJ00, LSDJ00,"
-           " CKJE00, YKRKPC, CXBZ00) select nextval('SQ_YF_YPCKMX_YPCKPC'), o.CKDH00, d.YPNM00, d.YPMC00, d.YPGG00, 1,"
-           " '盒', 10, 10, 12, 12, 0, 'Z' from bench_out o, BM_YD0000 d"
-           " where d.YPNM00 between o.FIRST and o.FIRST + o.LINES - 1 order by o.CKDH00, d.YPNM00;"
-           "analyze;";
+           " from generate_series(1, "
+        + n
+        + ") s union all select 'BCW' || lpad(s::text, 3, '0'),"
+          " 1001 + (s + 1) % 2 from generate_series(1, "
+        + w
+        + ") s;"
+          "insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0,"
+          " YSXM00, SSKS00, GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, ZYDJS0, SRRQ00,"
+          " SRSJ00, CZY000, DYCS00, BZ0000)"
+          " select x.CFLSH0, 401, g.GHID00, g.GHH000, b.BRID00, b.XM0000, b.XB0000, '19800515', 2001, '吴医生',"
+          " 101, 101, '0', '0', '2', '1', 'Y', 12, 1, 0, to_char(sysdate(), 'yyyymmdd'), '09:00:00', 2001, 0,"
+          " '饭后' from bench_rx x, BM_BRXXB0 b, SF_BRXXB0 g where b.BRID00 = 50001 and g.GHID00 = 60001;"
+          "insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000,"
+          " CSL000, JLDW00, PCMC00, YPYFMC, ZFBL00, ZFJE00, HJJE00, JYSL00)"
+          " select nextval('SQ_YS_CFMX00_CFID00'), x.CFLSH0, d.YPNM00, d.YPMC00, d.YPGG00, 12, 1, '盒', 24, 2,"
+          " d.JLDW00, 'tid', '口服', 1, 0.5, 0.5, 0 from bench_rx x, BM_YD0000 d where d.YPNM00 = x.YPNM00;"
+          "create temporary table bench_out as select 'BCS' || lpad(s::text, 3, '0') CKDH00, 9570001 + s % 20 FIRST,"
+          " 1 LINES from generate_series(1, "
+        + n
+        + ") s union all select 'BCT' || lpad(s::text, 3, '0'),"
+          " 9570001 + (s * 5) % 20, 5 from generate_series(1, "
+        + k
+        + ") s;"
+          "insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000)"
+          " select CKDH00, 401, 201, '01', 1001, '0', to_char(sysdate(), 'YYYYMMDD'), '08:00:00', -1 from bench_out;"
+          "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKSL00, CKDW00, ZHL000, GJDJ00, LSDJ00,"
+          " CKJE00, YKRKPC, CXBZ00) select nextval('SQ_YF_YPCKMX_YPCKPC'), o.CKDH00, d.YPNM00, d.YPMC00, d.YPGG00, 1,"
+          " '盒', 10, 10, 12, 12, 0, 'Z' from bench_out o, BM_YD0000 d"
+          " where d.YPNM00 between o.FIRST and o.FIRST + o.LINES - 1 order by o.CKDH00, d.YPNM00;"
+          "analyze;";
 }
 
 // A side's module connection with the statements the windows send, prepared once.
@@ -241,7 +250,7 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-enum Kind { DispenseCall, DispenseWhole, ConfirmCall, ConfirmWhole, Throughput, Kinds };
+enum Kind { DispenseCall, DispenseWhole, ConfirmCall, ConfirmWhole, Throughput, RunOf2, ConfirmOf5, Kinds };
 
 struct Figures
 {
@@ -266,6 +275,8 @@ const char* const kKindNames[Kinds] = {
     "(b) 1-line stock-out confirmation, the call, ms",
     "    the same, its whole transaction, ms",
     "(c) one workstation, operations a second",
+    "    its dispensing run of 2 prescriptions, ms",
+    "    its 5-line stock-out confirmation, ms",
 };
 
 } // namespace
@@ -275,6 +286,7 @@ int main(int argc, char** argv)
     int rounds = 5;
     int count = 20;
     int ops = 10;
+    bool copiesOnly = false;
     std::string before = "yf_checks_before";
     std::string now = "yf_checks_now";
     for (int i = 1; i < argc; ++i) {
@@ -284,6 +296,8 @@ int main(int argc, char** argv)
             now = argv[++i];
         else if (std::strcmp(argv[i], "--count") == 0 && i + 1 < argc)
             count = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--copies") == 0)
+            copiesOnly = true;
         else if (std::strcmp(argv[i], "--ops") == 0 && i + 1 < argc)
             ops = std::max(1, std::atoi(argv[++i]));
         else
@@ -305,6 +319,8 @@ int main(int argc, char** argv)
             PGconn* owner = Connect("dbname=" + s.copy);
             Run(owner, fixture);
             PQfinish(owner);
+            if (copiesOnly)
+                continue;
             s.module = Connect("dbname=" + s.copy + " user=" + module);
             // A commit does not wait for the disk, on both sides alike: the figures are the routines' own work.
             Run(s.module, "set synchronous_commit = off");
@@ -320,6 +336,10 @@ int main(int argc, char** argv)
             Confirm(s.module, Numbered("BCS", count + 1));
             DispenseRun(s.module, ops);
             Confirm(s.module, Numbered("BCT", ops + 1));
+        }
+        if (copiesOnly) {
+            std::printf("made %s and %s with their rows\n", sides[0].copy.c_str(), sides[1].copy.c_str());
+            return 0;
         }
         const int first = round % 2; // which side goes first alternates
         double measured[2][Kinds] = {};
@@ -347,12 +367,17 @@ int main(int argc, char** argv)
                     measured[side][ConfirmCall] = Median(call);
                     measured[side][ConfirmWhole] = Median(whole);
                 } else {
+                    std::vector<double> run, confirm;
                     const auto from = Clock::now();
                     for (int k = 0; k < ops; ++k) {
+                        const auto one = Clock::now();
                         DispenseRun(c, k);
-                        Confirm(c, Numbered("BCT", k + 1));
+                        run.push_back(Ms(one));
+                        confirm.push_back(Confirm(c, Numbered("BCT", k + 1)).whole);
                     }
                     measured[side][Throughput] = 2 * ops / (Ms(from) / 1000);
+                    measured[side][RunOf2] = Median(run);
+                    measured[side][ConfirmOf5] = Median(confirm);
                 }
             }
         std::printf("round %d (%s first, load %s):", round + 1, sides[first].name, LoadAverage().c_str());
@@ -362,7 +387,7 @@ int main(int argc, char** argv)
             paired[kind].push_back(Cost(kind, measured[0][kind], measured[1][kind]));
             std::printf(" %.3f/%.3f", measured[0][kind], measured[1][kind]);
         }
-        std::printf(" (before/now: a call, a whole, b call, b whole, c)\n");
+        std::printf(" (before/now: a call, a whole, b call, b whole, c, its run, its confirmation)\n");
         std::fflush(stdout);
         for (Side& s : sides) {
             PQfinish(s.module);
@@ -379,8 +404,8 @@ int main(int argc, char** argv)
         const Figures b = Summary(figures[0][kind]), n = Summary(figures[1][kind]), p = Summary(paired[kind]);
         std::printf("%s: before %.3f (%.3f-%.3f), now %.3f (%.3f-%.3f); cost now/before %.2fx, paired %.2fx "
                     "(%.2f-%.2f)\n",
-            kKindNames[kind], b.median, b.min, b.max, n.median, n.min, n.max, Cost(kind, b.median, n.median),
-            p.median, p.min, p.max);
+            kKindNames[kind], b.median, b.min, b.max, n.median, n.min, n.max, Cost(kind, b.median, n.median), p.median,
+            p.min, p.max);
     }
     std::printf("goal: each cost now/before <= 1.10x (for (c) the throughput before / now)\n");
     return 0;

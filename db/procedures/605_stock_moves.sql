@@ -33,19 +33,26 @@ language sql immutable as $$
 $$;
 
 -- A document line's unit factor (dose units a unit): positive and no bigger than the drug's biggest unit.
+-- PL/pgSQL, as the quantity's check below: its plan is kept for the session.
 create or replace function yf_stock_factor_valid(P_YPNM00 numeric, P_ZHL000 numeric) returns boolean
-language sql stable as $$
-  select coalesce(P_ZHL000 > 0 and P_ZHL000 <= (select greatest(K2J000, Z2J000, M2J000, 1) from BM_YD0000
-                                                 where YPNM00 = P_YPNM00), false)
+language plpgsql stable as $$
+begin
+  return coalesce(P_ZHL000 > 0 and P_ZHL000 <= (select greatest(K2J000, Z2J000, M2J000, 1) from BM_YD0000
+                                                 where YPNM00 = P_YPNM00), false);
+end
 $$;
 
 -- A quantity in dose units that a document line can move: at most 999999999 stock units and at least
 -- 0.0001 of a dose unit, the scale quantities are rounded to (NULL, NaN and the infinities are none).
+-- PL/pgSQL: every stock move and line check calls it, and an SQL function with a query is planned again in
+-- every transaction.
 create or replace function yf_stock_quantity_valid(P_YPNM00 numeric, P_SL0000 numeric) returns boolean
-language sql stable as $$
-  select coalesce(P_SL0000 <> 'NaN'::numeric and abs(P_SL0000) >= 0.0001
+language plpgsql stable as $$
+begin
+  return coalesce(P_SL0000 <> 'NaN'::numeric and abs(P_SL0000) >= 0.0001
                   and abs(P_SL0000) <= 999999999 * coalesce((select greatest(K2J000, 1) from BM_YD0000
-                                                              where YPNM00 = P_YPNM00), 1), false)
+                                                              where YPNM00 = P_YPNM00), 1), false);
+end
 $$;
 
 -- What a document line moved that a return or reversal may still move back: dose units, signed as the
