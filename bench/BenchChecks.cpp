@@ -8,14 +8,14 @@
 //       in turn (the mix of yf_bench_workstations), operations a second.
 // (a) and (b) are timed by the call alone and by the whole transaction. Each round copies both databases, adds
 // the same rows to each as the administrator, connects the module's role to each (commits not waiting for the
-// disk, which a shared machine makes slow and uneven; on the current side the
-// connection signs in once as 张药师, YF01, of pharmacy 401, as the windows do), warms each up with one of every
-// kind, and measures each kind on both sides in turn; which side goes first alternates round by round. Prints the
-// median of the rounds with min-max for each side and the cost now / before (of the medians, and paired round by
-// round; for a throughput, before / now). Goal: every cost <= 1.1.
-// Usage: yf_bench_checks [rounds] [--before DB] [--now DB] [--count N] [--ops K] [--copies], with
-// PGHOST/PGPORT/PGUSER of an administrator (scripts/pg env bench); YF_MODULE_ROLE names the module's role (default
-// yf_module). --copies makes the two copies of a round with their rows, DB_run, and stops: to study them.
+// disk, which a shared machine makes slow and uneven; where the database has the sign-in
+// routine, yf_sign_in, the connection signs in once as 张药师, YF01, of pharmacy 401, as the windows do), warms each up
+// with one of every kind, and measures each kind on both sides in turn; which side goes first alternates round by
+// round. Prints the median of the rounds with min-max for each side and the cost now / before (of the medians, and
+// paired round by round; for a throughput, before / now). Goal: every cost <= 1.1. Usage: yf_bench_checks [rounds]
+// [--before DB] [--now DB] [--count N] [--ops K] [--copies], with PGHOST/PGPORT/PGUSER of an administrator (scripts/pg
+// env bench); YF_MODULE_ROLE names the module's role (default yf_module). --copies makes the two copies of a round with
+// their rows, DB_run, and stops: to study them.
 
 #include <algorithm>
 #include <chrono>
@@ -306,7 +306,7 @@ int main(int argc, char** argv)
     const char* role = std::getenv("YF_MODULE_ROLE");
     const std::string module = role && *role ? role : "yf_module";
     std::printf("load average at the start: %s\n", LoadAverage().c_str());
-    Side sides[2] = {{"before", before, before + "_run", nullptr, false}, {"now", now, now + "_run", nullptr, true}};
+    Side sides[2] = {{"before", before, before + "_run"}, {"now", now, now + "_run"}};
     std::vector<double> figures[2][Kinds];
     std::vector<double> paired[Kinds];
     PGconn* admin = Connect("dbname=postgres");
@@ -324,6 +324,8 @@ int main(int argc, char** argv)
             s.module = Connect("dbname=" + s.copy + " user=" + module);
             // A commit does not wait for the disk, on both sides alike: the figures are the routines' own work.
             Run(s.module, "set synchronous_commit = off");
+            // The routines that take the operator from the session: sign in as the windows do.
+            s.signsIn = Run(s.module, "select to_regproc('yf_sign_in') is not null") == "t";
             if (s.signsIn) {
                 const std::string result
                     = Run(s.module, "select P_RESULT from yf_sign_in('2', 'YF01', 'YF01', null, 'N', 401)");
@@ -341,45 +343,47 @@ int main(int argc, char** argv)
             std::printf("made %s and %s with their rows\n", sides[0].copy.c_str(), sides[1].copy.c_str());
             return 0;
         }
-        const int first = round % 2; // which side goes first alternates
+        const int first = round % 2; // which side goes first alternates, round by round and call by call
         double measured[2][Kinds] = {};
-        for (int kind : {DispenseCall, ConfirmCall, Throughput})
+        std::vector<double> call[2], whole[2], confirmCall[2], confirmWhole[2], run[2], confirm[2];
+        double busy[2] = {};
+        std::string batch[2];
+        for (int side = 0; side < 2; ++side)
+            batch[side] = Exec(sides[side].module, "batch", {});
+        // The sides take turns call by call, so that a change of load falls on both alike.
+        for (int k = 1; k <= count; ++k)
             for (int j = 0; j < 2; ++j) {
-                const int side = (first + j) % 2;
-                PGconn* c = sides[side].module;
-                if (kind == DispenseCall) {
-                    std::vector<double> call, whole;
-                    const std::string batch = Exec(c, "batch", {});
-                    for (int k = 1; k <= count; ++k) {
-                        const Timed t = Dispense(c, Numbered("BCA", k), batch);
-                        call.push_back(t.call);
-                        whole.push_back(t.whole);
-                    }
-                    measured[side][DispenseCall] = Median(call);
-                    measured[side][DispenseWhole] = Median(whole);
-                } else if (kind == ConfirmCall) {
-                    std::vector<double> call, whole;
-                    for (int k = 1; k <= count; ++k) {
-                        const Timed t = Confirm(c, Numbered("BCS", k));
-                        call.push_back(t.call);
-                        whole.push_back(t.whole);
-                    }
-                    measured[side][ConfirmCall] = Median(call);
-                    measured[side][ConfirmWhole] = Median(whole);
-                } else {
-                    std::vector<double> run, confirm;
-                    const auto from = Clock::now();
-                    for (int k = 0; k < ops; ++k) {
-                        const auto one = Clock::now();
-                        DispenseRun(c, k);
-                        run.push_back(Ms(one));
-                        confirm.push_back(Confirm(c, Numbered("BCT", k + 1)).whole);
-                    }
-                    measured[side][Throughput] = 2 * ops / (Ms(from) / 1000);
-                    measured[side][RunOf2] = Median(run);
-                    measured[side][ConfirmOf5] = Median(confirm);
-                }
+                const int side = (first + j + k) % 2;
+                const Timed t = Dispense(sides[side].module, Numbered("BCA", k), batch[side]);
+                call[side].push_back(t.call);
+                whole[side].push_back(t.whole);
             }
+        for (int k = 1; k <= count; ++k)
+            for (int j = 0; j < 2; ++j) {
+                const int side = (first + j + k) % 2;
+                const Timed t = Confirm(sides[side].module, Numbered("BCS", k));
+                confirmCall[side].push_back(t.call);
+                confirmWhole[side].push_back(t.whole);
+            }
+        // The workstation's operations one after the other; its throughput counts the time its own operations took.
+        for (int k = 0; k < ops; ++k)
+            for (int j = 0; j < 2; ++j) {
+                const int side = (first + j + k) % 2;
+                const auto one = Clock::now();
+                DispenseRun(sides[side].module, k);
+                run[side].push_back(Ms(one));
+                confirm[side].push_back(Confirm(sides[side].module, Numbered("BCT", k + 1)).whole);
+                busy[side] += Ms(one);
+            }
+        for (int side = 0; side < 2; ++side) {
+            measured[side][DispenseCall] = Median(call[side]);
+            measured[side][DispenseWhole] = Median(whole[side]);
+            measured[side][ConfirmCall] = Median(confirmCall[side]);
+            measured[side][ConfirmWhole] = Median(confirmWhole[side]);
+            measured[side][Throughput] = 2 * ops / (busy[side] / 1000);
+            measured[side][RunOf2] = Median(run[side]);
+            measured[side][ConfirmOf5] = Median(confirm[side]);
+        }
         std::printf("round %d (%s first, load %s):", round + 1, sides[first].name, LoadAverage().c_str());
         for (int kind = 0; kind < Kinds; ++kind) {
             for (int side = 0; side < 2; ++side)
