@@ -36,6 +36,7 @@ begin
   execute format('alter role %I set default_transaction_read_only = on', report);
   execute format('alter role %I set statement_timeout = %L', report, '60s');
   execute format('alter role %I set temp_file_limit = %L', report, '1GB');
-  -- Only the administrator sets a role's limits: neither role may lift its own.
+  -- The temporary file limit only the administrator may lift. The time limit is the role's default: the server
+  -- lets any session set its own, so the module's report connection also sets it when it connects.
 end
 $$;

@@ -317,13 +317,15 @@ $$;
 
 -- Notes on this session that the staff member signed in: for the department when one is given and he acts
 -- for it (his own or one granted him, and he has not left), else as a second person. The rows of sessions
--- that have ended go first. An SQL function, so that it keeps its caller's rights: only the sign-in
--- routines, which run as the owner, may call it.
+-- that have ended go first; a sign-in for a department (the workstation's operator) also ends what the
+-- session signed in before, its second persons too. An SQL function, so that it keeps its caller's rights:
+-- only the sign-in routines, which run as the owner, may call it.
 create or replace function yf_note_signed_in(p_staff numeric, p_dept numeric) returns void
 language sql volatile set search_path = public, oracle, pg_catalog, pg_temp as $$
   delete from yf_signed_in s
    where not exists (select 1 from pg_stat_get_activity(s.pid) a
-                      where a.backend_start = s.backend_start or a.backend_start is null);
+                      where a.backend_start = s.backend_start or a.backend_start is null)
+      or (p_dept is not null and s.pid = pg_backend_pid());
   insert into yf_signed_in (pid, backend_start, YGBH00, BMBH00)
   select pg_backend_pid(), started, p_staff,
          case when exists (select 1 from BM_YGBM00 y

@@ -374,6 +374,23 @@ TEST_F(SignedInOperator, ASecondPersonVerifiedByTheCheckerPasswordIsAcceptedAsSu
     EXPECT_EQ(Books(), after);
 }
 
+// The workstation's operator is the last one who signed in on it: the one before, and the second persons his
+// checks took, act for nothing once another signs in.
+TEST_F(SignedInOperator, ANewSignInAtTheWorkstationEndsTheOneBefore)
+{
+    StockOut(u"SO00000041"_s, 401);
+    ASSERT_EQ(SignInAs(*module, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 1001);
+    EXPECT_EQ(Value(u"select yf_check_checker_password('YF03', 'YF03', 'N') from dual"_sql), u"1003"_s);
+    ASSERT_EQ(SignInAs(*module, u"YF02"_s, DemoPassword(u"YF02"_s), 401), 1002);
+    EXPECT_EQ(SignedIn(), u"1002@401"_s);
+    const QString before = Books();
+    EXPECT_EQ(ConfirmStockOut(u"SO00000041"_s, 1001, 401), u"操作员1001不属于本药房,不能确认!"_s);
+    EXPECT_EQ(ConfirmStockOut(u"SO00000041"_s, 1003, 401), u"操作员1003不属于本药房,不能确认!"_s);
+    EXPECT_EQ(Books(), before);
+    EXPECT_EQ(ConfirmStockOut(u"SO00000041"_s, 1002, 401), QString());
+    EXPECT_EQ(StockOutState(u"SO00000041"_s), u"1 1002"_s);
+}
+
 // A sign-in belongs to the session it was made on: another session of the same role has none, an earlier
 // session that had the same process number lends none, and the rows of ended sessions go.
 TEST_F(SignedInOperator, ASignInBelongsToItsSessionAlone)
