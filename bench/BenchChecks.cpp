@@ -6,16 +6,18 @@
 //       set, SP_YF_YPCKD0_AUDIT, the commit, as the review window sends them);
 //   (c) one workstation's throughput: dispensing runs of 2 prescriptions and confirmations of 5-line stock-outs,
 //       in turn (the mix of yf_bench_workstations), operations a second.
-// (a) and (b) are timed by the call alone and by the whole transaction. Each round copies both databases, adds
-// the same rows to each as the administrator, connects the module's role to each (commits not waiting for the
-// disk, which a shared machine makes slow and uneven; where the database has the sign-in
-// routine, yf_sign_in, the connection signs in once as 张药师, YF01, of pharmacy 401, as the windows do), warms each up
-// with one of every kind, and measures each kind on both sides in turn; which side goes first alternates round by
-// round. Prints the median of the rounds with min-max for each side and the cost now / before (of the medians, and
-// paired round by round; for a throughput, before / now). Goal: every cost <= 1.1. Usage: yf_bench_checks [rounds]
-// [--before DB] [--now DB] [--count N] [--ops K] [--copies], with PGHOST/PGPORT/PGUSER of an administrator (scripts/pg
-// env bench); YF_MODULE_ROLE names the module's role (default yf_module). --copies makes the two copies of a round with
-// their rows, DB_run, and stops: to study them.
+// (a) and (b) are timed by the call alone and by the whole transaction.
+//
+// Each round copies both databases and adds the same rows to each as the administrator, then connects the
+// module's role to each; commits do not wait for the disk, which a shared machine makes slow and uneven. Where
+// the database has the sign-in routine (yf_sign_in), the connection signs in once as the pharmacist YF01 of
+// pharmacy 401, as the windows do. Each side warms up with one of every kind; then the sides take turns call by
+// call, and which goes first alternates. Prints the median of the rounds with min-max for each side and the cost
+// now / before (of the medians, and paired round by round; for a throughput, before / now). Goal: each <= 1.1.
+//
+// Usage: yf_bench_checks [rounds] [--before DB] [--now DB] [--count N] [--ops K] [--copies]
+// with PGHOST/PGPORT/PGUSER of an administrator (scripts/pg env bench); YF_MODULE_ROLE names the module's role
+// (default yf_module). --copies makes the two copies of a round with their rows (DB_run) and stops, to study them.
 
 #include <algorithm>
 #include <chrono>
