@@ -292,9 +292,13 @@ end
 $$;
 
 -- The owner's own sessions (the loader, the site's administration) act as they say: nobody signs in there.
+-- PL/pgSQL keeps its plan for the session (an SQL function with a query is planned again in every transaction).
 create or replace function yf_session_is_owners() returns boolean
-language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
-  select pg_has_role(session_user, c.relowner, 'MEMBER') from pg_class c where c.oid = 'public.yf_signed_in'::regclass
+language plpgsql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
+begin
+  return (select pg_has_role(session_user, c.relowner, 'MEMBER') from pg_class c
+           where c.oid = 'public.yf_signed_in'::regclass);
+end
 $$;
 
 -- The start of this session's backend (NULL in the owner's own sessions). The owner must be able to read it,

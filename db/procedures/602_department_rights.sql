@@ -11,23 +11,31 @@
 create or replace function yf_acts_for(P_YGBH00 numeric, P_BMBH00 numeric) returns boolean
 language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
-  started timestamptz;
+  r record;
 begin
-  if not exists (select 1 from public.BM_YGBM00 y
+  -- One statement for what yf_session_is_owners and yf_session_start tell: every entry routine calls this
+  -- check, and each nested call and statement counts there.
+  select exists (select 1 from public.BM_YGBM00 y
                   where y.YGBH00 = P_YGBH00 and coalesce(y.CZBZ00, 1) <> 2
                     and (y.BMBH00 = P_BMBH00
                          or exists (select 1 from public.XT_YHBMQX q
-                                     where q.YGBH00 = y.YGBH00 and q.BMBH00 = P_BMBH00))) then
+                                     where q.YGBH00 = y.YGBH00 and q.BMBH00 = P_BMBH00))) staff,
+         pg_has_role(session_user, c.relowner, 'MEMBER') owners,
+         (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a) started
+    into r
+    from pg_class c where c.oid = 'public.yf_signed_in'::regclass;
+  if not r.staff then
     return false;
   end if;
-  if public.yf_session_is_owners() then
+  if r.owners then
     return true;
   end if;
-  started := public.yf_session_start();
-  return exists (select 1 from public.yf_signed_in s
-                  where s.pid = pg_backend_pid() and s.backend_start = started and s.YGBH00 = P_YGBH00)
-     and exists (select 1 from public.yf_signed_in s
-                  where s.pid = pg_backend_pid() and s.backend_start = started and s.BMBH00 = P_BMBH00);
+  if r.started is null then
+    raise exception 'yf_session_start:无法确认当前数据库会话,不能登录!*';
+  end if;
+  -- The session's few rows read once: the person among them, and the department among them.
+  return coalesce((select bool_or(s.YGBH00 = P_YGBH00) and bool_or(s.BMBH00 = P_BMBH00) from public.yf_signed_in s
+                    where s.pid = pg_backend_pid() and s.backend_start = r.started), false);
 end
 $$;
 
@@ -55,14 +63,21 @@ $$;
 -- Why a call for the department P_BMBH00 by the operator P_CZY000 may not act on the document P_DOCUMENT
 -- (its kind and number as the message names it) of the department P_DOC_BMBH: "<document>不属于本药房" or
 -- "操作员<number>不属于本药房" ("本库房" for a store); NULL when it may. The caller adds what it refuses.
+-- PL/pgSQL, so that its plans are kept for the session (an SQL function is planned again in every transaction,
+-- with the department check it calls).
 create or replace function yf_not_ours(P_DOCUMENT varchar, P_DOC_BMBH numeric, P_BMBH00 numeric, P_CZY000 numeric)
 returns varchar
-language sql stable as $$
-  select case when P_BMBH00 is null or P_DOC_BMBH is distinct from P_BMBH00
-                then coalesce(P_DOCUMENT, '单据') || '不属于' || w.PLACE
-              when not public.yf_acts_for(P_CZY000, P_BMBH00)
-                then '操作员' || coalesce(P_CZY000::text, '') || '不属于' || w.PLACE
-         end
-    from (select case when (select BMXZ00 from public.BM_BMBM00 where BMBH00 = P_BMBH00) in ('6', 'c')
-                      then '本库房' else '本药房' end PLACE) w
+language plpgsql stable as $$
+declare
+  place varchar := case when (select BMXZ00 from public.BM_BMBM00 where BMBH00 = P_BMBH00) in ('6', 'c')
+                        then '本库房' else '本药房' end;
+begin
+  if P_BMBH00 is null or P_DOC_BMBH is distinct from P_BMBH00 then
+    return coalesce(P_DOCUMENT, '单据') || '不属于' || place;
+  end if;
+  if not public.yf_acts_for(P_CZY000, P_BMBH00) then
+    return '操作员' || coalesce(P_CZY000::text, '') || '不属于' || place;
+  end if;
+  return null;
+end
 $$;

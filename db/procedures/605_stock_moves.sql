@@ -32,20 +32,38 @@ language sql immutable as $$
   select coalesce(P_PRICE between 0 and 999999999, false)
 $$;
 
--- A document line's unit factor (dose units a unit): positive and no bigger than the drug's biggest unit.
-create or replace function yf_stock_factor_valid(P_YPNM00 numeric, P_ZHL000 numeric) returns boolean
-language sql stable as $$
-  select coalesce(P_ZHL000 > 0 and P_ZHL000 <= (select greatest(K2J000, Z2J000, M2J000, 1) from BM_YD0000
-                                                 where YPNM00 = P_YPNM00), false)
+-- A document line's unit factor (dose units a unit): positive and no bigger than the drug's biggest unit
+-- (P_MAX: greatest(K2J000, Z2J000, M2J000, 1) of the drug; NULL when there is no such drug). The rule alone,
+-- an SQL function without a query, so that a statement over lines inlines it beside its join to the drugs.
+create or replace function yf_stock_factor_fits(P_ZHL000 numeric, P_MAX numeric) returns boolean
+language sql immutable as $$
+  select coalesce(P_ZHL000 > 0 and P_ZHL000 <= P_MAX, false)
 $$;
 
--- A quantity in dose units that a document line can move: at most 999999999 stock units and at least
--- 0.0001 of a dose unit, the scale quantities are rounded to (NULL, NaN and the infinities are none).
-create or replace function yf_stock_quantity_valid(P_YPNM00 numeric, P_SL0000 numeric) returns boolean
-language sql stable as $$
+-- A quantity in dose units that a document line can move: at most 999999999 stock units (P_PER_UNIT: the
+-- drug's greatest(K2J000, 1); 1 when there is no such drug) and at least 0.0001 of a dose unit, the scale
+-- quantities are rounded to (NULL, NaN and the infinities are none). The rule alone, likewise.
+create or replace function yf_stock_quantity_fits(P_SL0000 numeric, P_PER_UNIT numeric) returns boolean
+language sql immutable as $$
   select coalesce(P_SL0000 <> 'NaN'::numeric and abs(P_SL0000) >= 0.0001
-                  and abs(P_SL0000) <= 999999999 * coalesce((select greatest(K2J000, 1) from BM_YD0000
-                                                              where YPNM00 = P_YPNM00), 1), false)
+                  and abs(P_SL0000) <= 999999999 * coalesce(P_PER_UNIT, 1), false)
+$$;
+
+-- The same rules for a drug by its number. PL/pgSQL: every stock move calls them, and an SQL function with a
+-- query is planned again in every transaction, where PL/pgSQL keeps its plan for the session.
+create or replace function yf_stock_factor_valid(P_YPNM00 numeric, P_ZHL000 numeric) returns boolean
+language plpgsql stable as $$
+begin
+  return yf_stock_factor_fits(P_ZHL000, (select greatest(K2J000, Z2J000, M2J000, 1) from BM_YD0000
+                                          where YPNM00 = P_YPNM00));
+end
+$$;
+
+create or replace function yf_stock_quantity_valid(P_YPNM00 numeric, P_SL0000 numeric) returns boolean
+language plpgsql stable as $$
+begin
+  return yf_stock_quantity_fits(P_SL0000, (select greatest(K2J000, 1) from BM_YD0000 where YPNM00 = P_YPNM00));
+end
 $$;
 
 -- What a document line moved that a return or reversal may still move back: dose units, signed as the
@@ -255,7 +273,9 @@ begin
   -- No document line moves more than 999999999 stock units, less than 0.0001 dose unit, nor against the
   -- direction its kind fixes.
   v_direction := yf_stock_kind_direction(P_DJLX00);
-  if not yf_stock_quantity_valid(P_YPNM00, P_SL0000) or (v_direction <> 0 and v_sign <> v_direction) then
+  -- The rule of yf_stock_quantity_valid, inlined: every move passes here.
+  if not yf_stock_quantity_fits(P_SL0000, (select greatest(K2J000, 1) from BM_YD0000 where YPNM00 = P_YPNM00))
+     or (v_direction <> 0 and v_sign <> v_direction) then
     raise exception '%:%的%数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00), v_kind;
   end if;
   -- A return or reversal moves back what its source line moved, so it names that line.

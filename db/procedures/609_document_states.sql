@@ -126,39 +126,24 @@ language sql immutable as $$
          ('yk_yptjmx', 'bz0000', 'a pharmacy corrects the actual stock its adjustment is shown on')
 $$;
 
--- A held header: the state moves only along the document's steps, no other column but the writable ones
--- changes, the row is not deleted nor inserted (TG_ARGV: state column, steps 'from>to', writable columns;
--- comma lists). The trigger's condition passes the owner and the rows that are not held.
-create or replace function yf_guard_document() returns trigger
-language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
-declare
-  col text := TG_ARGV[0];
-  unchecked text[] := col || string_to_array(TG_ARGV[2], ',');
-  was text;
-  now_ text;
-begin
-  if TG_OP = 'INSERT' then
-    raise exception using message = 'yf_guard_document:单据不能以已确认状态新增!*', errcode = 'YF003';
-  end if;
-  if TG_OP = 'DELETE' then
-    raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
-  end if;
-  was := to_jsonb(old) ->> col;
-  now_ := to_jsonb(new) ->> col;
-  if now_ is distinct from was
-     and not ((was || '>' || coalesce(now_, '')) = any (string_to_array(TG_ARGV[1], ','))) then
-    raise exception using message = 'yf_guard_document:单据已经确认,状态不能回退!*', errcode = 'YF003';
-  end if;
-  if (to_jsonb(new) - unchecked) <> (to_jsonb(old) - unchecked) then
-    raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
-  end if;
-  return new;
-end
+-- The condition that a row of the table changed in a column other than those of the comma list `unchecked`:
+-- every other column by name, old against new, each by its type's equality.
+create or replace function yf_kept_columns_changed(tab text, unchecked text) returns text
+language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
+  select coalesce('row(' || string_agg(format('new.%I', a.attname), ', ' order by a.attnum) || ') is distinct from row('
+                  || string_agg(format('old.%I', a.attname), ', ' order by a.attnum) || ')', 'false')
+    from pg_attribute a
+   where a.attrelid = ('public.' || tab)::regclass and a.attnum > 0 and not a.attisdropped
+     and a.attname::text <> all (string_to_array(unchecked, ','))
 $$;
 
 -- Makes the triggers of the lists above: per held state of a header, one for its updates and deletes and
--- one for its inserts; per line table, a function of its own that reads its header's state (a plan kept
--- for the session) and holds the header while the line is written, so that a confirmation waits for it.
+-- one for its inserts, whose function of its own lets the state move only along the document's steps, keeps
+-- every other column but the writable ones and refuses deletes and inserts; per line table, a function of
+-- its own that reads its header's state (a plan kept for the session) and holds the header while the line is
+-- written, so that a confirmation waits for it. The functions compare the kept columns by name, each with
+-- its type's equality (building the rows as documents cost more than the rest of a routine's checks), so
+-- they are made when every table has all its columns: by finish.sql, after the other files.
 -- Whoever may make triggers on a table passes them: its owner, whose routines these are (and a superuser).
 create or replace function yf_freeze_documents() returns void
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
@@ -171,6 +156,7 @@ declare
   header_key text;
   name text;
   only_rows text;
+  changed text;
 begin
   for d in select * from yf_held_documents() loop
     select coalesce(string_agg(w.col, ',' order by w.col), '') into writable
@@ -178,18 +164,40 @@ begin
     is_owner := format('has_table_privilege(%L::regclass, %L)', 'public.' || d.tab, 'TRIGGER');
     name := 'yf_held_' || d.tab || '_' || d.col || '_' || replace(d.held, ',', '');
     only_rows := case when d.only_with <> '' then format(' and %%1$s.%I is not null', d.only_with) else '' end;
+    changed := yf_kept_columns_changed(d.tab, d.col || ',' || writable);
+    execute format($f$
+      create or replace function %I() returns trigger
+      language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $body$
+      begin
+        if TG_OP = 'INSERT' then
+          raise exception using message = 'yf_guard_document:单据不能以已确认状态新增!*', errcode = 'YF003';
+        end if;
+        if TG_OP = 'DELETE' then
+          raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
+        end if;
+        if new.%I::text is distinct from old.%I::text
+           and not ((old.%I::text || '>' || coalesce(new.%I::text, '')) = any (%L::text[])) then
+          raise exception using message = 'yf_guard_document:单据已经确认,状态不能回退!*', errcode = 'YF003';
+        end if;
+        if %s then
+          raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
+        end if;
+        return new;
+      end
+      $body$ $f$,
+      'yf_guard_' || substr(name, 9), d.col, d.col, d.col, d.col, string_to_array(d.ways, ','), changed);
     execute format('drop trigger if exists %I on %I', name, d.tab);
     execute format('create trigger %I before update or delete on %I for each row '
                    'when (old.%I::text = any (%L::text[])%s and not %s) '
-                   'execute function yf_guard_document(%L, %L, %L)',
+                   'execute function %I()',
                    name, d.tab, d.col, string_to_array(d.held, ','), format(only_rows, 'old'), is_owner,
-                   d.col, d.ways, writable);
+                   'yf_guard_' || substr(name, 9));
     execute format('drop trigger if exists %I on %I', name || '_new', d.tab);
     execute format('create trigger %I before insert on %I for each row '
                    'when (new.%I::text = any (%L::text[])%s and not %s) '
-                   'execute function yf_guard_document(%L, %L, %L)',
+                   'execute function %I()',
                    name || '_new', d.tab, d.col, string_to_array(d.held, ','), format(only_rows, 'new'), is_owner,
-                   d.col, d.ways, writable);
+                   'yf_guard_' || substr(name, 9));
   end loop;
 
   for l in select * from yf_document_lines() loop
@@ -221,8 +229,7 @@ begin
           raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
         end if;
         if TG_OP = 'INSERT' and held_after
-           or TG_OP = 'UPDATE' and (held_before or held_after)
-              and (to_jsonb(new) - %L::text[]) <> (to_jsonb(old) - %L::text[]) then
+           or TG_OP = 'UPDATE' and (held_before or held_after) and (%s) then
           raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
         end if;
         return case when TG_OP = 'DELETE' then old else new end;
@@ -231,7 +238,7 @@ begin
       'yf_guard_lines_' || l.tab, header_held, l.header, header_key, l.link,
       l.link, l.link, header_held, l.header,
       header_key, l.link,
-      string_to_array(writable, ','), string_to_array(writable, ','));
+      yf_kept_columns_changed(l.tab, writable));
     execute format('drop trigger if exists %I on %I', 'yf_held_lines_' || l.tab, l.tab);
     execute format('create trigger %I before insert or update or delete on %I for each row when (not %s) '
                    'execute function %I()',
@@ -242,5 +249,4 @@ begin
 end
 $$;
 
-do $$ begin perform yf_freeze_documents(); end $$;
-drop function yf_freeze_documents();
+

@@ -63,16 +63,19 @@ declare
   v_rx record;
   v_line record;
 begin
-  select YFBMBH, CFZT00 into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
+  -- One statement: the header locked, and whether its lines' stock was taken already (a line's batch
+  -- records, found by the line).
+  select YFBMBH, CFZT00,
+         exists (select 1 from YF_MZCFMX m join YF_DJPCMX p on p.DJLX00 = 'MZFY' and p.DJMXID = m.CFID00
+                  where m.CFLSH0 = P_CFLSH0 and p.DJH000 = P_CFLSH0) TAKEN
+    into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
   if not found then
     raise exception '%:处方%不存在!*', P_CALLER, coalesce(P_CFLSH0, '');
   end if;
   if v_rx.YFBMBH is distinct from P_YFBMBH then
     raise exception '%:处方%不属于本药房,不能发药!*', P_CALLER, P_CFLSH0;
   end if;
-  if v_rx.CFZT00 = '2'
-     or exists (select 1 from YF_DJPCMX p join YF_MZCFMX m on m.CFID00 = p.DJMXID
-                 where m.CFLSH0 = P_CFLSH0 and p.DJLX00 = 'MZFY' and p.DJH000 = P_CFLSH0) then
+  if v_rx.CFZT00 = '2' or v_rx.TAKEN then
     raise exception '%:处方%已发药,不能再发药!*', P_CALLER, P_CFLSH0;
   end if;
   if SF_YF_MZCFQBTY(P_CFLSH0) then

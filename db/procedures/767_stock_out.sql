@@ -137,10 +137,14 @@ begin
     raise exception '%的出库数量必须大于0!', v_line.YPMC00 using errcode = 'YF002';
   end if;
   -- A quantity in one of the drug's units that the stock can hold (NaN and the infinities are none).
-  select YPMC00 into v_line from YF_YPCKMX
-   where CKDH00 = new.CKDH00 and nvl(CXBZ00, 'Z') = 'Z'
-     and not (yf_stock_factor_valid(YPNM00, ZHL000) and yf_stock_quantity_valid(YPNM00, CKSL00 * ZHL000))
-   order by YPCKPC limit 1;
+  -- The rules of yf_stock_factor_valid and yf_stock_quantity_valid, inlined beside the lines' drugs.
+  select x.YPMC00 into v_line from YF_YPCKMX x left join BM_YD0000 d on d.YPNM00 = x.YPNM00
+   where x.CKDH00 = new.CKDH00 and nvl(x.CXBZ00, 'Z') = 'Z'
+     and not (yf_stock_factor_fits(x.ZHL000, case when d.YPNM00 is not null
+                                                 then greatest(d.K2J000, d.Z2J000, d.M2J000, 1) end)
+              and yf_stock_quantity_fits(x.CKSL00 * x.ZHL000, case when d.YPNM00 is not null
+                                                                   then greatest(d.K2J000, 1) end))
+   order by x.YPCKPC limit 1;
   if found then
     raise exception '%的出库数量无效!', v_line.YPMC00 using errcode = 'YF002';
   end if;
