@@ -60,6 +60,16 @@ begin
 end
 $$;
 
+-- How a refusal names the department: "本库房" for a store, else "本药房". Read only when refusing: the
+-- check itself is made on every call.
+create or replace function yf_department_place(P_BMBH00 numeric) returns varchar
+language plpgsql stable as $$
+begin
+  return case when (select BMXZ00 from public.BM_BMBM00 where BMBH00 = P_BMBH00) in ('6', 'c')
+              then '本库房' else '本药房' end;
+end
+$$;
+
 -- Why a call for the department P_BMBH00 by the operator P_CZY000 may not act on the document P_DOCUMENT
 -- (its kind and number as the message names it) of the department P_DOC_BMBH: "<document>不属于本药房" or
 -- "操作员<number>不属于本药房" ("本库房" for a store); NULL when it may. The caller adds what it refuses.
@@ -68,15 +78,12 @@ $$;
 create or replace function yf_not_ours(P_DOCUMENT varchar, P_DOC_BMBH numeric, P_BMBH00 numeric, P_CZY000 numeric)
 returns varchar
 language plpgsql stable as $$
-declare
-  place varchar := case when (select BMXZ00 from public.BM_BMBM00 where BMBH00 = P_BMBH00) in ('6', 'c')
-                        then '本库房' else '本药房' end;
 begin
   if P_BMBH00 is null or P_DOC_BMBH is distinct from P_BMBH00 then
-    return coalesce(P_DOCUMENT, '单据') || '不属于' || place;
+    return coalesce(P_DOCUMENT, '单据') || '不属于' || public.yf_department_place(P_BMBH00);
   end if;
   if not public.yf_acts_for(P_CZY000, P_BMBH00) then
-    return '操作员' || coalesce(P_CZY000::text, '') || '不属于' || place;
+    return '操作员' || coalesce(P_CZY000::text, '') || '不属于' || public.yf_department_place(P_BMBH00);
   end if;
   return null;
 end

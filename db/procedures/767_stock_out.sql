@@ -111,7 +111,7 @@ $$;
 -- routine, which writes the 'C' ledger rows. A pharmacy counting ('3') or changing prices ('5'), a line
 -- without a positive quantity, with a quantity or unit the stock cannot take, or a missing batch raise
 -- YF002; short stock raises YF001 from the stock routine. Either way the state change is undone with the
--- statement.
+-- statement. Who may confirm is checked before (yf_stock_out_confirmer).
 create or replace function yf_stock_out_book() returns trigger
 language plpgsql as $$
 declare
@@ -120,32 +120,27 @@ declare
   v_kind varchar;
   v_batch numeric;
 begin
-  -- Whoever sets the state, the confirmer must act for the pharmacy.
-  if not yf_acts_for(coalesce(new.QRR000, new.CZY000), new.YFBMBH) then
-    raise exception '操作员%不属于本药房,不能确认出库单!', coalesce(new.QRR000, new.CZY000) using errcode = 'YF002';
-  end if;
   select FYBZ00 into v_flag from BM_BMBM00 where BMBH00 = new.YFBMBH;
   if v_flag = '3' then
     raise exception '药房正在盘点,不能确认出库单!' using errcode = 'YF002';
   elsif v_flag = '5' then
     raise exception '药房正在调价,不能确认出库单!' using errcode = 'YF002';
   end if;
-  select YPMC00 into v_line from YF_YPCKMX
-   where CKDH00 = new.CKDH00 and nvl(CXBZ00, 'Z') = 'Z' and (nvl(CKSL00, 0) <= 0 or nvl(ZHL000, 0) <= 0)
-   order by YPCKPC limit 1;
-  if found then
-    raise exception '%的出库数量必须大于0!', v_line.YPMC00 using errcode = 'YF002';
-  end if;
-  -- A quantity in one of the drug's units that the stock can hold (NaN and the infinities are none).
-  -- The rules of yf_stock_factor_valid and yf_stock_quantity_valid, inlined beside the lines' drugs.
-  select x.YPMC00 into v_line from YF_YPCKMX x left join BM_YD0000 d on d.YPNM00 = x.YPNM00
+  -- The lines in one statement: the first without a positive quantity, else the first with a quantity in
+  -- one of the drug's units that the stock cannot hold (NaN and the infinities are none; the rules of
+  -- yf_stock_factor_valid and yf_stock_quantity_valid, inlined beside the lines' drugs).
+  select x.YPMC00, nvl(x.CKSL00, 0) <= 0 or nvl(x.ZHL000, 0) <= 0 NOT_POSITIVE into v_line
+    from YF_YPCKMX x left join BM_YD0000 d on d.YPNM00 = x.YPNM00
    where x.CKDH00 = new.CKDH00 and nvl(x.CXBZ00, 'Z') = 'Z'
-     and not (yf_stock_factor_fits(x.ZHL000, case when d.YPNM00 is not null
-                                                 then greatest(d.K2J000, d.Z2J000, d.M2J000, 1) end)
-              and yf_stock_quantity_fits(x.CKSL00 * x.ZHL000, case when d.YPNM00 is not null
-                                                                   then greatest(d.K2J000, 1) end))
-   order by x.YPCKPC limit 1;
-  if found then
+     and (nvl(x.CKSL00, 0) <= 0 or nvl(x.ZHL000, 0) <= 0
+          or not (yf_stock_factor_fits(x.ZHL000, case when d.YPNM00 is not null
+                                                     then greatest(d.K2J000, d.Z2J000, d.M2J000, 1) end)
+                  and yf_stock_quantity_fits(x.CKSL00 * x.ZHL000, case when d.YPNM00 is not null
+                                                                       then greatest(d.K2J000, 1) end)))
+   order by 2 desc, x.YPCKPC limit 1;
+  if found and v_line.NOT_POSITIVE then
+    raise exception '%的出库数量必须大于0!', v_line.YPMC00 using errcode = 'YF002';
+  elsif found then
     raise exception '%的出库数量无效!', v_line.YPMC00 using errcode = 'YF002';
   end if;
 
@@ -175,6 +170,26 @@ begin
   return null;
 end
 $$;
+
+-- Whoever sets the state, the confirmer must act for the pharmacy: a window that only sets the state is
+-- checked here. The owner's routines that confirm (SP_YF_YPCKD0_AUDIT, SP_YF_YPTKCKQR) check the confirmer
+-- they write for the document's pharmacy themselves, before they set the state, and only they write with the
+-- rights of the table's owner (the trigger's condition is evaluated with the rights of whoever writes).
+create or replace function yf_stock_out_confirmer() returns trigger
+language plpgsql as $$
+begin
+  if not yf_acts_for(coalesce(new.QRR000, new.CZY000), new.YFBMBH) then
+    raise exception '操作员%不属于本药房,不能确认出库单!', coalesce(new.QRR000, new.CZY000) using errcode = 'YF002';
+  end if;
+  return new;
+end
+$$;
+
+drop trigger if exists YF_YPCKD0_CONFIRMER on YF_YPCKD0;
+create trigger YF_YPCKD0_CONFIRMER before update of CKZT00 on YF_YPCKD0
+  for each row when (old.CKZT00 = '0' and new.CKZT00 = '1'
+                     and not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
+  execute function yf_stock_out_confirmer();
 
 drop trigger if exists YF_YPCKD0_BOOK on YF_YPCKD0;
 create trigger YF_YPCKD0_BOOK after update of CKZT00 on YF_YPCKD0
