@@ -63,11 +63,15 @@ declare
   v_rx record;
   v_line record;
 begin
-  -- One statement: the header locked, and whether its lines' stock was taken already (a line's batch
-  -- records, found by the line).
+  -- One statement: the header locked, whether its lines' stock was taken already (a line's batch records,
+  -- found by the line), and whether it is returned in full (the rule of SF_YF_MZCFQBTY, inlined).
   select YFBMBH, CFZT00,
          exists (select 1 from YF_MZCFMX m join YF_DJPCMX p on p.DJLX00 = 'MZFY' and p.DJMXID = m.CFID00
-                  where m.CFLSH0 = P_CFLSH0 and p.DJH000 = P_CFLSH0) TAKEN
+                  where m.CFLSH0 = P_CFLSH0 and p.DJH000 = P_CFLSH0) TAKEN,
+         exists (select 1 from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0 and coalesce(r.ZCXSL0, 0) > 0)
+         and not exists (select 1 from YF_MZCFMX r
+                          where r.CFLSH0 = P_CFLSH0 and coalesce(r.SFZBY0, 'N') = 'N'
+                            and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0) RETURNED
     into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
   if not found then
     raise exception '%:处方%不存在!*', P_CALLER, coalesce(P_CFLSH0, '');
@@ -78,7 +82,7 @@ begin
   if v_rx.CFZT00 = '2' or v_rx.TAKEN then
     raise exception '%:处方%已发药,不能再发药!*', P_CALLER, P_CFLSH0;
   end if;
-  if SF_YF_MZCFQBTY(P_CFLSH0) then
+  if v_rx.RETURNED then
     raise exception '%:处方%已全部退药,不能发药!*', P_CALLER, P_CFLSH0;
   end if;
   for v_line in
