@@ -60,26 +60,31 @@ protected:
 
     // Runs the statement on the module's connection and commits: "" when it went through, else the server's
     // refusal (its user text when it has one).
-    QString Run(const Sql& sql)
+    QString Run(const Sql& sql, const QVariantMap& params = {})
     {
         QString answer;
+        Transaction tx(module.get());
         try {
-            module->Execute(sql);
+            Query q(sql, module.get());
+            for (auto it = params.begin(); it != params.end(); ++it)
+                q.ParamByName(it.key()).SetValue(it.value());
+            q.ExecSQL();
         } catch (const DbError& e) {
             answer = ExtractUserMessage(e.ErrorText());
             if (answer.isEmpty())
                 answer = u"refused"_s;
         }
-        module->Execute(u"COMMIT"_sql);
+        tx.Commit();
         return answer;
     }
     QString Value(const Sql& sql)
     {
+        Transaction tx(module.get());
         Query q(sql, module.get());
         q.Open();
         const QString value = q.Fields(0).AsString();
         q.Close();
-        module->Execute(u"COMMIT"_sql);
+        tx.Commit();
         return value;
     }
 
@@ -88,6 +93,7 @@ protected:
     QString Call(const QString& name, const QVariantMap& params, bool flagged)
     {
         QString answer;
+        Transaction tx(module.get());
         try {
             StoredProc proc(name, module.get());
             for (auto it = params.begin(); it != params.end(); ++it)
@@ -98,7 +104,7 @@ protected:
         } catch (const DbError& e) {
             answer = ExtractUserMessage(e.ErrorText());
         }
-        module->Execute(u"COMMIT"_sql);
+        tx.Commit();
         return answer;
     }
 
@@ -289,17 +295,9 @@ TEST_F(SignedInOperator, RoutinesWithoutTheOperatorsDepartmentNeedASessionSigned
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.procedure.isEmpty()) {
-            QString refusal;
-            try {
-                Query q(c.statement, module.get());
-                if (c.statement.Text().contains(u":B"_s))
-                    q.ParamByName(u"B"_s).SetAsString(batch);
-                q.ExecSQL();
-            } catch (const DbError& e) {
-                refusal = ExtractUserMessage(e.ErrorText());
-            }
-            module->Execute(u"COMMIT"_sql);
-            EXPECT_EQ(refusal, c.refusal);
+            const QVariantMap params
+                = c.statement.Text().contains(u":B"_s) ? QVariantMap {{u"B"_s, batch}} : QVariantMap {};
+            EXPECT_EQ(Run(c.statement, params), c.refusal);
         } else {
             const bool flagged = c.procedure != u"SP_YS_JCSQWH_SF"_s;
             EXPECT_EQ(Call(c.procedure, c.params, flagged), c.refusal);

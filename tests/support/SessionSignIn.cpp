@@ -14,6 +14,7 @@ QString DemoPassword(const QString& badge)
 
 int SignInAs(Database& module, const QString& badge, const QString& password, int dept)
 {
+    Transaction tx(&module);
     Query q(u"select P_RESULT from yf_sign_in('2', :XKH000, :MM0000, null, 'N', :BMBH00)"_sql, &module);
     q.ParamByName(u"XKH000"_s).SetAsString(badge);
     q.ParamByName(u"MM0000"_s).SetAsString(password);
@@ -21,7 +22,7 @@ int SignInAs(Database& module, const QString& badge, const QString& password, in
     q.Open();
     const int result = int(q.Fields(0).AsInteger());
     q.Close();
-    module.Execute(u"COMMIT"_sql);
+    tx.Commit();
     return result;
 }
 
