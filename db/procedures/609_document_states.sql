@@ -222,3 +222,124 @@ end
 $$;
 
 
+
+
+-- A draft belongs to its departments. The module's role writes a document, its lines and its work rows only
+-- in a session signed in (yf_sign_in) for a department the row names: the one that made it (the first
+-- column), or the one it is sent to where that side writes it too. The row as it was and the row as it
+-- becomes must both name one, and the department that made it never changes: no session hands a document
+-- to another department, and a connection that never signed in writes none. Reading stays open. The
+-- routines pass as they pass the freeze guards: they run as the owner, who may change the triggers.
+
+-- The documents and the columns that name their departments, the maker first; a line table names its
+-- header's columns, read through the link (header.key = line.link), and its own columns (own) besides.
+create or replace function yf_document_departments()
+returns table (tab text, cols text, header text, key text, link text, own text)
+language sql immutable as $$
+  values ('yf_ypckd0', 'yfbmbh,ckbmbh', '', '', '', ''),                        -- stock-out: issuer, receiver
+         ('yf_ypckmx', 'yfbmbh,ckbmbh', 'yf_ypckd0', 'ckdh00', 'ckdh00', ''),
+         ('yf_yprkd0', 'yfbmbh', '', '', '', ''),                               -- stock-in: the receiving pharmacy
+         ('yf_yprkmx', 'yfbmbh', 'yf_yprkd0', 'rkdh00', 'rkdh00', ''),
+         ('yk_ypqld0', 'ckqxbh,ykbmbh', '', '', '', ''),                        -- requisition: requester, store
+         ('yk_ypqlmx', 'ckqxbh,ykbmbh', 'yk_ypqld0', 'ypqldh', 'ypqldh', ''),
+         ('yk_ypqlmx_temp', 'ckqxbh,ykbmbh', 'yk_ypqld0', 'ypqldh', 'ypqldh', ''), -- the store's work rows
+         ('yk_yprkd0', 'ghdwnm,ykbmbh', '', '', '', ''),                        -- return to the store, write-off
+         ('yk_yprkmx', 'ghdwnm,ykbmbh', 'yk_yprkd0', 'rkdh00', 'rkdh00', ''),
+         ('yf_cfhsmx', 'ghdwnm,ykbmbh', 'yk_yprkd0', 'rkdh00', 'cflsh0', ''),
+         ('yf_ksjy00', 'yfbmbh,bqbmbh', '', '', '', ''),                        -- deposit, pick-up: pharmacy, ward
+         ('yf_ksjymx', 'yfbmbh,bqbmbh', 'yf_ksjy00', 'jydh00', 'jydh00', ''),
+         ('yf_yppd00', 'yfbmbh', '', '', '', ''),                               -- count
+         ('yf_yppdmx', 'yfbmbh', 'yf_yppd00', 'yppdpc', 'yppdpc', ''),
+         ('yf_pdkcmx', 'yfbmbh', 'yf_yppd00', 'yppdpc', 'yppdpc', ''),
+         ('yk_yptj00', 'ykbmbh', '', '', '', ''),                               -- price change: entering department
+         ('yk_yptjmx', 'ykbmbh', 'yk_yptj00', 'yptjpc', 'yptjpc', 'yxbmbh')     -- and a pharmacy's own lines
+$$;
+
+-- The departments this session signed in for; none in a session that never signed in. Runs inside the
+-- guards below, as the owner, who alone reads yf_signed_in.
+create or replace function yf_session_departments() returns numeric[]
+language plpgsql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
+begin
+  return coalesce((select array_agg(s.BMBH00) from public.yf_signed_in s
+                    where s.pid = pg_backend_pid() and s.BMBH00 is not null
+                      and s.backend_start = (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a)),
+                  '{}');
+end
+$$;
+
+-- Makes one guard per table of yf_document_departments: a row trigger on insert, update and delete whose
+-- function (the owner's) refuses in the system's words a row that names none of the session's departments,
+-- before or after, and a change of the department that made the document.
+create or replace function yf_guard_document_departments() returns void
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  d record;
+  names_ours text;
+  own_ours text;
+  maker text;
+  body text;
+begin
+  for d in select * from yf_document_departments() loop
+    -- "%1$s" stands for the row (old, new or the header h) whose columns are read.
+    select string_agg(format('coalesce(%%1$s.%I = any (depts), false)', c), ' or ')
+      into names_ours from unnest(string_to_array(d.cols, ',')) c;
+    select coalesce(string_agg(format('coalesce(%%1$s.%I = any (depts), false)', c), ' or '), 'false')
+      into own_ours from unnest(string_to_array(d.own, ',')) c;
+    maker := split_part(d.cols, ',', 1);
+    if d.header = '' then
+      body := format($b$
+        if TG_OP <> 'INSERT' then
+          ours_before := %1$s;
+        end if;
+        if TG_OP <> 'DELETE' then
+          ours_after := %2$s;
+        end if;
+        moved := TG_OP = 'UPDATE' and new.%3$I is distinct from old.%3$I;$b$,
+        format(names_ours, 'old'), format(names_ours, 'new'), maker);
+    else
+      body := format($b$
+        if TG_OP <> 'INSERT' then
+          select %1$s into ours_before from %2$I h where h.%3$I = old.%4$I;
+          ours_before := coalesce(ours_before, false) or %5$s;
+        end if;
+        if TG_OP = 'UPDATE' and new.%4$I is not distinct from old.%4$I then
+          ours_after := ours_before or %6$s;
+        elsif TG_OP <> 'DELETE' then
+          select %1$s into ours_after from %2$I h where h.%3$I = new.%4$I;
+          ours_after := coalesce(ours_after, false) or %6$s;
+        end if;$b$,
+        format(names_ours, 'h'), d.header, d.key, d.link, format(own_ours, 'old'), format(own_ours, 'new'));
+    end if;
+    execute format($f$
+      create or replace function %I() returns trigger
+      language plpgsql security definer set search_path = public, oracle, pg_catalog, pg_temp as $body$
+      declare
+        depts numeric[] := yf_session_departments();
+        ours_before boolean := true;
+        ours_after boolean := true;
+        moved boolean := false;
+      begin
+        %s
+        if not (ours_before and ours_after) then
+          if cardinality(depts) = 0 then
+            raise exception using message = 'yf_guard_department:没有登录科室,不能修改单据!*', errcode = 'YF004';
+          end if;
+          raise exception using message = 'yf_guard_department:单据不属于本科室,不能修改!*', errcode = 'YF004';
+        end if;
+        if moved then
+          raise exception using message = 'yf_guard_department:单据的所属科室不能修改!*', errcode = 'YF004';
+        end if;
+        return case when TG_OP = 'DELETE' then old else new end;
+      end
+      $body$ $f$,
+      'yf_guard_department_' || d.tab, body);
+    execute format('revoke all on function %I() from public', 'yf_guard_department_' || d.tab);
+    execute format('drop trigger if exists %I on %I', 'yf_department_' || d.tab, d.tab);
+    execute format('create trigger %I before insert or update or delete on %I for each row when (not %s) '
+                   'execute function %I()',
+                   'yf_department_' || d.tab, d.tab,
+                   format('has_table_privilege(%L::regclass, %L)', 'public.' || d.tab, 'TRIGGER'),
+                   'yf_guard_department_' || d.tab);
+  end loop;
+end
+$$;

@@ -2,6 +2,14 @@
 -- confirmation that books it as the store's stock-out, and the forwarding of requisitions to a first-level
 -- store. None of these commits; the callers do.
 
+-- Whether a work row of YK_YPQLMX_TEMP is this session's: the workstation's process number (SYSPID) is
+-- the caller's word, the session is the server's.
+create or replace function yf_own_work_row(P_SESSPID integer, P_SESSSTART timestamptz) returns boolean
+language sql stable as $$
+  select P_SESSPID = pg_backend_pid()
+     and P_SESSSTART = (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a)
+$$;
+
 -- Dose units of a stock unit and of a measure unit of a requisition line.
 create or replace function yf_requisition_line_units(P_YPQLPC numeric, OUT P_STOCK numeric, OUT P_MEASURE numeric)
 language sql stable as $$
@@ -24,7 +32,7 @@ declare
   v_part numeric;
   v_whole numeric;
 begin
-  delete from YK_YPQLMX_TEMP where SYSPID = P_SYSPID and YPQLPC = P_YPQLPC;
+  delete from YK_YPQLMX_TEMP where SYSPID = P_SYSPID and YPQLPC = P_YPQLPC and yf_own_work_row(SESSPID, SESSSTART);
   select x.YPQLDH, x.YPNM00, x.QLDW00, coalesce(x.JLQLDW, d.ZJJLDW) JLQLDW, u.P_STOCK, u.P_MEASURE into v_line
     from YK_YPQLMX x
     left join BM_YD0000 d on d.YPNM00 = x.YPNM00
@@ -63,7 +71,8 @@ language plpgsql as $$
 declare
   v_line record;
 begin
-  delete from YK_YPQLMX_TEMP where SYSPID = P_SYSPROCESSID and YPQLDH = P_YPQLDH;
+  delete from YK_YPQLMX_TEMP
+   where SYSPID = P_SYSPROCESSID and YPQLDH = P_YPQLDH and yf_own_work_row(SESSPID, SESSSTART);
   for v_line in
     select x.YPQLPC, nvl(x.QLSL00, 0) * u.P_STOCK + nvl(x.JLQLSL, 0) * u.P_MEASURE DOSE
       from YK_YPQLMX x cross join yf_requisition_line_units(x.YPQLPC) u
@@ -154,22 +163,27 @@ begin
   end if;
 
   for v_row in
-    select t.YPQLPC, t.RKPC00, t.YPNM00, nvl(t.PCLYSL, 0) PCLYSL, nvl(t.JLQLSL, 0) JLQLSL,
+    select t.YPQLPC, t.RKPC00, t.YPNM00, x.YPNM00 LINE_DRUG, nvl(t.PCLYSL, 0) PCLYSL, nvl(t.JLQLSL, 0) JLQLSL,
            nvl(t.PCLYSL, 0) * u.P_STOCK + nvl(t.JLQLSL, 0) * u.P_MEASURE DOSE, x.YPMC00, t.SCPH00,
            b.KCSL00, b.YKBMBH, b.YPNM00 BATCH_DRUG
       from YK_YPQLMX_TEMP t
       join YK_YPQLMX x on x.YPQLPC = t.YPQLPC and x.YPQLDH = PYPQLDH
       cross join yf_requisition_line_units(t.YPQLPC) u
       left join YK_PCKCMX b on b.KCLSH0 = t.RKPC00
-     where t.SYSPID = PSYSPID
+     where t.SYSPID = PSYSPID and yf_own_work_row(t.SESSPID, t.SESSSTART)
      order by t.YPQLPC, t.RKPC00
   loop
     if v_row.PCLYSL < 0 or v_row.JLQLSL < 0 or v_row.DOSE < 0 then
       PTSXX00 := v_row.YPMC00 || '(批号' || coalesce(v_row.SCPH00, '') || ')的领用数量不能为负!';
       return;
     end if;
+    -- A line issues its own drug: a work row of another drug books nothing, whatever its quantity.
+    if v_row.YPNM00 is distinct from v_row.LINE_DRUG then
+      PTSXX00 := v_row.YPMC00 || '的批次' || v_row.RKPC00 || '不是申领的药品!';
+      return;
+    end if;
     continue when v_row.DOSE = 0;
-    if v_row.YKBMBH is distinct from PCZYKS0 or v_row.BATCH_DRUG is distinct from v_row.YPNM00 then
+    if v_row.YKBMBH is distinct from PCZYKS0 or v_row.BATCH_DRUG is distinct from v_row.LINE_DRUG then
       PTSXX00 := v_row.YPMC00 || '的批次' || v_row.RKPC00 || '不是本库房的批次!';
       return;
     end if;
@@ -194,14 +208,15 @@ begin
             PQRRBH0, v_day, v_time, '申领单' || PYPQLDH);
     -- Drugs in drug order, as every stock change takes them.
     for v_row in
-      select t.YPQLPC, t.RKPC00, t.YPNM00, nvl(t.PCLYSL, 0) * u.P_STOCK + nvl(t.JLQLSL, 0) * u.P_MEASURE DOSE,
+      select t.YPQLPC, t.RKPC00, x.YPNM00, nvl(t.PCLYSL, 0) * u.P_STOCK + nvl(t.JLQLSL, 0) * u.P_MEASURE DOSE,
              u.P_STOCK, x.YPMC00, x.YPGG00, x.QLDW00, b.YPRKPC, b.SCPH00, b.YPSXRQ, b.LSDJ00, b.GJDJ00, b.PFDJ00
         from YK_YPQLMX_TEMP t
         join YK_YPQLMX x on x.YPQLPC = t.YPQLPC and x.YPQLDH = PYPQLDH
         cross join yf_requisition_line_units(t.YPQLPC) u
         join YK_PCKCMX b on b.KCLSH0 = t.RKPC00
-       where t.SYSPID = PSYSPID and nvl(t.PCLYSL, 0) * u.P_STOCK + nvl(t.JLQLSL, 0) * u.P_MEASURE > 0
-       order by t.YPNM00, t.RKPC00, t.YPQLPC
+       where t.SYSPID = PSYSPID and yf_own_work_row(t.SESSPID, t.SESSSTART)
+         and nvl(t.PCLYSL, 0) * u.P_STOCK + nvl(t.JLQLSL, 0) * u.P_MEASURE > 0
+       order by x.YPNM00, t.RKPC00, t.YPQLPC
     loop
       call SP_YK_KCBD00(PCZYKS0, v_row.YPNM00, -v_row.DOSE, v_row.RKPC00, 'YKQL', v_no, v_row.YPQLPC, PCZY000,
                         'SP_YF_YPSLCKQR');
@@ -223,13 +238,15 @@ begin
                          JLSFSL = round((a.DOSE - trunc(a.DOSE / a.P_STOCK) * a.P_STOCK) / a.P_MEASURE, 4)
     from (select l.YPQLPC, u.P_STOCK, u.P_MEASURE,
                  coalesce((select sum(nvl(t.PCLYSL, 0) * u.P_STOCK + nvl(t.JLQLSL, 0) * u.P_MEASURE)
-                             from YK_YPQLMX_TEMP t where t.SYSPID = PSYSPID and t.YPQLPC = l.YPQLPC), 0) DOSE
+                             from YK_YPQLMX_TEMP t
+                            where t.SYSPID = PSYSPID and t.YPQLPC = l.YPQLPC
+                              and yf_own_work_row(t.SESSPID, t.SESSSTART)), 0) DOSE
             from YK_YPQLMX l cross join yf_requisition_line_units(l.YPQLPC) u
            where l.YPQLDH = PYPQLDH and nvl(l.CXBZ00, 'Z') = 'Z') a
    where x.YPQLPC = a.YPQLPC;
   update YK_YPQLD0 set QLZT00 = '1', QRRQ00 = v_day, QRSJ00 = v_time, QRRBH0 = PQRRBH0, CKDH00 = v_no
    where YPQLDH = PYPQLDH;
-  delete from YK_YPQLMX_TEMP where SYSPID = PSYSPID and YPQLDH = PYPQLDH;
+  delete from YK_YPQLMX_TEMP where SYSPID = PSYSPID and YPQLDH = PYPQLDH and yf_own_work_row(SESSPID, SESSSTART);
   PZXCGBZ := 1;
   PTSXX00 := '确认成功!';
 end

@@ -10,8 +10,12 @@ create table BM_YKCKLX (
 
 -- One row per login process (SYSPID), requisition line and store batch (RKPC00 = YK_PCKCMX.KCLSH0):
 -- the batch's stock (PCKCSL, stock units) and what this workstation takes from it (PCLYSL stock units
--- plus JLQLSL measure units). Each workstation works on its own rows only.
+-- plus JLQLSL measure units). Each workstation works on its own rows only: a row belongs to the database
+-- session that made it (its backend's pid and start, stamped by the trigger below whatever the caller
+-- writes), the module's role sees and writes only its own session's rows, and the routines read only theirs.
 create table YK_YPQLMX_TEMP (
+  SESSPID integer     not null,
+  SESSSTART timestamptz not null,
   SYSPID numeric      not null,
   YPQLDH varchar2(16) not null,
   YPQLPC numeric      not null,
@@ -31,9 +35,30 @@ create table YK_YPQLMX_TEMP (
   JLZHL0 numeric,
   QLDJ00 numeric,
   GJDJ00 numeric,
-  primary key (SYSPID, YPQLPC, RKPC00)
+  primary key (SESSPID, SESSSTART, SYSPID, YPQLPC, RKPC00)
 );
-create index YK_YPQLMX_TEMP_YPQLDH on YK_YPQLMX_TEMP (SYSPID, YPQLDH);
+create index YK_YPQLMX_TEMP_YPQLDH on YK_YPQLMX_TEMP (SESSPID, SESSSTART, SYSPID, YPQLDH);
+
+-- The session that writes a work row owns it; a row never passes to another session.
+create or replace function yf_stamp_work_session() returns trigger
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+begin
+  new.SESSPID := pg_backend_pid();
+  new.SESSSTART := (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a);
+  return new;
+end
+$$;
+
+create trigger yf_work_session before insert or update on YK_YPQLMX_TEMP
+  for each row execute function yf_stamp_work_session();
+
+-- The owner's routines filter by session themselves (the owner is not bound by the policy).
+alter table YK_YPQLMX_TEMP enable row level security;
+create policy yf_own_session on YK_YPQLMX_TEMP
+  using (SESSPID = pg_backend_pid()
+         and SESSSTART = (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a))
+  with check (SESSPID = pg_backend_pid()
+              and SESSSTART = (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a));
 
 insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('YKQL', '请领出库') on conflict (BDLXBH) do nothing;
 
