@@ -250,6 +250,15 @@ void GenerateCountSheet(const TCountGeneration& generation, const QList<TCountLi
             {{u"YPPDPC"_s, sheet}});
         if (now != u"0" && now != u"1")
             throw DbError(DbError::Kind::Statement, CountSheetChangedText(sheet));
+    } else {
+        // The sheet first: its lines belong to the pharmacy through it.
+        Run(u"insert into YF_YPPD00(YPPDPC,YFBMBH,JBRBH0,LBBH00,YLBH00,JXBH00,PDLB00,PDRQ00,PDSJ00,PDFS00,PDRS00,"
+            "PDZT00,SFTZYW,SFQCJZ) values (:YPPDPC,:YFBMBH,:JBRBH0,'0','0','0','0',to_char(sysdate,'YYYYMMDD'),"
+            "to_char(sysdate,'HH24:MI:SS'),:PDFS00,:PDRS00,'0',:SFTZYW,:SFQCJZ)"_sql,
+            {{u"YPPDPC"_s, sheet}, {u"YFBMBH"_s, generation.Pharmacy}, {u"JBRBH0"_s, generation.OperatorNo},
+                {u"PDFS00"_s, generation.Method}, {u"PDRS00"_s, generation.Counters},
+                {u"SFTZYW"_s, generation.Suspend ? u"Y"_s : u"N"_s},
+                {u"SFQCJZ"_s, generation.OpeningBalance ? u"1"_s : u"0"_s}});
     }
     // The lines this run writes to sub-sheet 1 are those above the marker.
     const QString marker = Value(u"select SQ_YF_YPPDMX_TEMP_LSH000.NEXTVAL from dual"_sql);
@@ -284,15 +293,6 @@ void GenerateCountSheet(const TCountGeneration& generation, const QList<TCountLi
             "YPGG00,JLPDDW,JLZHL0 from (select * from YF_YPPDMX_TEMP where YPPDPC=:YPPDPC and coalesce(PDZDH0,1)=1"
             " and LSH000>:MARKER order by LSH000) s"_sql,
             {{u"PDZDH0"_s, k}, {u"YPPDPC"_s, sheet}, {u"MARKER"_s, marker}});
-    }
-    if (generation.NewSheet) {
-        Run(u"insert into YF_YPPD00(YPPDPC,YFBMBH,JBRBH0,LBBH00,YLBH00,JXBH00,PDLB00,PDRQ00,PDSJ00,PDFS00,PDRS00,"
-            "PDZT00,SFTZYW,SFQCJZ) values (:YPPDPC,:YFBMBH,:JBRBH0,'0','0','0','0',to_char(sysdate,'YYYYMMDD'),"
-            "to_char(sysdate,'HH24:MI:SS'),:PDFS00,:PDRS00,'0',:SFTZYW,:SFQCJZ)"_sql,
-            {{u"YPPDPC"_s, sheet}, {u"YFBMBH"_s, generation.Pharmacy}, {u"JBRBH0"_s, generation.OperatorNo},
-                {u"PDFS00"_s, generation.Method}, {u"PDRS00"_s, generation.Counters},
-                {u"SFTZYW"_s, generation.Suspend ? u"Y"_s : u"N"_s},
-                {u"SFQCJZ"_s, generation.OpeningBalance ? u"1"_s : u"0"_s}});
     }
     tx.Commit(u"Commit "_sql);
 }

@@ -251,6 +251,7 @@ language sql immutable as $$
          ('yf_yppd00', 'yfbmbh', '', '', '', ''),                               -- count
          ('yf_yppdmx', 'yfbmbh', 'yf_yppd00', 'yppdpc', 'yppdpc', ''),
          ('yf_pdkcmx', 'yfbmbh', 'yf_yppd00', 'yppdpc', 'yppdpc', ''),
+         ('yf_yppdmx_temp', 'yfbmbh', 'yf_yppd00', 'yppdpc', 'yppdpc', ''),     -- a count's counters' sheets
          ('yk_yptj00', 'ykbmbh', '', '', '', ''),                               -- price change: entering department
          ('yk_yptjmx', 'ykbmbh', 'yk_yptj00', 'yptjpc', 'yptjpc', 'yxbmbh')     -- and a pharmacy's own lines
 $$;
