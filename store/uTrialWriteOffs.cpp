@@ -141,8 +141,6 @@ TStoreReturnOutcome SaveTrialWriteOff(const QString& number, const TTrialWriteOf
         if (number.isEmpty()) {
             if (!TakeNewStoreReturnNumber(lines, doc.Store, out))
                 return out;
-            SetEach(package, u"CFLSH0"_s, out.Number);
-            package.ApplyUpdates();
             SetEach(lines, u"RKSL00"_s, u"0"_s);
             SetEach(lines, u"BZ0000"_s, kRemark);
             // The state is the column's default, entered.
@@ -153,8 +151,11 @@ TStoreReturnOutcome SaveTrialWriteOff(const QString& number, const TTrialWriteOf
                 {{u"RKDH00"_s, out.Number}, {u"YKBMBH"_s, doc.Store}, {u"CZYBH0"_s, CurOperatorNo},
                     {u"GHDWNM"_s, PharmacyDeptNo}, {u"ZDFCF0"_s, doc.AutoReverseSplit ? u"1"_s : u"0"_s},
                     {u"XMID00"_s, doc.Project}, {u"GCBZID"_s, doc.Disease}});
+            // The header first: the lines and packages belong to the pharmacy and the store through it.
             SetEach(lines, u"RKDH00"_s, out.Number);
             lines.ApplyUpdates();
+            SetEach(package, u"CFLSH0"_s, out.Number);
+            package.ApplyUpdates();
         } else {
             if (!LockOpenWriteOff(number))
                 return StoreReturnRefusal(kMissing, number);

@@ -270,7 +270,8 @@ $$;
 
 -- Makes one guard per table of yf_document_departments: a row trigger on insert, update and delete whose
 -- function (the owner's) refuses in the system's words a row that names none of the session's departments,
--- before or after, and a change of the department that made the document.
+-- before or after, and a change of the department that made the document. Named to fire after the held
+-- documents' guards, so that a booked document answers as booked.
 create or replace function yf_guard_document_departments() returns void
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
@@ -335,10 +336,10 @@ begin
       $body$ $f$,
       'yf_guard_department_' || d.tab, body);
     execute format('revoke all on function %I() from public', 'yf_guard_department_' || d.tab);
-    execute format('drop trigger if exists %I on %I', 'yf_department_' || d.tab, d.tab);
+    execute format('drop trigger if exists %I on %I', 'yf_owned_' || d.tab, d.tab);
     execute format('create trigger %I before insert or update or delete on %I for each row when (not %s) '
                    'execute function %I()',
-                   'yf_department_' || d.tab, d.tab,
+                   'yf_owned_' || d.tab, d.tab,
                    format('has_table_privilege(%L::regclass, %L)', 'public.' || d.tab, 'TRIGGER'),
                    'yf_guard_department_' || d.tab);
   end loop;

@@ -4,10 +4,10 @@
 
 -- Whether a work row of YK_YPQLMX_TEMP is this session's: the workstation's process number (SYSPID) is
 -- the caller's word, the session is the server's.
-create or replace function yf_own_work_row(P_SESSPID integer, P_SESSSTART timestamptz) returns boolean
+create or replace function yf_own_work_row(P_SESSPID numeric, P_SESSSTART numeric) returns boolean
 language sql stable as $$
   select P_SESSPID = pg_backend_pid()
-     and P_SESSSTART = (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a)
+     and P_SESSSTART = (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a)
 $$;
 
 -- Dose units of a stock unit and of a measure unit of a requisition line.

@@ -14,8 +14,8 @@ create table BM_YKCKLX (
 -- session that made it (its backend's pid and start, stamped by the trigger below whatever the caller
 -- writes), the module's role sees and writes only its own session's rows, and the routines read only theirs.
 create table YK_YPQLMX_TEMP (
-  SESSPID integer     not null,
-  SESSSTART timestamptz not null,
+  SESSPID numeric     not null,
+  SESSSTART numeric   not null,                -- the backend's start, seconds since 1970
   SYSPID numeric      not null,
   YPQLDH varchar2(16) not null,
   YPQLPC numeric      not null,
@@ -44,7 +44,7 @@ create or replace function yf_stamp_work_session() returns trigger
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
 begin
   new.SESSPID := pg_backend_pid();
-  new.SESSSTART := (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a);
+  new.SESSSTART := (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a);
   return new;
 end
 $$;
@@ -56,9 +56,9 @@ create trigger yf_work_session before insert or update on YK_YPQLMX_TEMP
 alter table YK_YPQLMX_TEMP enable row level security;
 create policy yf_own_session on YK_YPQLMX_TEMP
   using (SESSPID = pg_backend_pid()
-         and SESSSTART = (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a))
+         and SESSSTART = (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a))
   with check (SESSPID = pg_backend_pid()
-              and SESSSTART = (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a));
+              and SESSSTART = (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a));
 
 insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('YKQL', '请领出库') on conflict (BDLXBH) do nothing;
 

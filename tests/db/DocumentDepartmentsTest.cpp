@@ -22,6 +22,7 @@ TestDatabase* depDb = nullptr;
 const QString kNobody = u"yf_guard_department:没有登录科室,不能修改单据!*"_s;
 const QString kNotOurs = u"yf_guard_department:单据不属于本科室,不能修改!*"_s;
 const QString kMoved = u"yf_guard_department:单据的所属科室不能修改!*"_s;
+const QString kHeld = u"yf_guard_document:"_s;
 
 struct DocumentTable
 {
@@ -105,8 +106,8 @@ protected:
 
     // Runs one statement on the station: "" when it ran (the rows it wrote in `rows`), else the server's
     // message. Committed when `keep`, else undone.
-    static QString Tried(Database& station, const Sql& sql, const QVariantMap& values = {}, int* rows = nullptr,
-        bool keep = false)
+    static QString Tried(
+        Database& station, const Sql& sql, const QVariantMap& values = {}, int* rows = nullptr, bool keep = false)
     {
         try {
             Transaction tx(&station);
@@ -241,19 +242,20 @@ TEST_F(DocumentDepartments, TheStoresWorkRowsAreItsSessionsAndBookEachLinesOwnDr
     EXPECT_EQ(Confirm(*store), u"阿莫西林胶囊的批次3不是申领的药品!"_s);
     EXPECT_EQ(Books(), before);
     ASSERT_EQ(Done(*store, u"call SP_YF_YPCKLSSJSC(4242, 501, '0000009701', '05')"_sql), QString());
-    ASSERT_EQ(
-        Done(*store, u"update YK_YPQLMX_TEMP set PCLYSL = 1000000 where SYSPID = 4242 and YPQLPC = 9702"_sql), QString());
+    ASSERT_EQ(Done(*store, u"update YK_YPQLMX_TEMP set PCLYSL = 1000000 where SYSPID = 4242 and YPQLPC = 9702"_sql),
+        QString());
     EXPECT_TRUE(Confirm(*store).contains(u"的领用数量超过批次库存!"_s));
     EXPECT_EQ(Books(), before);
 
     // As drawn up, edited by the store itself within its batches: each line's own drug, nothing of 1003,
     // whatever the other station left under the same process number.
     ASSERT_EQ(Done(*store, u"call SP_YF_YPCKLSSJSC(4242, 501, '0000009701', '05')"_sql), QString());
-    ASSERT_EQ(Done(*store, u"update YK_YPQLMX_TEMP set JLQLSL = 0 where SYSPID = 4242 and YPQLPC = 9701"_sql),
-        QString());
+    ASSERT_EQ(
+        Done(*store, u"update YK_YPQLMX_TEMP set JLQLSL = 0 where SYSPID = 4242 and YPQLPC = 9701"_sql), QString());
     const double of1001 = StoreStock(1001), of1101 = StoreStock(1101), of1003 = StoreStock(1003);
-    const double line9701 = Value(*store, u"select sum(PCLYSL * ZHL000) from YK_YPQLMX_TEMP"
-                                          " where SYSPID = 4242 and YPQLPC = 9701"_sql)
+    const double line9701 = Value(*store,
+        u"select sum(PCLYSL * ZHL000) from YK_YPQLMX_TEMP"
+        " where SYSPID = 4242 and YPQLPC = 9701"_sql)
                                 .toDouble();
     EXPECT_EQ(Confirm(*store), u"确认成功!"_s);
     EXPECT_EQ(StoreStock(1001), of1001 - line9701);
@@ -322,8 +324,7 @@ TEST_F(DocumentDepartments, EveryDocumentTableIsOnTheList)
 {
     // Prescriptions and ward requests are written by doctors', wards' and pricing desks' stations of other
     // departments than the ones they name; they are bound to their departments elsewhere or not at all.
-    const QStringList notHere {
-        u"yf_mzcf00"_s, u"yf_mzcfmx"_s, u"yf_zycf00"_s, u"yf_zycfmx"_s, u"yf_yzypsq"_s};
+    const QStringList notHere {u"yf_mzcf00"_s, u"yf_mzcfmx"_s, u"yf_zycf00"_s, u"yf_zycfmx"_s, u"yf_yzypsq"_s};
     QSet<QString> listed;
     for (const DocumentTable& t : Tables())
         listed.insert(t.tab);
@@ -386,6 +387,7 @@ TEST_F(DocumentDepartments, EachDocumentIsWrittenOnlyFromItsDepartments)
         DocumentTable t;
         QString pk, key, row;
         int own, other;
+        bool held; // a booked document: its guard may answer first
     };
     QList<Case> cases;
     int made = 0;
@@ -395,34 +397,37 @@ TEST_F(DocumentDepartments, EachDocumentIsWrittenOnlyFromItsDepartments)
         keys.removeAll(u"sessstart"_s);
         const QString pk = keys.value(0) == t.link && keys.size() > 1 ? keys.value(1) : keys.value(0);
         const Sql header = t.header.isEmpty() ? Sql() : Name(t.header);
-        const Sql withHeader = t.header.isEmpty() ? u""_sql
-                                                  : u" join "_sql + header + u" h on h."_sql + Name(t.key)
-                + u" = r."_sql + Name(t.link);
-        const Sql rowOf = u"select min(r."_sql + Name(pk) + u"::text) from "_sql + Name(t.tab) + u" r"_sql + withHeader;
-        QString key = depDb->Scalar(rowOf);
+        // The header as h: the document's own row, or its lines' header.
+        const Sql withHeader = t.header.isEmpty()
+            ? u" cross join lateral (select r.*) h"_sql
+            : u" join "_sql + header + u" h on h."_sql + Name(t.key) + u" = r."_sql + Name(t.link);
+        const Sql held = u"exists (select 1 from yf_held_documents() d where d.tab = :HT"
+                         " and (to_jsonb(h) ->> d.col) = any (string_to_array(d.held, ','))"
+                         " and (d.only_with = '' or (to_jsonb(h) ->> d.only_with) is not null))"_sql;
+        const QVariantMap headerOf {{u"HT"_s, t.header.isEmpty() ? t.tab : t.header}};
+        // A draft where there is one.
+        const Sql rowOf = u"select r."_sql + Name(pk) + u"::text from "_sql + Name(t.tab) + u" r"_sql + withHeader
+            + u" order by "_sql + held + u", 1 limit 1"_sql;
+        QString key = depDb->Scalar(rowOf, headerOf);
         if (key.isEmpty() && !t.header.isEmpty()) {
             // A line of its key columns only, on the first document of the header.
-            const QString headerKey
-                = depDb->Scalar(u"select min("_sql + Name(t.key) + u"::text) from "_sql + header);
-            depDb->Exec(u"insert into "_sql + Name(t.tab) + u" select (jsonb_populate_record(null::"_sql
-                    + Name(t.tab)
+            const QString headerKey = depDb->Scalar(u"select min("_sql + Name(t.key) + u"::text) from "_sql + header);
+            depDb->Exec(u"insert into "_sql + Name(t.tab) + u" select (jsonb_populate_record(null::"_sql + Name(t.tab)
                     + u", (select jsonb_object_agg(attname, case when attname = :LINK then :KEY else :NEWKEY end)"
                       u" from pg_attribute where attrelid = cast(:TAB as regclass) and attnum > 0"
                       u" and (attnotnull or attname = :LINK)))).*"_sql,
                 {{u"LINK"_s, t.link}, {u"KEY"_s, headerKey}, {u"NEWKEY"_s, QString::number(987654100 + ++made)},
                     {u"TAB"_s, t.tab}});
-            key = depDb->Scalar(rowOf);
+            key = depDb->Scalar(rowOf, headerOf);
         }
         ASSERT_FALSE(key.isEmpty()) << t.tab.toStdString();
-        const QVariantMap keyed {{u"KEY"_s, key}};
+        const QVariantMap keyed {{u"KEY"_s, key}, {u"HT"_s, headerOf.value(u"HT"_s)}};
         const QString row = depDb->Scalar(
             u"select to_jsonb(r)::text from "_sql + Name(t.tab) + u" r where "_sql + Name(pk) + u"::text = :KEY"_sql,
             keyed);
         // The department that made it, and one the row does not name.
-        const Sql from = t.header.isEmpty() ? u" from "_sql + Name(t.tab) + u" h where h."_sql + Name(pk)
-                + u"::text = :KEY"_sql
-                                            : u" from "_sql + Name(t.tab) + u" r"_sql + withHeader + u" where r."_sql
-                + Name(pk) + u"::text = :KEY"_sql;
+        const Sql from
+            = u" from "_sql + Name(t.tab) + u" r"_sql + withHeader + u" where r."_sql + Name(pk) + u"::text = :KEY"_sql;
         QList<Sql> named;
         for (const QString& col : t.cols.split(u','))
             named << u"h."_sql + Name(col);
@@ -431,16 +436,18 @@ TEST_F(DocumentDepartments, EachDocumentIsWrittenOnlyFromItsDepartments)
         const int own = depDb->Scalar(u"select "_sql + named.first() + from, keyed).toInt();
         const int other
             = depDb
-                  ->Scalar(u"select min(BMBH00) from BM_BMBM00 where BMBH00 not in (select x from (select unnest(array["_sql
+                  ->Scalar(
+                      u"select min(BMBH00) from BM_BMBM00 where BMBH00 not in (select x from (select unnest(array["_sql
                           + Sql::Join(named, u", "_sql) + u"]) x"_sql + from + u") s where x is not null)"_sql,
                       keyed)
                   .toInt();
         ASSERT_NE(own, 0) << t.tab.toStdString();
         ASSERT_NE(other, 0) << t.tab.toStdString();
-        cases.append({t, pk, key, row, own, other});
+        cases.append({t, pk, key, row, own, other, depDb->Scalar(u"select "_sql + held + from, keyed) == u"t"_s});
     }
     const auto contents = [](const Case& c) {
-        return depDb->Scalar(u"select md5(string_agg(r::text, '|' order by r::text)) from "_sql + Name(c.t.tab) + u" r"_sql);
+        return depDb->Scalar(
+            u"select md5(string_agg(r::text, '|' order by r::text)) from "_sql + Name(c.t.tab) + u" r"_sql);
     };
 
     for (const Case& c : cases) {
@@ -458,8 +465,8 @@ TEST_F(DocumentDepartments, EachDocumentIsWrittenOnlyFromItsDepartments)
 
         auto nobody = Station(0);
         auto other = Station(c.other);
-        for (const auto& [who, station, refusal] :
-            {std::tuple {"never signed in", nobody.get(), kNobody}, std::tuple {"another department", other.get(), kNotOurs}}) {
+        for (const auto& [who, station, refusal] : {std::tuple {"never signed in", nobody.get(), kNobody},
+                 std::tuple {"another department", other.get(), kNotOurs}}) {
             SCOPED_TRACE(who);
             for (const Sql& sql : {update, del}) {
                 int rows = -1;
@@ -467,9 +474,11 @@ TEST_F(DocumentDepartments, EachDocumentIsWrittenOnlyFromItsDepartments)
                 if (sessions)
                     EXPECT_TRUE(answer == refusal || (answer.isEmpty() && rows == 0)) << answer.toStdString();
                 else
-                    EXPECT_EQ(answer, refusal) << sql.Text().toStdString();
+                    EXPECT_TRUE(answer == refusal || (c.held && answer.startsWith(kHeld)))
+                        << sql.Text().toStdString() << ": " << answer.toStdString();
             }
-            EXPECT_EQ(Tried(*station, insert, values), refusal);
+            const QString inserted = Tried(*station, insert, values);
+            EXPECT_TRUE(inserted == refusal || (c.held && inserted.startsWith(kHeld))) << inserted.toStdString();
             EXPECT_EQ(contents(c), before);
         }
 
