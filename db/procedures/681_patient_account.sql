@@ -86,6 +86,9 @@ begin
   if not found then
     raise exception 'yf_credit_prepaid_payment:病人账户不存在!*';
   end if;
+  if exists (select 1 from SF_YKTZF0 where ZFLSH0 = trim(P_ZFLSH0)) then
+    raise exception 'yf_credit_prepaid_payment:一卡通支付%已经入账,不能重复入账!*', trim(P_ZFLSH0);
+  end if;
   v_lacking := round(yf_prescriptions_due(P_BRID00, P_CFLSH0, P_YFBMBH) - coalesce(v_balance, 0), 2);
   if P_AMOUNT > v_lacking then
     raise exception 'yf_credit_prepaid_payment:一卡通支付金额%超过病人未付金额%,不能入账!*',

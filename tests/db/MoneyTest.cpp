@@ -66,8 +66,8 @@ protected:
     }
     QString Balance(int patient) const
     {
-        return db->Scalar(u"select XJYE00::float8 from SF_BRZHXX where BRID00 = :B and JFLBID = '1'"_sql,
-            {{u"B"_s, patient}});
+        return db->Scalar(
+            u"select XJYE00::float8 from SF_BRZHXX where BRID00 = :B and JFLBID = '1'"_sql, {{u"B"_s, patient}});
     }
 
     std::unique_ptr<TestDatabase> db;
@@ -197,8 +197,7 @@ TEST_F(MoneyTest, ADraftLineIsChargedAtItsDrugsPrice)
 TEST_F(MoneyTest, AReturnRefundsWhatComesBack)
 {
     SignIn(u"YF01"_s, 401);
-    const Sql sourceBack
-        = u"select ZCXSL0::float8 from YF_MZCFMX where CFLSH0 = '0000002802'"_sql;
+    const Sql sourceBack = u"select ZCXSL0::float8 from YF_MZCFMX where CFLSH0 = '0000002802'"_sql;
     EXPECT_EQ(Run({u"update YF_MZCFMX set BCCXSL = 3 where CFLSH0 = '0000002802'"_sql,
                   u"call SP_YF_MZCFTY('0000002802', 1001, null, null, '1', 401)"_sql}),
         u"冲销数量大于剩余数量,请重新输入!"_s);

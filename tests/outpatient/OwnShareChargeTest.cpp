@@ -231,7 +231,7 @@ TEST_F(OwnShareChargeTest, ASecondWorkstationWaitsForThePatientsAccountAndThenPa
             hold.Open();
             held = true;
             QThread::msleep(700);
-            other->Execute(u"call yf_credit_prepaid_payment(50001, 4.5, 'YKT-FIRST')"_sql);
+            other->Execute(u"call yf_credit_prepaid_payment(50001, 4.5, 'YKT-FIRST', 'T45TWO*', 401, 1001)"_sql);
             tx.Commit();
         } catch (const std::exception& e) {
             firstError = QString::fromUtf8(e.what());
@@ -299,6 +299,7 @@ TEST_F(OwnShareChargeTest, TheConnectionLostAfterTheCardPaidGivesThePaymentBackT
 {
     Account(0);
     AddPriced(u"T45LOST"_s, 15, 3, u"0.1"_s); // own share 4.50
+    const QString credits = testDb->Scalar(u"select count(*) from SF_YKTZF0"_sql);
     // The credit's record ends its own session: the card has paid by then.
     testDb->Exec(u"create function yf_test_cut_credit() returns trigger language plpgsql as $$ begin "
                  "perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5); return new; end $$"_sql);
@@ -337,7 +338,7 @@ TEST_F(OwnShareChargeTest, TheConnectionLostAfterTheCardPaidGivesThePaymentBackT
     EXPECT_EQ(PrepaidCardBalance(50001), 20.0);
     EXPECT_EQ(AccountNow(), u"0/0"_s);
     EXPECT_EQ(RxValue(u"T45LOST"_s, u"CFZT00"_sql), u"0"_s);
-    EXPECT_EQ(testDb->Scalar(u"select count(*) from SF_YKTZF0"_sql), u"0"_s);
+    EXPECT_EQ(testDb->Scalar(u"select count(*) from SF_YKTZF0"_sql), credits);
 }
 
 } // namespace
