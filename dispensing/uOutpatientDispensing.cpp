@@ -95,20 +95,24 @@ double LockPatientAccount(const QString& patientId)
     return FirstAmount(u"call yf_lock_patient_account(:BRID00, null)"_sql, {{u"BRID00"_s, patientId.trimmed()}});
 }
 
-void CreditPrepaidPayment(const QString& patientId, double amount, const pTransinf& paid)
+void CreditPrepaidPayment(
+    const QString& patientId, const TPrepaidDecision& decision, const pTransinf& paid, const QStringList& prescriptions)
 {
     try {
-        HisDatabase()->Execute(u"call yf_credit_prepaid_payment(:BRID00, :AMOUNT, :ZFLSH0)"_sql,
-            {{u"BRID00"_s, patientId.trimmed()}, {u"AMOUNT"_s, Money(amount)},
-                {u"ZFLSH0"_s, PrepaidPaymentNumber(paid)}});
+        HisDatabase()->Execute(
+            u"call yf_credit_prepaid_payment(:BRID00, :AMOUNT, :ZFLSH0, :CFLSH0, :YFBMBH, :CZYBH0)"_sql,
+            {{u"BRID00"_s, patientId.trimmed()}, {u"AMOUNT"_s, Money(decision.amount)},
+                {u"ZFLSH0"_s, PrepaidPaymentNumber(paid)}, {u"CFLSH0"_s, QString(prescriptions.join(u'*') + u'*')},
+                {u"YFBMBH"_s, PharmacyDeptNo}, {u"CZYBH0"_s, CurOperatorNo}});
     } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        // The card has paid what the account does not take: the card gets it back.
-        auto card = OpenRows(u"select ICKH00 from IC_YHXX00 where BRID00 = :BRID00 and ZT0000 = '1'"
-                             " order by ICKH00"_sql,
-            {{u"BRID00"_s, patientId.trimmed()}});
-        RefundPrepaidCardPayment(patientId.toDouble(), amount, card->Eof() ? QString() : card->Fields(0).AsString());
+        // The card has paid what the account does not take: the card gets it back, also when the connection
+        // is gone (the library is told through its own channel; the commit of its rows has nowhere to go).
+        try {
+            RefundPrepaidCardPayment(patientId.toDouble(), decision.amount, decision.cardAccount);
+        } catch (const DbError& lost) {
+            if (!IsConnectionLost(lost))
+                throw;
+        }
         throw;
     }
 }
@@ -490,7 +494,13 @@ TPrepaidDecision HoldPrepaidPayment(
     Transaction& tx, const QString& patientId, double prepaidBalance, const std::function<double()>& amountDue)
 {
     const double available = LockPatientAccount(patientId);
-    const TPrepaidDecision decision = DecidePrepaidPayment(available, prepaidBalance, amountDue());
+    TPrepaidDecision decision = DecidePrepaidPayment(available, prepaidBalance, amountDue());
+    if (decision.kind == TPrepaidDecision::Pay) {
+        auto card = OpenRows(u"select ICKH00 from IC_YHXX00 where BRID00 = :BRID00 and ZT0000 = '1'"
+                             " order by ICKH00"_sql,
+            {{u"BRID00"_s, patientId.trimmed()}});
+        decision.cardAccount = card->Eof() ? QString() : card->Fields(0).AsString();
+    }
     if (decision.kind == TPrepaidDecision::Short) {
         tx.Rollback();
         ShowError(decision.message);
@@ -498,7 +508,8 @@ TPrepaidDecision HoldPrepaidPayment(
     return decision;
 }
 
-bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue)
+bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue,
+    const QStringList& prescriptions)
 {
     Transaction tx;
     const TPrepaidDecision decision = HoldPrepaidPayment(tx, patientId, prepaidBalance, amountDue);
@@ -511,7 +522,7 @@ bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, cons
         tx.Rollback();
         ShowErrorDetail(ShortTextToString(card.AnswerB), ShortTextToString(card.AnswerA));
     } else {
-        CreditPrepaidPayment(patientId, decision.amount, card);
+        CreditPrepaidPayment(patientId, decision, card, prescriptions);
         tx.Commit();
         prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(card.AnswerC), u","_s, 3, u"0"_s));
     }

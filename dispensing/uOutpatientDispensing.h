@@ -46,6 +46,7 @@ struct TPrepaidDecision
     enum Kind { NothingToPay, Short, Pay } kind = NothingToPay;
     double amount = 0; // Pay: the difference rounded to cents
     QString message; // Short: the error box
+    QString cardAccount; // Pay: the patient's card, read before the card is called, for a refund
 };
 // Only asked when the card has a balance or the site sums the amounts anyway.
 TPrepaidDecision DecidePrepaidPayment(double availableBalance, double prepaidBalance, double due);
@@ -105,15 +106,19 @@ bool ConfirmDispenser(int& dispenser);
 // balance; a patient without one gets an empty row to hold.
 double LockPatientAccount(const QString& patientId);
 // The prepaid card's payment made (paid: its answer) goes into the held account under the card's payment
-// number, marked as the one-card's money; not committed. Refused (a number credited before, or none), the card
-// gets the amount back and the refusal goes on to the caller, whose transaction rolls back.
-void CreditPrepaidPayment(const QString& patientId, double amount, const pTransinf& paid);
+// number, marked as the one-card's money, for the prescriptions paid (the run's numbers) by the operator
+// signed in for this pharmacy; not committed. Refused (more than they owe, a number credited before, or none),
+// or the connection lost, the card gets the amount back (decision.cardAccount) and the error goes on to the
+// caller, whose transaction rolls back.
+void CreditPrepaidPayment(const QString& patientId, const TPrepaidDecision& decision, const pTransinf& paid,
+    const QStringList& prescriptions);
 // Pays by prepaid card what the patient's account lacks for the run (DecidePrepaidPayment). The account row
 // is held before amountDue is asked and against its balance then, so a second workstation paying for the
 // same patient waits, then finds the first one's payment in the account (or the prescriptions charged) and
 // pays nothing more. The payment and its credit commit together; a refusal by the card is shown and rolled
 // back and the run goes on. False, after the box, when card and account together fall short.
-bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue);
+bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue,
+    const QStringList& prescriptions);
 // The first half of that payment, for a run that pays by its own card call: holds the account in tx, asks
 // amountDue and decides; Short is rolled back and shown; for Pay the card is still to be called, its payment
 // then credited (CreditPrepaidPayment) and tx committed.

@@ -124,7 +124,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
                 due += PrescriptionOwnShare(no);
             return due;
         };
-        if (!SettlePrepaidPayment(TextOf(*QueryMZCF, u"BRID00"_s), PrepaidCardBalance, amountDue))
+        if (!SettlePrepaidPayment(TextOf(*QueryMZCF, u"BRID00"_s), PrepaidCardBalance, amountDue, numbers))
             return;
     }
 

@@ -283,7 +283,7 @@ bool TOutpatientDispensingRun::Prepare()
         }
         return total;
     };
-    if (sumAmounts && !SettlePrepaidPayment(settings_.accountPatientId, settings_.prepaidBalance, amountDue))
+    if (sumAmounts && !SettlePrepaidPayment(settings_.accountPatientId, settings_.prepaidBalance, amountDue, numbers_))
         return false;
     for (const QString& registration : registrations) {
         ChargePharmacyServiceFee(registration);
@@ -609,7 +609,7 @@ bool TNarcoticDispensingRun::PayShortfall()
         tx.Rollback();
         return true;
     }
-    CreditPrepaidPayment(patient, decision.amount, paid);
+    CreditPrepaidPayment(patient, decision, paid, numbers_);
     tx.Commit();
     settings_.prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(paid.AnswerC), u","_s, 3, u"0"_s));
     return true;

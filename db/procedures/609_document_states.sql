@@ -16,6 +16,8 @@ language sql immutable as $$
          ('yf_yprkd0', 'rkdh00', 'rkzt00', '1', '', ''),        -- stock-in: confirmed
          ('yf_mzcf00', 'cflsh0', 'cfzt00', '1,2', '', ''),      -- outpatient prescription: charged, dispensed
          ('yf_mzcf00', 'cflsh0', 'cfzt00', '5', '', 'bccfh0'),  -- an outpatient return: completed
+         ('yf_mzcf00', 'cflsh0', 'cfzt00', '0', '', 'djh000'),  -- an outpatient return awaiting review, its
+                                                                -- refund drawn (a follow-up has none)
          ('yf_zycf00', 'cflsh0', 'cfzt00', '1,2', '', ''),      -- inpatient prescription: charged, dispensed
          ('yf_yzypsq', 'ypqlpc', 'qlzt00', '2,4,5', '2>4', ''), -- ward request: dispensed → collected; returned
          ('yk_ypqld0', 'ypqldh', 'qlzt00', '1,2', '1>2', ''),   -- requisition: delivered → received

@@ -64,3 +64,42 @@ begin
   end if;
 end
 $$;
+
+-- A draft outpatient prescription line (its prescription still priced or awaiting review, or not written
+-- yet) written by a workstation carries what the pricing gives its drug, so that the charge books what
+-- was priced: the drug's retail price for the line's unit (per stock unit over the stock factor, times the
+-- line's factor, to 4 decimals), taken when the line is written or its drug, unit or price is changed (a
+-- price change afterwards keeps it); a share the drug has (1, or one of its insurance classes', else 1);
+-- and no amounts of its own (the charge works them out from price, quantity and share). The routines, which
+-- run as the table's owner, write what they write.
+create or replace function yf_price_draft_line() returns trigger
+language plpgsql as $$
+declare
+  v_price numeric;
+begin
+  if exists (select 1 from YF_MZCF00 c
+              where c.CFLSH0 = new.CFLSH0 and (c.CFZT00 not in ('0', '4') or c.BCCFH0 is not null)) then
+    return new;
+  end if;
+  if TG_OP = 'INSERT' or new.YPNM00 is distinct from old.YPNM00 or new.ZHL000 is distinct from old.ZHL000
+     or new.LSDJ00 is distinct from old.LSDJ00 then
+    select round(d.LSJ000 / d.K2J000 * new.ZHL000, 4) into v_price
+      from BM_YD0000 d where d.YPNM00 = new.YPNM00 and d.K2J000 > 0;
+    if v_price is not null then
+      new.LSDJ00 := v_price;
+    end if;
+  end if;
+  if new.ZFBL00 is null or new.ZFBL00 = 'NaN' or new.ZFBL00 <> 1
+     and not exists (select 1 from YF_YPYBLB b where b.YPNM00 = new.YPNM00 and b.ZFBL00 = new.ZFBL00) then
+    new.ZFBL00 := 1;
+  end if;
+  new.HJJE00 := null;
+  new.ZFJE00 := null;
+  return new;
+end
+$$;
+
+drop trigger if exists yf_price_draft_line on YF_MZCFMX;
+create trigger yf_price_draft_line before insert or update on YF_MZCFMX for each row
+  when (not has_table_privilege('public.yf_mzcfmx'::regclass, 'TRIGGER'))
+  execute function yf_price_draft_line();

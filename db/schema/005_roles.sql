@@ -10,12 +10,15 @@
 --   test_role:   '' except for the test command: may pin the clock, nothing else.
 -- Tables and sequences the owner makes later (a test's fixture, a site's own table) get the same rights.
 
--- The tables only routines write: stock, batches, the stock ledger, drug prices, account balances and the
--- card payments credited to them. The module's role reads them; the routines that keep them run as the owner.
+-- The tables only routines write: stock, batches, the stock ledger, drug prices, account balances, the
+-- card payments credited to them and the charges booked against them (fee lines, the patient's charge
+-- documents and how each was paid). The module's role reads them; the routines that keep them run as the
+-- owner.
 create or replace function yf_kept_tables() returns text[]
 language sql immutable as $$
   select array['yf_ypkcxx', 'yf_pckcmx', 'yk_ypkcxx', 'yk_pckcmx', 'yf_kskcxx', 'ks_ypkcxx', 'yf_kyypkc',
-               'yf_djpcmx', 'yf_ypmxz0', 'yk_ypmxz0', 'bm_yd0000', 'sf_brzhxx', 'zy_brzhxx', 'sf_yktzf0']
+               'yf_djpcmx', 'yf_ypmxz0', 'yk_ypmxz0', 'bm_yd0000', 'sf_brzhxx', 'zy_brzhxx', 'sf_yktzf0',
+               'sf_brfy00', 'sf_djzffs', 'sf_fymx00', 'sf_ybjsfhmst']
 $$;
 
 create or replace function yf_grant_roles(module_role text, report_role text, test_role text default '')

@@ -172,21 +172,22 @@ TEST_F(RoleRightsTest, MoneyMovesOnlyWithItsRecord)
     }
     EXPECT_EQ(rightsDb->Scalar(books), before);
 
-    // A card's payment, credited with its number: once.
+    // A card's payment of what a priced prescription lacks (12.00 owed, 10.00 held), credited with its number:
+    // once.
     const Sql balance = u"select XJYE00 || '/' || MSTYE0 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql;
-    const Sql plusFive = u"select (XJYE00 + 5) || '/' || (MSTYE0 + 5) from SF_BRZHXX"
-                         " where BRID00 = 50001 and JFLBID = '1'"_sql;
-    const QString expected = rightsDb->Scalar(plusFive);
+    const Sql plusTwo = u"select (XJYE00 + 2) || '/' || (MSTYE0 + 2) from SF_BRZHXX"
+                        " where BRID00 = 50001 and JFLBID = '1'"_sql;
+    const QString expected = rightsDb->Scalar(plusTwo);
     {
         Transaction tx(module.get());
         module->Execute(u"call yf_lock_patient_account(50001, null)"_sql);
-        module->Execute(u"call yf_credit_prepaid_payment(50001, 5, 'YKT-T1')"_sql);
+        module->Execute(u"call yf_credit_prepaid_payment(50001, 2, 'YKT-T1', '0000000001*', 401, 1001)"_sql);
         tx.Commit();
     }
     EXPECT_EQ(rightsDb->Scalar(balance), expected);
     EXPECT_EQ(
-        rightsDb->Scalar(u"select BRID00 || ':' || JE0000 from SF_YKTZF0 where ZFLSH0 = 'YKT-T1'"_sql), u"50001:5"_s);
-    EXPECT_TRUE(Refusal(*module, u"call yf_credit_prepaid_payment(50001, 5, 'YKT-T1')"_sql)
+        rightsDb->Scalar(u"select BRID00 || ':' || JE0000 from SF_YKTZF0 where ZFLSH0 = 'YKT-T1'"_sql), u"50001:2"_s);
+    EXPECT_TRUE(Refusal(*module, u"call yf_credit_prepaid_payment(50001, 2, 'YKT-T1', '0000000001*', 401, 1001)"_sql)
                     .contains(u"一卡通支付YKT-T1已经入账,不能重复入账!"_s));
     EXPECT_EQ(rightsDb->Scalar(balance), expected);
 }

@@ -231,7 +231,7 @@ TEST_F(OwnShareChargeTest, ASecondWorkstationWaitsForThePatientsAccountAndThenPa
             hold.Open();
             held = true;
             QThread::msleep(700);
-            other->Execute(u"call yf_credit_prepaid_payment(50001, 4.5, 'YKT-FIRST')"_sql);
+            other->Execute(u"call yf_credit_prepaid_payment(50001, 4.5, 'YKT-FIRST', 'T45TWO*', 401, 1001)"_sql);
             tx.Commit();
         } catch (const std::exception& e) {
             firstError = QString::fromUtf8(e.what());
@@ -261,7 +261,8 @@ TEST_F(OwnShareChargeTest, APaymentNumberCreditedBeforeIsGivenBackToTheCard)
 {
     Scenario(
         u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}, {u"serial"_s, u"YKT-ONCE"_s}});
-    testDb->Exec(u"insert into SF_YKTZF0 (ZFLSH0, BRID00, JE0000) values ('YKT-ONCE', 50001, 4.5)"_sql);
+    testDb->Exec(
+        u"insert into SF_YKTZF0 (ZFLSH0, BRID00, JE0000, CZY000, YFBMBH) values ('YKT-ONCE', 50001, 4.5, 1001, 401)"_sql);
     const QString credits = testDb->Scalar(u"select count(*) || '/' || sum(JE0000) from SF_YKTZF0"_sql);
     Account(0);
     AddPriced(u"T45ONCE"_s, 15, 3, u"0.1"_s); // own share 4.50
@@ -286,6 +287,58 @@ TEST_F(OwnShareChargeTest, APaymentNumberCreditedBeforeIsGivenBackToTheCard)
     EXPECT_EQ(AccountNow(), u"0/0"_s);
     EXPECT_EQ(RxValue(u"T45ONCE"_s, u"CFZT00"_sql), u"0"_s);
     EXPECT_EQ(testDb->Scalar(u"select count(*) || '/' || sum(JE0000) from SF_YKTZF0"_sql), credits);
+}
+
+} // namespace
+
+namespace {
+
+// The connection lost after the card has paid and before the account took the payment: the card gets the
+// amount back, nothing is credited or charged, and the prescription stays priced.
+TEST_F(OwnShareChargeTest, TheConnectionLostAfterTheCardPaidGivesThePaymentBackToTheCard)
+{
+    Account(0);
+    AddPriced(u"T45LOST"_s, 15, 3, u"0.1"_s); // own share 4.50
+    const QString credits = testDb->Scalar(u"select count(*) from SF_YKTZF0"_sql);
+    // The credit's record ends its own session: the card has paid by then.
+    testDb->Exec(u"create function yf_test_cut_credit() returns trigger language plpgsql as $$ begin "
+                 "perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5); return new; end $$"_sql);
+    testDb->Exec(u"create trigger yf_test_cut_credit before insert on SF_YKTZF0 for each row "
+                 "execute function yf_test_cut_credit()"_sql);
+    std::unique_ptr<Database> workstation = testDb->Connect();
+    delete DLLDM;
+    DLLDM = new TDLLDM(workstation.get());
+    SetDefaultDatabase(workstation.get());
+    QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+    Open(20);
+
+    bool lost = false;
+    try {
+        form->DispensePrescriptions(false);
+    } catch (const DbError& e) {
+        lost = e.ErrorKind() == DbError::Kind::ConnectionLost;
+    }
+    delete form;
+    form = nullptr;
+    delete DLLDM;
+    DLLDM = new TDLLDM(connection);
+    SetDefaultDatabase(connection);
+    workstation.reset();
+    testDb->Exec(u"drop trigger yf_test_cut_credit on SF_YKTZF0"_sql);
+    testDb->Exec(u"drop function yf_test_cut_credit()"_sql);
+    ASSERT_TRUE(lost);
+
+    QStringList calls;
+    for (const QJsonObject& call : Calls(u"HisQrnYkt"_s)) {
+        if (call[u"function"_s].toString() != u"His_mst_querydefaultbalanc"_s)
+            calls << call[u"function"_s].toString() + u':' + QString::number(call[u"amount"_s].toDouble()) + u':'
+                    + QString::number(call[u"result"_s].toInt());
+    }
+    EXPECT_EQ(calls, QStringList({u"His_mst_pay:4.5:0"_s, u"His_mst_payreturn:4.5:0"_s}));
+    EXPECT_EQ(PrepaidCardBalance(50001), 20.0);
+    EXPECT_EQ(AccountNow(), u"0/0"_s);
+    EXPECT_EQ(RxValue(u"T45LOST"_s, u"CFZT00"_sql), u"0"_s);
+    EXPECT_EQ(testDb->Scalar(u"select count(*) from SF_YKTZF0"_sql), credits);
 }
 
 } // namespace

@@ -1,0 +1,248 @@
+// Money moves only for what is owed, by whom it concerns, with who did it. Each case works as the module's
+// role, signed in as one person for one department, as an attacker at a workstation would: a card credit
+// only for what the patient's prescriptions lack, by an operator of an outpatient pharmacy, recorded with
+// him; charge rows only by the routines; a draft line charged at its drug's price; a return refunded for
+// what it gives back.
+
+#include "Database.h"
+#include "SessionSignIn.h"
+#include "TestDatabase.h"
+#include "UserMessage.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MoneyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { db = std::make_unique<TestDatabase>(); }
+    void TearDown() override
+    {
+        module.reset();
+        db.reset();
+    }
+
+    // A workstation signed in as the badge for the department.
+    void SignIn(const QString& badge, int dept)
+    {
+        module = db->Connect(TestDatabase::SignIn::Nobody);
+        ASSERT_GT(SignInAs(*module, badge, DemoPassword(badge), dept), 0);
+    }
+
+    // Runs the statements in one transaction on the workstation and commits: "" when they went through, else
+    // the refusal (its user text when it has one, else the server's text).
+    QString Run(const QList<Sql>& statements)
+    {
+        QString answer;
+        Transaction tx(module.get());
+        try {
+            for (const Sql& sql : statements)
+                module->Execute(sql);
+        } catch (const DbError& e) {
+            answer = ExtractUserMessage(e.ErrorText());
+            if (answer.isEmpty())
+                answer = e.Message();
+        }
+        if (answer.isEmpty())
+            tx.Commit();
+        return answer;
+    }
+
+    // The balances, card credits, charges and payment parts, and the outpatient stock.
+    QString Books() const
+    {
+        return db->Scalar(u"select md5(string_agg(t, '|' order by t)) from ("
+                          " select 'SF_BRZHXX' || r::text t from SF_BRZHXX r"
+                          " union all select 'SF_YKTZF0' || r::text from SF_YKTZF0 r"
+                          " union all select 'SF_BRFY00' || r::text from SF_BRFY00 r"
+                          " union all select 'SF_DJZFFS' || r::text from SF_DJZFFS r"
+                          " union all select 'SF_FYMX00' || r::text from SF_FYMX00 r"
+                          " union all select 'YF_YPKCXX' || r::text from YF_YPKCXX r"
+                          " union all select 'YF_MZCF00' || r.CFLSH0 || r.CFZT00 from YF_MZCF00 r) a"_sql);
+    }
+    QString Balance(int patient) const
+    {
+        return db->Scalar(
+            u"select XJYE00::float8 from SF_BRZHXX where BRID00 = :B and JFLBID = '1'"_sql, {{u"B"_s, patient}});
+    }
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<Database> module;
+};
+
+// A credit the caller makes up is refused whoever signed in: another department's operator, an amount
+// above what the patient's prescriptions lack, a number too long; the module writes no charge row itself.
+// The card's payment of what a priced prescription lacks is credited, with its operator and pharmacy.
+TEST_F(MoneyTest, ACardCreditIsOnlyForWhatThePrescriptionsLackByAnOutpatientPharmacist)
+{
+    const QString before = Books();
+    SignIn(u"YK01"_s, 501);
+    const std::pair<QList<Sql>, QString> byTheStore[] = {
+        {{u"call yf_lock_patient_account(50002)"_sql,
+             u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-1')"_sql},
+            u"操作员不属于门诊药房,不能记账!"_s},
+        {{u"call yf_lock_patient_account(50002)"_sql,
+             u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-2', '0000002802*', 501, 1021)"_sql},
+            u"操作员1021不属于门诊药房,不能记账!"_s},
+        {{u"call yf_credit_prepaid_payment(50002, 1, rpad('N', 100, 'N'))"_sql}, u"一卡通支付流水号过长!"_s},
+        {{u"insert into SF_BRFY00 (BRID00, DJH000, JE0000) values (50001, 'X', -1000)"_sql},
+            u"permission denied for table sf_brfy00"_s},
+        {{u"insert into SF_DJZFFS (DJH000, DJLX00, BRID00, ZFJE00) values ('X', '1', 50001, -1000)"_sql},
+            u"permission denied for table sf_djzffs"_s},
+    };
+    for (const auto& [statements, refusal] : byTheStore) {
+        SCOPED_TRACE(statements.last().Text().toStdString());
+        EXPECT_EQ(Run(statements), refusal);
+    }
+    EXPECT_EQ(Books(), before);
+
+    // 0000000001 of 50001 owes 12.00 at 401; the account holds 10.00: the card may pay 2.00.
+    SignIn(u"YF01"_s, 401);
+    const Sql lockAccount = u"call yf_lock_patient_account(50001)"_sql;
+    const std::pair<QList<Sql>, QString> byThePharmacy[] = {
+        {{u"call yf_lock_patient_account(50002)"_sql,
+             u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-3', '', 401, 1001)"_sql},
+            u"一卡通支付金额999999999.00超过病人未付金额0.00,不能入账!"_s},
+        {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2.01, 'N-201', '0000000001*', 401, 1001)"_sql},
+            u"一卡通支付金额2.01超过病人未付金额2.00,不能入账!"_s},
+        {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2, 'N-OTHER', '0000000001*', 401, 1011)"_sql},
+            u"操作员1011不属于门诊药房,不能记账!"_s},
+        {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2, 'N-ELSEWHERE', '0000000001*', 402, 1001)"_sql},
+            u"操作员1001不属于门诊药房,不能记账!"_s},
+    };
+    for (const auto& [statements, refusal] : byThePharmacy) {
+        SCOPED_TRACE(statements.last().Text().toStdString());
+        EXPECT_EQ(Run(statements), refusal);
+    }
+    EXPECT_EQ(Books(), before);
+
+    EXPECT_EQ(Run({u"call yf_lock_patient_account(50001)"_sql,
+                  u"call yf_credit_prepaid_payment(50001, 2, 'N-200', '0000000001*', 401, 1001)"_sql}),
+        QString());
+    EXPECT_EQ(Balance(50001), u"12"_s);
+    EXPECT_EQ(db->Scalar(u"select BRID00 || ':' || JE0000::float8 || ':' || CZY000 || ':' || YFBMBH from SF_YKTZF0 "
+                         "where ZFLSH0 = 'N-200'"_sql),
+        u"50001:2:1001:401"_s);
+    // Nothing is lacking any more.
+    EXPECT_EQ(Run({u"call yf_lock_patient_account(50001)"_sql,
+                  u"call yf_credit_prepaid_payment(50001, 0.01, 'N-001', '0000000001*', 401, 1001)"_sql}),
+        u"一卡通支付金额0.01超过病人未付金额0.00,不能入账!"_s);
+    EXPECT_EQ(Balance(50001), u"12"_s);
+}
+
+// A draft line's price and amounts are what its drug's price gives for its unit, whatever the workstation
+// wrote: a share written as 0 or a price of 0.01 a box charges what was priced, or is refused for the
+// balance with nothing moved. A price change after the line was priced keeps its price.
+TEST_F(MoneyTest, ADraftLineIsChargedAtItsDrugsPrice)
+{
+    SignIn(u"YF01"_s, 401);
+    // Priced at 12.00 a box; the drug's price changes after; the line keeps its price, not its share.
+    db->Exec(u"update BM_YD0000 set LSJ000 = 24 where YPNM00 = 1001"_sql);
+    EXPECT_EQ(Run({u"update YF_MZCFMX set ZFJE00 = 0, YPZSL0 = 10 where CFLSH0 = '0000000005'"_sql}), QString());
+    db->Exec(u"update BM_YD0000 set LSJ000 = 12 where YPNM00 = 1001"_sql);
+    EXPECT_EQ(Run({u"update YF_MZCFMX set YPNM00 = 1003, LSDJ00 = 0.01, HJJE00 = null, ZFJE00 = null, YPZSL0 = 2, "
+                   "ZHL000 = 10 where CFLSH0 = '0000000001'"_sql}),
+        QString());
+    EXPECT_EQ(db->Scalar(u"select string_agg(CFLSH0 || ':' || LSDJ00::float8 || ':' || nvl(ZFJE00, -1), ',' order by "
+                         "CFLSH0) from YF_MZCFMX where CFLSH0 in ('0000000001', '0000000005')"_sql),
+        u"0000000001:25:-1,0000000005:12:-1"_s);
+
+    struct Case
+    {
+        QString no;
+        QString charged; // charge / account after / the drug's stock after, in dose units
+    };
+    const Case cases[] = {{u"0000000005"_s, u"120/380/240"_s}, {u"0000000001"_s, u"50/330/0"_s}};
+    // 50001 holds 10.00: 10 boxes at 12.00 and 2 boxes of morphine at 25.00 are refused, nothing moved.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.no.toStdString());
+        const QString before = Books();
+        QString refusal;
+        {
+            Transaction tx(module.get());
+            try {
+                module->Execute(u"call SP_YF_MZCFCL(:NO, '2', 401, 1001)"_sql, {{u"NO"_s, c.no}});
+            } catch (const DbError& e) {
+                refusal = ExtractUserMessage(e.ErrorText());
+            }
+        }
+        EXPECT_EQ(refusal, u"病人账户余额不足,处方"_s + c.no + u"无法记账!"_s);
+        EXPECT_EQ(Books(), before);
+    }
+
+    // With the money there, each charges what was priced.
+    db->Exec(u"update SF_BRZHXX set XJYE00 = 500 where BRID00 = 50001 and JFLBID = '1'"_sql);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.no.toStdString());
+        {
+            Transaction tx(module.get());
+            module->Execute(u"call SP_YF_MZCFCL(:NO, '2', 401, 1001)"_sql, {{u"NO"_s, c.no}});
+            tx.Commit();
+        }
+        EXPECT_EQ(db->Scalar(u"select (select f.JE0000::float8 from SF_BRFY00 f join YF_MZCF00 c on c.DJH000 = "
+                             "f.DJH000 where c.CFLSH0 = :NO) || '/' || (select XJYE00::float8 from SF_BRZHXX where "
+                             "BRID00 = 50001 and JFLBID = '1') || '/' || (select YKKCSL::float8 from YF_YPKCXX where "
+                             "YFBMBH = 401 and YPNM00 = (select YPNM00 from YF_MZCFMX where CFLSH0 = :NO))"_sql,
+                      {{u"NO"_s, c.no}}),
+            c.charged);
+    }
+}
+
+// A return waiting for review keeps the lines its routine made: its review gives back and refunds for the
+// same quantity. The quantity a return takes is capped by what was dispensed less what came back before.
+TEST_F(MoneyTest, AReturnRefundsWhatComesBack)
+{
+    SignIn(u"YF01"_s, 401);
+    const Sql sourceBack = u"select ZCXSL0::float8 from YF_MZCFMX where CFLSH0 = '0000002802'"_sql;
+    EXPECT_EQ(Run({u"update YF_MZCFMX set BCCXSL = 3 where CFLSH0 = '0000002802'"_sql,
+                  u"call SP_YF_MZCFTY('0000002802', 1001, null, null, '1', 401)"_sql}),
+        u"冲销数量大于剩余数量,请重新输入!"_s);
+
+    EXPECT_EQ(Run({u"update YF_MZCFMX set BCCXSL = 2 where CFLSH0 = '0000002802'"_sql,
+                  u"call SP_YF_MZCFTY('0000002802', 1001, null, null, '1', 401)"_sql}),
+        QString());
+    const QString back = db->Scalar(u"select CFLSH0 from YF_MZCF00 where BCCFH0 = '0000002802'"_sql);
+    ASSERT_FALSE(back.isEmpty());
+    const QString before = Books();
+    const Sql writes[] = {
+        u"update YF_MZCFMX set YPZSL0 = -1 where CFLSH0 = :NO"_sql,
+        u"update YF_MZCFMX set ZFJE00 = -99 where CFLSH0 = :NO"_sql,
+        u"delete from YF_MZCFMX where CFLSH0 = :NO"_sql,
+        u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPZSL0, CXBZ00, BCCFID) values (990001, :NO, 1101, -5, "
+        "'-', 2802)"_sql,
+        u"update YF_MZCF00 set CFZJE0 = -1 where CFLSH0 = :NO"_sql,
+    };
+    for (const Sql& sql : writes) {
+        SCOPED_TRACE(sql.Text().toStdString());
+        QString answer;
+        {
+            Transaction tx(module.get());
+            try {
+                module->Execute(sql, {{u"NO"_s, back}});
+            } catch (const DbError& e) {
+                answer = ExtractUserMessage(e.ErrorText());
+            }
+            tx.Commit();
+        }
+        EXPECT_TRUE(answer.startsWith(u"单据已经确认"_s)) << answer.toStdString();
+    }
+    EXPECT_EQ(Books(), before);
+
+    {
+        Transaction tx(module.get());
+        module->Execute(u"call SP_YF_MZCFTYSH(:NO, 1001, null, 401)"_sql, {{u"NO"_s, back}});
+        tx.Commit();
+    }
+    EXPECT_EQ(db->Scalar(sourceBack), u"2"_s);
+    EXPECT_EQ(db->Scalar(u"select (select sum(f.JE0000)::float8 from SF_BRFY00 f join YF_MZCF00 c on c.DJH000 = "
+                         "f.DJH000 where c.CFLSH0 = :NO) || '/' || (select sum(YPZSL0)::float8 from YF_MZCFMX where "
+                         "CFLSH0 = :NO)"_sql,
+                  {{u"NO"_s, back}}),
+        u"-30/-2"_s);
+}
+
+} // namespace
