@@ -5,6 +5,7 @@
 #include "HostModule.h"
 #include "HostSettings.h"
 #include "HostWindow.h"
+#include "KeyboardHandOver.h"
 #include "ListPrompter.h"
 #include "Prompt.h"
 
@@ -57,6 +58,9 @@ HostMainForm::HostMainForm(HostDatabase& db, HostContextData& context, const QSt
     setWindowTitle(QStringLiteral("药房管理 - %1 - %2").arg(context.operatorName, context.deptName));
     resize(1280, 800);
     SetHostMainWindow(this);
+    // Without a window manager nobody gives the window the keyboard when the sign-in dialog or a notice before
+    // it goes: it takes it as it comes up, as the module's windows do.
+    HandKeyboardOver(this);
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("HostPages"));

@@ -140,18 +140,25 @@ bool CallDoctorCommon(const QString& request, QString& result, QString& message,
         ShowErr(u"无法载入文件HISBridge.dll, 缺少文件HISBridge.dll,请与系统管理员联系."_s);
         return false;
     }
-    int answer = 0;
+    TCallCommonF call = nullptr;
     try {
-        auto call = library.Function<TCallCommonF>("CallCommonF");
-        YfShortText resultBuf {}, sidBuf {};
-        const QByteArray text = request.toUtf8();
-        answer = call(ModuleDbSession(), 0, text.constData(), resultBuf, 255, sidBuf, 255);
-        result = ShortText(resultBuf);
-        sid = ShortText(sidBuf);
+        call = library.Function<TCallCommonF>("CallCommonF");
     } catch (const std::exception&) {
         ShowErr(u"调用接口失败HISBridge!"_s);
         return false;
     }
+    YfShortText resultBuf {}, sidBuf {};
+    const QByteArray text = request.toUtf8();
+    int answer = 0;
+    {
+        // The library writes the service's answers in the module's session; they are kept as it comes back,
+        // whatever it answered, so that no step leaves them open on the connection.
+        Transaction answers(HisDatabase());
+        answer = call(ModuleDbSession(), 0, text.constData(), resultBuf, 255, sidBuf, 255);
+        answers.Commit();
+    }
+    result = ShortText(resultBuf);
+    sid = ShortText(sidBuf);
     const QString trimmed = sid.trimmed();
     if (!trimmed.isEmpty() && trimmed != u"0"_s && PlainSid(trimmed))
         message = GetInterfaceAnswerText(trimmed);
@@ -240,8 +247,13 @@ bool LoginDoctorCAByQrCode(const QString& userCode)
         const QByteArray data = qrData.toUtf8(), path = qrPath.toUtf8(), id = qrId.toUtf8(),
                          system = CurSystemCode.toUtf8(), ext = qrExt.toUtf8(), dept = QByteArray::number(CurDeptNo),
                          user = userCode.toUtf8();
-        answer = create(ModuleDbSession(), data.constData(), path.constData(), id.constData(), system.constData(),
-            "1.0", ext.constData(), 0, sid.toInt(), dept.constData(), user.constData(), 0, tokenBuf, 255);
+        {
+            // What the library writes in the module's session is kept as it comes back.
+            Transaction written(HisDatabase());
+            answer = create(ModuleDbSession(), data.constData(), path.constData(), id.constData(), system.constData(),
+                "1.0", ext.constData(), 0, sid.toInt(), dept.constData(), user.constData(), 0, tokenBuf, 255);
+            written.Commit();
+        }
         token = ShortText(tokenBuf);
         library.Free();
     }

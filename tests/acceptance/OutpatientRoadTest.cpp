@@ -30,6 +30,9 @@ public:
 
     // What the road expects where a test may plant another value.
     QString total = u"24.00"_s;
+    // The pharmacist signs in to his doctor certificate by QR code before dispensing, and each dispensing is
+    // signed with it (system parameter YF_WZTCAJK "N;Y").
+    bool certificate = false;
 
     // Every step in order; "" when all matched, else the first difference. After each step the stock still
     // adds up: every drug row equals its batches.
@@ -54,6 +57,9 @@ private:
     {
         failure_.clear();
         db_.Exec(u"update SF_BRZHXX set XJYE00 = 10.00, MSTYE0 = 0 where BRID00 = 50001 and JFLBID = '1'"_sql);
+        db_.Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('YF_WZTCAJK', :V, '签名接口') "
+                 "on conflict (NAME00) do update set VALUE0 = excluded.VALUE0"_sql,
+            {{u"V"_s, certificate ? u"N;Y"_s : u"N;N"_s}});
         QFile::remove(QDir(standins_).filePath(u"HisQrnYkt.state.json"_s));
         host_.Write(u"standin/HisQrnYkt.json"_s, uR"({"balances": {"50001": 20.0}, "second": 0})"_s);
     }
@@ -128,8 +134,21 @@ private:
             u"key dbgMZCF F2\nwait 300\n"
             "type IEdt_pfr L\nwait 200\ntype EditInput TJ\nwait 200\nkey EditInput Enter\nwait 200\n"
             "cell dbgMZCF 1 CFLSH0\nkey dbgMZCF F3\nwait 500\n"_s,
-            u"yes,ok,ok,ok"_s);
+            certificate ? u"ok,ok,yes,ok,ok,ok"_s : u"yes,ok,ok,ok"_s);
         if (!failure_.isEmpty() || !ExpectShown(step, shown, u"发药成功!"_s))
+            return;
+        // The certificate service's answers of the login and the signature of the dispensed prescription
+        // (the dispenser's and the preparer's) are on record for every workstation.
+        if (certificate
+            && !(ExpectShown(step, shown, u"医师CA扫码认证成功！"_s)
+                && Expect(step, u"the logins' answers"_s,
+                    Scalar(u"select (count(*) > 0)::text from JK_WZTJK0 where SCCJ00 = 'YF00_DR00_0001'"_sql),
+                    u"true"_s)
+                && Expect(step, u"the signatures"_s,
+                    Scalar(u"select count(*) from JK_WZTJK0 where SCCJ00 = 'YF00_DR00_0008' "
+                           "and SIGN64 = 'SIGNED-' || :N"_sql,
+                        {{u"N"_s, source_}}),
+                    u"2"_s)))
             return;
         const QJsonObject pay = LastCall(u"HisQrnYkt"_s, u"His_mst_pay"_s);
         Expect(step, u"CFZT00"_s, Rx(u"CFZT00"_sql), u"2"_s)
@@ -240,6 +259,13 @@ TEST_F(OutpatientRoad, FromPricingToAReturnRefundedToTheCardTwiceOnOneDatabase)
     EXPECT_EQ(road.Run().toStdString(), "") << "first run";
     db.PinClock(QDateTime(QDate::currentDate(), QTime(15, 30)));
     EXPECT_EQ(road.Run().toStdString(), "") << "second run";
+}
+
+TEST_F(OutpatientRoad, WithTheDoctorCertificateTheDispensingIsSignedAndDone)
+{
+    Road road(db);
+    road.certificate = true;
+    EXPECT_EQ(road.Run().toStdString(), "");
 }
 
 TEST_F(OutpatientRoad, AWrongExpectationNamesItsStepAndWhatItSaw)

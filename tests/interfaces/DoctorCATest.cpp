@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,7 @@ protected:
         GatewaySuite::SetUp();
         DoctorCAState.Reset();
         Scenario(u"HISBridge"_s, {{u"seal"_s, QString::fromLatin1(QByteArray("seal-bytes").toBase64())}});
+        lastSidBefore = testDb->Scalar(u"select coalesce(max(SID000), 0) from JK_WZTJK0"_sql);
     }
     void TearDown() override
     {
@@ -28,16 +30,25 @@ protected:
         connection->Execute(u"ROLLBACK"_sql);
         GatewaySuite::TearDown();
     }
-    // Scenes of the rows the library wrote in the module's session, in order.
+    // Scenes of the rows the library wrote in the module's session in this test, in order.
     QStringList Scenes()
     {
         QStringList scenes;
-        Query query(u"select SCCJ00 from JK_WZTJK0 order by SID000"_sql, connection);
+        Query query(u"select SCCJ00 from JK_WZTJK0 where SID000 > :SID order by SID000"_sql, connection);
+        query.ParamByName(u"SID"_s).SetAsString(lastSidBefore);
         query.Open();
         for (; !query.Eof(); query.Next())
             scenes << query.Fields(0).AsString();
         return scenes;
     }
+    // The same as another workstation sees them: only what was committed.
+    QString CommittedScenes() const
+    {
+        return testDb->Scalar(u"select coalesce(string_agg(SCCJ00, ',' order by SID000), '') from JK_WZTJK0 "
+                              "where SID000 > :SID"_sql,
+            {{u"SID"_s, lastSidBefore}});
+    }
+    QString lastSidBefore;
     QStringList BridgeRequests(const QString& scene)
     {
         QStringList requests;
@@ -162,6 +173,42 @@ TEST_F(DoctorCATest, QrCodeLogin)
     EXPECT_FALSE(LoginDoctorCAByQrCode(u"YF01"_s));
     EXPECT_EQ(Shown(), QStringList {u"CA扫码认证失败！:"_s});
     EXPECT_EQ(DoctorCALoggedIn, u"0"_s);
+}
+
+// The library writes each answer in the module's session: every login road and the signature keep them, and
+// none leaves a transaction open on the connection (it would hold the rows and wait for another window's end).
+TEST_F(DoctorCATest, TheLibrarysAnswersAreCommittedAndNoTransactionIsLeftOpen)
+{
+    struct Case
+    {
+        const char* road;
+        std::function<void()> act;
+        QString scenes;
+    };
+    const Case cases[] = {
+        {"QR code", [] { EXPECT_TRUE(LoginDoctorCAByQrCode(u"YF01"_s)); },
+            u"YF00_DR00_0001,YF00_DR00_0002,YF00_DR00_0004,YF00_DR00_0007"_s},
+        {"PIN", [] { EXPECT_EQ(LoginDoctorCAWithPin(u"YF01"_s, u"123456"_s), 1); },
+            u"YF00_DR00_0001,YF00_DR00_0002,YF00_DR00_0003,YF00_DR00_0007"_s},
+        {"wrong PIN", [] { EXPECT_EQ(LoginDoctorCAWithPin(u"YF01"_s, u"000000"_s), 0); },
+            u"YF00_DR00_0001,YF00_DR00_0002,YF00_DR00_0003,YF00_DR00_0006"_s},
+        {"signature",
+            [] {
+                DoctorCALoggedIn = u"1"_s;
+                DoctorCAToken = u"TOKEN-1"_s;
+                SignWithDoctorCA(u"CF0001"_s);
+                EXPECT_EQ(DoctorCALoggedIn, u"1"_s);
+            },
+            u"YF00_DR00_0008"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        DoctorCAState.Reset();
+        lastSidBefore = testDb->Scalar(u"select coalesce(max(SID000), 0) from JK_WZTJK0"_sql);
+        c.act();
+        EXPECT_FALSE(connection->InTransaction());
+        EXPECT_EQ(CommittedScenes(), c.scenes);
+    }
 }
 
 TEST_F(DoctorCATest, MissingBridgeLibrary)

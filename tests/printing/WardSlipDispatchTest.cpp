@@ -34,7 +34,7 @@ protected:
         Setting_YF_LYDQBKGS = 12;
     }
     // What came of the last print, then forgotten: "template <caption> <drug form>", "printed", "text",
-    // "notice" (one message) or "nothing".
+    // "notice" (one message) or "nothing" (no paper and no box).
     QString Road()
     {
         QString road = u"nothing"_s;
@@ -62,6 +62,7 @@ protected:
     }
 };
 
+// A road that prints nothing (the withdrawn report modes, no template) shows nothing either.
 TEST_F(WardSlipDispatchTest, CollectionSlipRoads)
 {
     struct Case
@@ -69,14 +70,14 @@ TEST_F(WardSlipDispatchTest, CollectionSlipRoads)
         QString reportMode, collectionTemplate, reportFlag, selector, road;
     };
     const QList<Case> cases {
-        {u"Y"_s, u"9011"_s, u"N"_s, u"0"_s, u"notice"_s},
-        {u"MNY"_s, u"9011"_s, u"N"_s, u"1"_s, u"notice"_s},
+        {u"Y"_s, u"9011"_s, u"N"_s, u"0"_s, u"nothing"_s},
+        {u"MNY"_s, u"9011"_s, u"N"_s, u"1"_s, u"nothing"_s},
         {u"MNY"_s, u"9011"_s, u"N"_s, u"0"_s, u"template T9011 口服"_s},
         {u"M"_s, u"9011"_s, u"N"_s, u"1"_s, u"template T9011 口服"_s},
         {u"YN"_s, u"9011"_s, u"N"_s, u"1"_s, u"template T9011 口服"_s},
         {u"NNY"_s, u"9011"_s, u"N"_s, u"1"_s, u"template T9011 口服"_s},
-        {u"N"_s, u"N"_s, u"N"_s, u"0"_s, u"notice"_s},
-        {u"N"_s, u"N"_s, u"Y"_s, u"0"_s, u"notice"_s},
+        {u"N"_s, u"N"_s, u"N"_s, u"0"_s, u"nothing"_s},
+        {u"N"_s, u"N"_s, u"Y"_s, u"0"_s, u"nothing"_s},
     };
     for (const Case& c : cases) {
         Settings({{u"YF_LYDSFFR3DY"_s, c.reportMode}, {u"YF_SFZYDRDY"_s, c.collectionTemplate},
@@ -97,13 +98,13 @@ TEST_F(WardSlipDispatchTest, SummarySlipRoads)
     };
     const QList<Case> cases {
         // Per-patient slips instead of a summary: the collection slip with report selector "1".
-        {u"N"_s, u"MNN"_s, u"9011"_s, u"N"_s, u"3"_s, u"notice"_s},
+        {u"N"_s, u"MNN"_s, u"9011"_s, u"N"_s, u"3"_s, u"nothing"_s},
         {u"N"_s, u"N"_s, u"9011"_s, u"N"_s, u"3"_s, u"template T9011 口服"_s},
-        {u"Y"_s, u"NNY"_s, u"9011"_s, u"N"_s, u"3"_s, u"notice"_s},
+        {u"Y"_s, u"NNY"_s, u"9011"_s, u"N"_s, u"3"_s, u"nothing"_s},
         {u"Y"_s, u"N"_s, u"9011"_s, u"N"_s, u"0"_s, u"template T9011 针剂"_s},
         {u"Y"_s, u"N"_s, u"9011"_s, u"N"_s, u"3"_s, u"template T9011 口服"_s},
-        {u"Y"_s, u"N"_s, u"9011"_s, u"M"_s, u"3"_s, u"notice"_s},
-        {u"Y"_s, u"N"_s, u"N"_s, u"N"_s, u"3"_s, u"notice"_s},
+        {u"Y"_s, u"N"_s, u"9011"_s, u"M"_s, u"3"_s, u"nothing"_s},
+        {u"Y"_s, u"N"_s, u"N"_s, u"N"_s, u"3"_s, u"nothing"_s},
         {u"Y"_s, u"N"_s, u"N"_s, u"9012"_s, u"3"_s, u"template T9012"_s},
         {u"Y"_s, u"N"_s, u"9011"_s, u"9012,N"_s, u"3"_s, u"template T9012"_s},
     };
@@ -127,7 +128,7 @@ TEST_F(WardSlipDispatchTest, InjectionDetailRoads)
         QString road;
     };
     const QList<Case> cases {
-        {u"Y"_s, u"N"_s, true, u"notice"_s},
+        {u"Y"_s, u"N"_s, true, u"nothing"_s},
         {u"MNY"_s, u"N"_s, true, u"text"_s},
         {u"N"_s, u"9011"_s, true, u"printed"_s},
     };

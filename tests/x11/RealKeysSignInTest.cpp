@@ -1,0 +1,79 @@
+// A person signs in through the host's dialog with real keys and types at once into the first page: on a display
+// without a window manager nobody but the host hands its window the keyboard when the dialog goes.
+
+#include "RealKeys.h"
+
+namespace {
+
+class RealKeysSignIn : public RealKeys
+{
+protected:
+    // The host started on the display as a person starts it: no operator, no answers and no prompt log, so the
+    // sign-in dialog comes up (the workstation names 1001 and pharmacy 401 as its choice) and every prompt is a
+    // window.
+    void LaunchForTheDialog(const QString& action)
+    {
+        run_.Write(u"yf-host.ini"_s,
+            u"[MAIN]\nOperatorNo=1001\nDeptNo=401\n[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s);
+        qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        host_ = run_.Start(
+            {u"--db"_s, db_->ConnInfo(), u"--commands-log"_s, run_.CommandsLog(), u"--action"_s, action});
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
+    }
+    bool Announced(const QString& form) const
+    {
+        for (const QString& line : HostRun::Lines(run_.CommandsLog()))
+            if (line.startsWith(u"NEWDLLCONTAINERFORM@"_s) && line.contains(u',' + form + u','))
+                return true;
+        return false;
+    }
+};
+
+// The store keeper signs in with the password and Enter (on to the OK button) and Enter, and types a stock-out at
+// once, as in the stock-out entry's own case: Alt+A needs the window to hold the keyboard.
+TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterSigningInThroughTheDialogIsSaved)
+{
+    const QString before = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
+    ASSERT_NO_FATAL_FAILURE(LaunchForTheDialog(u"ACT_YF_CKDSR"_s));
+    const QString dialog = ShownWindow(u"登录"_s);
+    ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
+    // The dialog takes the focus as a person's click gives it.
+    Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
+    Type(u"YF01"_s);
+    Keys({u"Return"_s, u"Return"_s});
+    ASSERT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s) || host_->state() != QProcess::Running; }, 60000))
+        << "the host never opened the stock-out page";
+    ASSERT_EQ(host_->state(), QProcess::Running);
+    const QString pid = QString::number(host_->processId());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QStringList shown = Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n');
+            return shown.size() == 1 && !shown.first().isEmpty();
+        },
+        30000))
+        << "the host's window alone is not shown";
+    // A glance at the page, then the keys: nothing gives the window the keyboard but the host itself.
+    QThread::msleep(300);
+    Keys({u"alt+a"_s, u"Return"_s});
+    Type(u"201"_s); // 内科
+    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    Keys({u"Return"_s});
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    QString saved;
+    WaitFor(
+        [&] {
+            saved = db_->Scalar(u"select coalesce(max(D.CKBMBH || ' ' || M.YPNM00 || ' ' || "
+                                "round(M.CKSL00 * M.ZHL000 / 24)), 'nothing') from YF_YPCKD0 D "
+                                "join YF_YPCKMX M on M.CKDH00 = D.CKDH00 where D.YFBMBH = 401 and D.CKDH00 > :BEFORE"_sql,
+                {{u"BEFORE"_s, before}});
+            return saved != u"nothing"_s;
+        },
+        20000);
+    EXPECT_EQ(saved, u"201 1001 2"_s) << "the keys typed after the dialog went nowhere";
+}
+
+} // namespace
