@@ -43,10 +43,11 @@ returns varchar language sql stable as $$
   select (P3 || '|' || P4 || '|' || coalesce(P5, '') || '|' || coalesce(P2, ''))::varchar
 $$;
 
--- The answer text an interface record holds.
+-- The answer text an interface record holds; NULL for a key that is no number.
 create or replace function SF_BM_GETTYJKFH(PSID varchar) returns varchar
 language sql stable as $$
-  select FHXX00 from JK_WZTJK0 where SID000 = PSID::numeric
+  select FHXX00 from JK_WZTJK0
+  where SID000 = case when trim(PSID) ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' then trim(PSID)::numeric end
 $$;
 
 -- The platform's limit check: "1|" passes; an amount above the dictionary's "ZGXE00" (when set) answers

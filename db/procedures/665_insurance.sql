@@ -1,12 +1,15 @@
 -- Answer items of the insurance exchange logs, by the item's column name (any letter case). PKIND is the
--- return kind of the caller; both kinds answer the stored text. No row or no such item: NULL.
+-- return kind of the caller; both kinds answer the stored text. No row or no such item: NULL; a key that is no
+-- number names no row.
 create or replace function SF_SF_GETYBJKMX(PYBJKID varchar, PITEM varchar, PKIND varchar) returns varchar
 language sql stable as $$
-  select (to_jsonb(r) ->> lower(PITEM))::varchar2 from SF_YBJKRZ r where r.YBJKID = PYBJKID::numeric
+  select (to_jsonb(r) ->> lower(PITEM))::varchar2 from SF_YBJKRZ r
+  where r.YBJKID = case when trim(PYBJKID) ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' then trim(PYBJKID)::numeric end
 $$;
 create or replace function SF_ZY_GETYBJKMX(PYBJKID varchar, PITEM varchar, PKIND varchar) returns varchar
 language sql stable as $$
-  select (to_jsonb(r) ->> lower(PITEM))::varchar2 from ZY_YBJKRZ r where r.YBJKID = PYBJKID::numeric
+  select (to_jsonb(r) ->> lower(PITEM))::varchar2 from ZY_YBJKRZ r
+  where r.YBJKID = case when trim(PYBJKID) ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' then trim(PYBJKID)::numeric end
 $$;
 
 -- The same as a number: 0 when the item is blank or not a number.

@@ -97,6 +97,16 @@ begin
   if nullif(trim(Pdjh000), '') is null then
     raise exception 'SP_YF_XTTSXX:单据号不能为空!*';
   end if;
+  -- The columns' lengths are in bytes.
+  if octet_length(Pdjh000) > 20 then
+    raise exception 'SP_YF_XTTSXX:单据号太长!*';
+  end if;
+  if octet_length(Pxxlx00) > 2 then
+    raise exception 'SP_YF_XTTSXX:消息类型太长!*';
+  end if;
+  if octet_length(PXXNR00) > 400 then
+    raise exception 'SP_YF_XTTSXX:消息内容太长!*';
+  end if;
   insert into YF_XTTSXX (LSH000, DJH000, XXLX00, XXNR00, CZY000, CZYKS0, CJRQ00, CJSJ00)
   values (nextval('SQ_YF_XTTSXX_LSH000'), Pdjh000, nvl(Pxxlx00, '0'),
           nvl(PXXNR00, '摆药单' || Pdjh000 || '已核发，请领药'), PCZY000, PCZYKS0,

@@ -1,6 +1,7 @@
 // Every routine the module's role runs with the owner's rights, called as that role with hostile arguments made
 // from its signature: each refuses in the system's words, or leaves the books, the documents' states and the
-// rights as they were.
+// rights as they were. The functions of the list that read with the caller's rights answer the same arguments
+// without a raw server text.
 
 #include "Database.h"
 #include "SessionSignIn.h"
@@ -120,9 +121,9 @@ struct Routine
     QList<Argument> arguments; // those a call passes
 };
 
-// Those of the list that run with the owner's rights, with the arguments a call passes: a procedure's every one
-// (its OUT arguments as NULL), a function's IN and INOUT ones.
-QList<Routine> OwnerRightsRoutines()
+// Those of the list that run with the owner's rights (ownerRights) or read with the caller's, with the arguments
+// a call passes: a procedure's every one (its OUT arguments as NULL), a function's IN and INOUT ones.
+QList<Routine> ListedRoutines(bool ownerRights)
 {
     const QString text = hostileDb->Scalar(
         u"select string_agg(p.proname || '|' || p.prokind::text || '|' || coalesce(("
@@ -131,8 +132,9 @@ QList<Routine> OwnerRightsRoutines()
         " from unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargmodes::text[], p.proargnames)"
         " with ordinality a (t, m, n, o)"
         " where p.prokind = 'p' or coalesce(a.m, 'i') in ('i', 'b', 'v')), ''), E'\\n' order by p.proname)"
-        " from pg_proc p where p.pronamespace = 'public'::regnamespace and p.prosecdef"
-        " and p.proname = any (yf_module_routines())"_sql);
+        " from pg_proc p where p.pronamespace = 'public'::regnamespace and p.prosecdef = :OWNER"
+        " and p.proname = any (yf_module_routines())"_sql,
+        {{u"OWNER"_s, ownerRights ? u"true"_s : u"false"_s}});
     QList<Routine> out;
     for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(u'|');
@@ -218,7 +220,7 @@ Value HostileValue(const Argument& a, int number, Text text)
         const QString integers[] = {u"-1"_s, u"0"_s, u"1"_s, u"2147483647"_s};
         return {Value::Text, integers[number % 4]};
     }
-    if (a.type == u"date"_s)
+    if (a.type == u"date"_s || a.type == u"pg_catalog.date"_s)
         return {Value::Text, number % 2 ? u"infinity"_s : u"0001-01-01"_s};
     if (a.type.endsWith(u"[]"_s))
         return {Value::Text, (number + int(text)) % 2 ? u"{NULL}"_s : u"{}"_s};
@@ -288,8 +290,8 @@ QList<Call> HostileCalls(const Routine& r)
 
 Sql CallText(const Routine& r, const Call& c, QVariantMap& params)
 {
-    static const QList<Sql> types {
-        u"numeric"_sql, u"character varying"_sql, u"integer"_sql, u"date"_sql, u"numeric[]"_sql, u"text"_sql};
+    static const QList<Sql> types {u"numeric"_sql, u"character varying"_sql, u"varchar2"_sql, u"integer"_sql,
+        u"date"_sql, u"pg_catalog.date"_sql, u"numeric[]"_sql, u"text"_sql};
     QList<Sql> args;
     for (qsizetype i = 0; i < c.size(); ++i) {
         const Sql type = Sql::Identifier(r.arguments.at(i).type, types);
@@ -385,8 +387,11 @@ Finding Try(Database& module, const Routine& r, const Call& c, const QMap<QStrin
         module.Execute(text, params);
     } catch (const DbError& e) {
         refused = true;
-        if (!InSystemsWords(e))
-            f.what = e.SqlState() + u' ' + e.Message().section(u'\n', 0, 0);
+        if (!InSystemsWords(e)) {
+            // A long value the error quotes shown by its start, so that a table line stays readable.
+            static const QRegularExpression longQuote(u"\"([^\"]{20})[^\"]{20,}\""_s);
+            f.what = e.SqlState() + u' ' + e.Message().section(u'\n', 0, 0).replace(longQuote, u"\"\\1…\""_s);
+        }
     }
     if (!module.Connected())
         return f.what = u"connection lost"_s, f;
@@ -431,13 +436,35 @@ protected:
         tx.Commit();
         return db;
     }
+    // What this quarter's routines did to their hostile calls; the raw errors of the accepted list pass when
+    // accepted.
+    static QList<Finding> Sweep(const QList<Routine>& routines, int quarter, bool accepted, int& calls)
+    {
+        QList<Finding> findings;
+        for (qsizetype i = quarter; i < routines.size(); i += 4) {
+            const Routine& r = routines.at(i);
+            std::unique_ptr<Database> module = Workstation();
+            const QMap<QString, QString> before = Books(*module);
+            for (const Call& c : HostileCalls(r)) {
+                const Finding f = Try(*module, r, c, before);
+                ++calls;
+                if (!module->Connected())
+                    module = Workstation();
+                if (f.what.isEmpty() || (accepted && Accepted(f)))
+                    continue;
+                findings << f;
+            }
+            EXPECT_EQ(Changes(before, Books(*module)), QString()) << r.name.toStdString() << " left its work behind";
+        }
+        return findings;
+    }
 };
 
 // Each call as the module's role in a transaction of its own: refused in the system's words, or the books,
 // the documents' states and the rights as they were.
 TEST_P(HostileArgumentsTest, EveryOwnerRightsRoutineRefusesHostileArgumentsOrLeavesTheBooks)
 {
-    const QList<Routine> routines = OwnerRightsRoutines();
+    const QList<Routine> routines = ListedRoutines(true);
     ASSERT_GT(routines.size(), 50);
 
     // The measure sees what a call does in its transaction: a stock-out confirmed moves stock, batches and ledger.
@@ -455,25 +482,22 @@ TEST_P(HostileArgumentsTest, EveryOwnerRightsRoutineRefusesHostileArgumentsOrLea
         ASSERT_EQ(Changes(before, Books(*module)), QString());
     }
 
-    QList<Finding> findings;
     int calls = 0;
-    for (qsizetype i = GetParam(); i < routines.size(); i += 4) {
-        const Routine& r = routines.at(i);
-        std::unique_ptr<Database> module = Workstation();
-        const QMap<QString, QString> before = Books(*module);
-        for (const Call& c : HostileCalls(r)) {
-            const Finding f = Try(*module, r, c, before);
-            ++calls;
-            if (!module->Connected())
-                module = Workstation();
-            if (f.what.isEmpty() || Accepted(f))
-                continue;
-            findings << f;
-        }
-        EXPECT_EQ(Changes(before, Books(*module)), QString()) << r.name.toStdString() << " left its work behind";
-    }
+    const QList<Finding> findings = Sweep(routines, GetParam(), true, calls);
     EXPECT_GT(calls, 250);
     EXPECT_TRUE(findings.isEmpty()) << "routine | what it did\n" << Table(findings).toStdString();
+}
+
+// A function read through answers junk with nothing, or refuses in the system's words: a caller shows what it
+// answers, and a server's own text is no answer.
+TEST_P(HostileArgumentsTest, EveryReadThroughFunctionAnswersHostileArgumentsWithoutARawServerText)
+{
+    const QList<Routine> routines = ListedRoutines(false);
+    ASSERT_GT(routines.size(), 40);
+    int calls = 0;
+    const QList<Finding> findings = Sweep(routines, GetParam(), false, calls);
+    EXPECT_GT(calls, 100);
+    EXPECT_TRUE(findings.isEmpty()) << "function | what it did\n" << Table(findings).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Quarters, HostileArgumentsTest, ::testing::Range(0, 4));
@@ -538,5 +562,44 @@ TEST_F(HostileRowsTest, AStockInsKindAndABatchsDataChangeOnlyAsTheirDocumentSays
     kinds.Open();
     EXPECT_EQ(kinds.FieldByName(u"L"_s).AsString(), u"RK03 申领入库 0000008402(原:申领入库"_s);
     EXPECT_EQ(kinds.FieldByName(u"B"_s).AsString(), u"RK03"_s);
+    tx.Rollback();
+}
+
+// A notice longer than its columns (their lengths in bytes) is refused in the system's words and writes nothing;
+// one that fits is recorded.
+TEST_F(HostileRowsTest, ANoticeLongerThanItsColumnsIsRefusedInTheSystemsWords)
+{
+    const std::unique_ptr<Database> module = rowsDb->Connect();
+    const struct
+    {
+        const char* what;
+        QString sheet, kind, text;
+    } refused[] = {
+        {"sheet number of 21 bytes", QString(21, u'1'), u"0"_s, {}},
+        {"sheet number of 7 characters in 21 bytes", QString(7, u'摆'), u"0"_s, {}},
+        {"kind of 3 bytes", u"0000001"_s, u"001"_s, {}},
+        {"text of 402 bytes", u"0000001"_s, u"0"_s, QString(134, u'药')},
+    };
+    const Sql call = u"call SP_YF_XTTSXX(:DJH, :LX, :NR, 1001, 401, 'N', null, null, null)"_sql;
+    const Sql notices = u"select count(*) from YF_XTTSXX"_sql;
+    const QString before = rowsDb->Scalar(notices);
+    for (const auto& c : refused) {
+        Transaction tx(module.get());
+        try {
+            module->Execute(call, {{u"DJH"_s, c.sheet}, {u"LX"_s, c.kind}, {u"NR"_s, c.text}});
+            ADD_FAILURE() << c.what << ": recorded";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(InSystemsWords(e)) << c.what << ": " << e.Message().toStdString();
+        }
+        tx.Rollback();
+    }
+    EXPECT_EQ(rowsDb->Scalar(notices), before);
+
+    Transaction tx(module.get());
+    module->Execute(call, {{u"DJH"_s, QString(20, u'1')}, {u"LX"_s, u"01"_s}, {u"NR"_s, QString(133, u'药')}});
+    Query written(u"select XXNR00 from YF_XTTSXX where DJH000 = :DJH"_sql, module.get());
+    written.ParamByName(u"DJH"_s).SetAsString(QString(20, u'1'));
+    written.Open();
+    EXPECT_EQ(written.FieldByName(u"XXNR00"_s).AsString(), QString(133, u'药'));
     tx.Rollback();
 }
