@@ -308,7 +308,10 @@ int main(int argc, char** argv)
     const char* role = std::getenv("YF_MODULE_ROLE");
     const std::string module = role && *role ? role : "yf_module";
     std::printf("load average at the start: %s\n", LoadAverage().c_str());
-    Side sides[2] = {{"before", before, before + "_run"}, {"now", now, now + "_run"}};
+    // One database on both sides (the checks against themselves: the figures' noise) gives each its own copy.
+    const bool same = before == now;
+    Side sides[2] = {
+        {"before", before, before + (same ? "_before_run" : "_run")}, {"now", now, now + (same ? "_now_run" : "_run")}};
     std::vector<double> figures[2][Kinds];
     std::vector<double> paired[Kinds];
     PGconn* admin = Connect("dbname=postgres");

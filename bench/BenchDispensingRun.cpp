@@ -109,7 +109,8 @@ double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFro
 }
 
 // The raw replay of the run's statements on a fresh copy of `templateDb` (empty: the demo template) in
-// the state the window found: every text is prepared and the window's opening replayed, untimed.
+// the state the window found: signed in as the window's pharmacist, every text prepared and the window's
+// opening replayed, untimed.
 double RawReplay(std::vector<Sent>& sent, size_t runFrom, const QByteArray& templateDb)
 {
     const QByteArray demo = qgetenv("YF_TEMPLATE_DB");
@@ -124,7 +125,7 @@ double RawReplay(std::vector<Sent>& sent, size_t runFrom, const QByteArray& temp
         replayer.c = PQconnectdb(copy.ConnInfo().toUtf8().constData());
         if (PQstatus(replayer.c) != CONNECTION_OK) {
             std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(replayer.c));
-        } else {
+        } else if (SignIn(replayer.c, benchoutpatient::kPharmacist)) {
             replayer.PrepareAll(sent);
             if (replayer.Replay(sent, 0, runFrom)) {
                 const auto from = Clock::now();

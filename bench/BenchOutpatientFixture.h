@@ -3,6 +3,7 @@
 // patients made like him, one a workstation), and a pharmacist of pharmacy 401 signed in on a connection of
 // his own with the module's globals, as the dispensing window has them.
 
+#include "BenchReplay.h"
 #include "Database.h"
 #include "HostContextData.h"
 #include "Prompt.h"
@@ -90,17 +91,21 @@ inline std::vector<QStringList> PrepareWorkstationPatients(const TestDatabase& d
     return numbers;
 }
 
-// A pharmacist at a workstation of his own: a connection of the data layer made the module's default, the
-// module's globals, a host record with the given system settings, a log folder and the stand-ins' folder (the
-// prepaid card of 50001 holding 20.00), the module's shared components, and a scripted prompter as the module's
-// prompt service. The pharmacist is 张药师 (1001) of the outpatient pharmacy 401 unless the caller sets the
-// globals otherwise after. Put back when it ends.
+// 张药师 (badge YF01) of the outpatient pharmacy 401, who dispenses and confirms the pharmacy's stock-outs.
+inline const benchreplay::Operator kPharmacist {u"YF01"_s, 401, 1001};
+
+// A pharmacist at a workstation of his own: a connection of the data layer made the module's default and signed
+// in as the host signs its operator in (`who`, for his department), the module's globals, a host record with the
+// given system settings, a log folder and the stand-ins' folder (the prepaid card of 50001 holding 20.00), the
+// module's shared components, and a scripted prompter as the module's prompt service. Put back when it ends.
 class PharmacistSession
 {
 public:
     explicit PharmacistSession(const QString& connInfo, const std::vector<std::pair<QString, QString>>& sysParams = {},
-        int deptNo = 401, const QString& deptName = u"门诊西药房"_s)
+        const benchreplay::Operator& who = kPharmacist, const QString& operatorName = u"张药师"_s,
+        const QString& deptName = u"门诊西药房"_s)
     {
+        const int deptNo = who.dept;
         qputenv("YF_STANDIN_DIR", folder_.path().toLocal8Bit());
         SetLogFolder(folder_.filePath(u"Log"_s));
         QFile scenario(folder_.filePath(u"HisQrnYkt.json"_s));
@@ -108,17 +113,20 @@ public:
             scenario.write(QJsonDocument(QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}}).toJson());
         scenario.close();
         connection_ = Database::Open(connInfo);
+        benchreplay::SignIn(*connection_, who);
         SetDefaultDatabase(connection_.get());
         DLLDM = new TDLLDM(connection_.get());
-        host_.operatorNo = 1001;
-        host_.operatorName = u"张药师"_s;
+        host_.operatorNo = who.staffNo;
+        host_.operatorName = operatorName;
         host_.deptNo = deptNo;
         host_.deptName = deptName;
         host_.systemCode = u"2"_s;
         for (const auto& [name, value] : sysParams)
             host_.SetSysParam(name, value);
         HostContext = host_.Context();
-        CurOperatorNo = 1001;
+        CurOperatorNo = who.staffNo;
+        CurOperatorCode = who.badge;
+        CurOperatorName = operatorName;
         CurDeptNo = deptNo;
         CurDeptName = deptName;
         PharmacyDeptNo = deptNo;

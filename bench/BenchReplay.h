@@ -3,6 +3,7 @@
 // the figures of several rounds.
 
 #include "Database.h"
+#include "SessionSignIn.h"
 #include "SqlText.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <libpq-fe.h>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -34,6 +36,44 @@ inline double CpuMs()
     timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Who a workstation signs in as: the badge, the department the host's sign-in names and the staff number the
+// sign-in must answer. The routines that book take their operator from the session's sign-in only.
+struct Operator
+{
+    QString badge;
+    int dept = 0;
+    int staffNo = 0;
+};
+
+// The host's sign-in on a module connection of the data layer (yf_sign_in with the badge's password for the
+// department); throws when it does not answer the staff number.
+inline void SignIn(Database& module, const Operator& who)
+{
+    const int result = SignInAs(module, who.badge, DemoPassword(who.badge), who.dept);
+    if (result != who.staffNo)
+        throw std::runtime_error(
+            QString::asprintf("signing in as %s for %d answered %d", qPrintable(who.badge), who.dept, result)
+                .toStdString());
+}
+
+// The same sign-in on a raw replay's connection, the same statement and values: both sides pay it before their
+// timed part. False (with the reason on the error output) when it does not answer the staff number.
+inline bool SignIn(PGconn* c, const Operator& who)
+{
+    const QByteArray badge = who.badge.toUtf8(), password = DemoPassword(who.badge).toUtf8(),
+                     dept = QByteArray::number(who.dept);
+    const char* values[] = {badge.constData(), password.constData(), dept.constData()};
+    PGresult* r = PQexecParams(
+        c, "select P_RESULT from yf_sign_in('2', $1, $2, null, 'N', $3)", 3, nullptr, values, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+        && QByteArray(PQgetvalue(r, 0, 0)).toInt() == who.staffNo;
+    if (!ok)
+        std::fprintf(stderr, "the replay's sign-in as %s for %d failed: %s%s\n", badge.constData(), who.dept,
+            PQresultErrorMessage(r), PQntuples(r) == 1 ? PQgetvalue(r, 0, 0) : "");
+    PQclear(r);
+    return ok;
 }
 
 struct Sent
@@ -167,17 +207,17 @@ inline QString Shown(const Figures& f)
     return QString::asprintf("%.1f ms (min %.1f, max %.1f)", f.median, f.min, f.max);
 }
 
-// The prepared raw replay on a database in the state the run found: every text prepared and the statements
-// before `runFrom` replayed untimed; the run's own are timed. -1 when one fails.
-inline double TimedReplay(
-    const QByteArray& connInfo, std::vector<Sent>& sent, size_t runFrom, TextTimes* times = nullptr)
+// The prepared raw replay on a database in the state the run found: signed in as the run was, every text
+// prepared and the statements before `runFrom` replayed untimed; the run's own are timed. -1 when one fails.
+inline double TimedReplay(const QByteArray& connInfo, const Operator& who, std::vector<Sent>& sent, size_t runFrom,
+    TextTimes* times = nullptr)
 {
     double ms = -1;
     Replayer replayer;
     replayer.c = PQconnectdb(connInfo.constData());
     if (PQstatus(replayer.c) != CONNECTION_OK) {
         std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(replayer.c));
-    } else {
+    } else if (SignIn(replayer.c, who)) {
         replayer.PrepareAll(sent);
         if (replayer.Replay(sent, 0, runFrom)) {
             replayer.times = times;

@@ -41,6 +41,9 @@ constexpr int kProcess = 7701; // the store keeper's login process, which owns t
 
 using namespace benchreplay;
 
+// 孙库管 (badge YK01) of the store, who delivers; 张药师 of 401 confirms the pharmacy's stock-outs.
+const Operator kStoreKeeper {u"YK01"_s, kStore, 1021};
+
 QString RequisitionNo(int i)
 {
     return u"BENCHQL%1"_s.arg(i, 2, 10, QChar(u'0'));
@@ -75,9 +78,7 @@ void PrintShown(const ScriptedPrompter& prompter)
 // with every statement, `runFrom` the first of the timed part.
 double DeliveryRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFrom)
 {
-    benchoutpatient::PharmacistSession session(db.ConnInfo(), {}, kStore, u"药库"_s);
-    CurOperatorNo = 1021;
-    CurOperatorName = u"孙库管"_s;
+    benchoutpatient::PharmacistSession session(db.ConnInfo(), {}, kStoreKeeper, u"孙库管"_s, u"药库"_s);
     CurDeptKind = u"6"_s;
     CurProcessIdNo = kProcess;
     session.Connection().SetBoundStatementObserver([&sent](const QString& sql, const Database::BoundValues& values) {
@@ -115,7 +116,6 @@ double DeliveryRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runF
 double StockOutRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFrom)
 {
     benchoutpatient::PharmacistSession session(db.ConnInfo());
-    CurOperatorCode = u"YF01"_s;
     CurDeptKind = u"2"_s;
     session.Connection().SetBoundStatementObserver([&sent](const QString& sql, const Database::BoundValues& values) {
         sent.push_back({sql.toUtf8(), values});
@@ -148,13 +148,6 @@ double StockOutRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runF
     return ms;
 }
 
-double RawReplay(std::vector<Sent>& sent, size_t runFrom, TextTimes* times)
-{
-    TestDatabase copy;
-    Prepare(copy);
-    return TimedReplay(copy.ConnInfo().toUtf8(), sent, runFrom, times);
-}
-
 using RoadRun = double (*)(const TestDatabase&, std::vector<Sent>&, size_t&);
 
 struct Road
@@ -162,6 +155,7 @@ struct Road
     const char* name;
     const char* what;
     RoadRun run;
+    Operator who; // whom the road's workstation signs in as, and its replay
 };
 
 // One road's rounds and figures; false when a run or a replay failed.
@@ -173,9 +167,14 @@ bool Measure(const Road& road, int rounds, const QByteArray& volume)
         Prepare(db);
         return road.run(db, sent, runFrom);
     };
+    const auto replay = [&road](std::vector<Sent>& sent, size_t runFrom, TextTimes* times) {
+        TestDatabase copy;
+        Prepare(copy);
+        return TimedReplay(copy.ConnInfo().toUtf8(), road.who, sent, runFrom, times);
+    };
     if (!volume.isEmpty()) {
         PairedRounds paired;
-        if (!RunPairedRounds(rounds, volume, run, RawReplay, paired))
+        if (!RunPairedRounds(rounds, volume, run, replay, paired))
             return false;
         PrintPaired(paired,
             qPrintable(QString::fromUtf8(road.what) + u", on the demo and on "_s + QString::fromUtf8(volume)), 1.3);
@@ -183,7 +182,7 @@ bool Measure(const Road& road, int rounds, const QByteArray& volume)
     }
     Rounds measured;
     if (!RunRounds(
-            rounds, run, [](std::vector<Sent>& sent, size_t runFrom) { return RawReplay(sent, runFrom, nullptr); },
+            rounds, run, [&replay](std::vector<Sent>& sent, size_t runFrom) { return replay(sent, runFrom, nullptr); },
             measured))
         return false;
     const Figures w = Summary(measured.run), r = Summary(measured.raw);
@@ -212,8 +211,8 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i]));
     }
     const Road roads[] = {
-        {"delivery", "the store's delivery of 5 requisitions x 50 drugs", DeliveryRun},
-        {"stock-out", "the confirmation of 5 stock-outs x 50 drugs", StockOutRun},
+        {"delivery", "the store's delivery of 5 requisitions x 50 drugs", DeliveryRun, kStoreKeeper},
+        {"stock-out", "the confirmation of 5 stock-outs x 50 drugs", StockOutRun, benchoutpatient::kPharmacist},
     };
     std::printf("load average at the start: %s\n", LoadAverage().constData());
     try {

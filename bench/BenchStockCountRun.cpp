@@ -7,8 +7,8 @@
 // replay. Picking the candidates into the pending list is the dialog's memory only and is not timed.
 // With --volume DBNAME the same count runs on a copy of the demo and on a copy of DBNAME (bench/volume/fill) in
 // turn each round: goal, the count at volume <= 1.3x the demo's (paired within a round).
-// Usage: yf_bench_stock_count [rounds] [--volume DBNAME], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB set as for
-// the tests.
+// Usage: yf_bench_stock_count [rounds] [--volume DBNAME] [--drugs N (1,000)], with PGHOST/PGPORT/PGUSER and
+// YF_TEMPLATE_DB set as for the tests.
 
 #include "BenchReplay.h"
 #include "DataGrid.h"
@@ -42,9 +42,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPharmacy = 9550;
-constexpr int kDrugs = 1000;
+// 1,000 drugs; fewer with --drugs (the test's short run).
+int drugCount = 1000;
 constexpr int kBatches = 5;
 constexpr int kFirstDrug = 9550001;
+// 张药师 (badge YF01), who counts for the pharmacy: he acts for it (the fixture grants it him).
+const benchreplay::Operator kCounter {u"YF01"_s, kPharmacy, 1001};
 
 using namespace benchreplay;
 
@@ -59,15 +62,15 @@ void Prepare(const TestDatabase& db)
             " K2ZJJL, JLDW00, LSJ000, GJJ000, PFJ000, QYRQ00) select s, 'B' || s, '基准药' || s, '10片', '0', 'A01',"
             " '盒', 10, '板', 5, 2, '片', 12, 10, 11, '20200101' from generate_series(cast(:F as integer),"
             " cast(:L as integer)) s"_sql,
-        {{u"F"_s, kFirstDrug}, {u"L"_s, kFirstDrug + kDrugs - 1}});
+        {{u"F"_s, kFirstDrug}, {u"L"_s, kFirstDrug + drugCount - 1}});
     db.Exec(u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, PDXH00) select 9550, s, 0,"
             " s - cast(:F as integer) from generate_series(cast(:F as integer), cast(:L as integer)) s"_sql,
-        {{u"F"_s, kFirstDrug}, {u"L"_s, kFirstDrug + kDrugs - 1}});
+        {{u"F"_s, kFirstDrug}, {u"L"_s, kFirstDrug + drugCount - 1}});
     db.Exec(u"insert into YF_PCKCMX (YFBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00, YKRKPC, YKKCSL)"
             " select 9550, s, 'PH' || b, '2027' || lpad(b::text, 2, '0') || '01', 12, 10, 11, 0, 0"
             " from generate_series(cast(:F as integer), cast(:L as integer)) s,"
             " generate_series(1, cast(:B as integer)) b"_sql,
-        {{u"F"_s, kFirstDrug}, {u"L"_s, kFirstDrug + kDrugs - 1}, {u"B"_s, kBatches}});
+        {{u"F"_s, kFirstDrug}, {u"L"_s, kFirstDrug + drugCount - 1}, {u"B"_s, kBatches}});
     // 100 a batch, through the stock routine so the ledger holds it as the test databases' check wants.
     db.Exec(u"do $$ declare b record; begin for b in select KCLSH0, YPNM00 from YF_PCKCMX where YFBMBH = 9550"
             " order by KCLSH0 loop call SP_YF_KCBD00(9550, b.YPNM00, 100, b.KCLSH0, 'P', 'FIXTURE', null, 0,"
@@ -89,6 +92,7 @@ double WorkstationRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& r
     QTemporaryDir folder;
     SetLogFolder(folder.filePath(u"Log"_s));
     std::unique_ptr<Database> connection = Database::Open(db.ConnInfo());
+    SignIn(*connection, kCounter);
     SetDefaultDatabase(connection.get());
     DLLDM = new TDLLDM(connection.get());
     HostContextData host;
@@ -174,7 +178,7 @@ double WorkstationRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& r
     SetLogFolder({});
     const QString state = db.Scalar(u"select PDZT00 || SFQR00 from YF_YPPD00 where YPPDPC = :N"_sql, {{u"N"_s, sheet}});
     const QString stock = db.Scalar(u"select sum(YKKCSL) from YF_PCKCMX where YFBMBH = 9550"_sql);
-    if (state != u"3Y" || stock.toDouble() != kDrugs * kBatches * 98) {
+    if (state != u"3Y" || stock.toDouble() != drugCount * kBatches * 98) {
         std::fprintf(
             stderr, "the count did not end confirmed (state %s, stock %s)\n", qPrintable(state), qPrintable(stock));
         for (const auto& shown : prompter.Log())
@@ -188,7 +192,7 @@ double RawReplay(std::vector<Sent>& sent, size_t runFrom, TextTimes* times)
 {
     TestDatabase copy;
     Prepare(copy);
-    return TimedReplay(copy.ConnInfo().toUtf8(), sent, runFrom, times);
+    return TimedReplay(copy.ConnInfo().toUtf8(), kCounter, sent, runFrom, times);
 }
 
 } // namespace
@@ -203,6 +207,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--volume") == 0 && i + 1 < argc)
             volume = argv[++i];
+        else if (qstrcmp(argv[i], "--drugs") == 0 && i + 1 < argc)
+            drugCount = std::max(1, std::atoi(argv[++i]));
         else
             rounds = std::max(1, std::atoi(argv[i]));
     }
@@ -231,14 +237,14 @@ int main(int argc, char** argv)
     std::printf("load average at the end: %s\n", LoadAverage().constData());
     if (!volume.isEmpty()) {
         PrintPaired(paired,
-            qPrintable(u"stock count, %1 drugs x %2 batches, on the demo and on %3"_s.arg(kDrugs).arg(kBatches).arg(
+            qPrintable(u"stock count, %1 drugs x %2 batches, on the demo and on %3"_s.arg(drugCount).arg(kBatches).arg(
                 QString::fromUtf8(volume))),
             1.3);
         return 0;
     }
     const Figures w = Summary(measured.run), r = Summary(measured.raw);
     const size_t statements = measured.statements;
-    std::printf("stock count, %d drugs x %d batches, 3 counters: %zu statements\n", kDrugs, kBatches, statements);
+    std::printf("stock count, %d drugs x %d batches, 3 counters: %zu statements\n", drugCount, kBatches, statements);
     std::printf("run %s, raw prepared replay %s, medians of %d: ratio %.2fx (goal <= 1.2x)\n", qPrintable(Shown(w)),
         qPrintable(Shown(r)), rounds, w.median / r.median);
     return 0;

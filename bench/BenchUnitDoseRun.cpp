@@ -42,6 +42,8 @@ namespace {
 constexpr int kPatients = 40;
 constexpr int kLines = 8;
 constexpr int kFirstStay = 8100001;
+// 赵药师 (badge ZY01) of the inpatient pharmacy 402, who runs the ward's unit doses.
+const benchreplay::Operator kPharmacist {u"ZY01"_s, 402, 1011};
 
 using namespace benchreplay;
 
@@ -82,6 +84,7 @@ double WorkstationRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& r
     QTemporaryDir folder;
     SetLogFolder(folder.filePath(u"Log"_s));
     std::unique_ptr<Database> connection = Database::Open(db.ConnInfo());
+    SignIn(*connection, kPharmacist);
     SetDefaultDatabase(connection.get());
     DLLDM = new TDLLDM(connection.get());
     HostContextData host;
@@ -151,13 +154,13 @@ double WorkstationRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& r
     return ms;
 }
 
-// The raw replay of the run's statements on a fresh copy of the demo in the state the run found: every
-// text is prepared, untimed.
+// The raw replay of the run's statements on a fresh copy of the demo in the state the run found: signed in as
+// the run was and every text prepared, untimed.
 double RawReplay(std::vector<Sent>& sent, size_t runFrom, TextTimes* times)
 {
     TestDatabase copy;
     Prepare(copy);
-    return TimedReplay(copy.ConnInfo().toUtf8(), sent, runFrom, times);
+    return TimedReplay(copy.ConnInfo().toUtf8(), kPharmacist, sent, runFrom, times);
 }
 
 } // namespace

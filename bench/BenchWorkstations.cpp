@@ -79,7 +79,6 @@ void Prepare(const TestDatabase& db, int workstations, int ops)
 int Workstation(int w, const QString& connInfo, int ops)
 {
     benchoutpatient::PharmacistSession session(connInfo, {{u"YF_PRINTMZCFTS"_s, u"M"_s}});
-    CurOperatorCode = u"YF01"_s;
     CurDeptKind = u"2"_s;
     const QString patient = QString::number(benchoutpatient::kFirstPatient + w);
     const auto dispense = [&](int op) {
