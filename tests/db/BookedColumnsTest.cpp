@@ -6,6 +6,7 @@
 // as they were, beside the step that still works.
 
 #include "Database.h"
+#include "PasswordForms.h"
 #include "SessionSignIn.h"
 #include "TestDatabase.h"
 #include "UserMessage.h"
@@ -123,8 +124,8 @@ protected:
     void ConfirmStockIn(const QString& number, int operatorNo, int dept)
     {
         const Answer audit = Call(u"SP_YF_YPRKD0_AUDIT"_s,
-            {{u"PRKDH00"_s, number}, {u"PQRRQ00"_s, QString()}, {u"PQRSJ00"_s, QString()},
-                {u"PCZY000"_s, operatorNo}, {u"PCZYKS0"_s, dept}, {u"PCOMMIT"_s, u"N"_s}},
+            {{u"PRKDH00"_s, number}, {u"PQRRQ00"_s, QString()}, {u"PQRSJ00"_s, QString()}, {u"PCZY000"_s, operatorNo},
+                {u"PCZYKS0"_s, dept}, {u"PCOMMIT"_s, u"N"_s}},
             {u"PZXCGBZ"_s});
         EXPECT_EQ(audit.refusal, QString()) << number.toStdString();
     }
@@ -228,11 +229,11 @@ TEST_F(BookedColumns, ABorrowingSlipIsSettledOnlyByItsGiveBack)
         u"Y/"_s + stockIn);
     EXPECT_EQ(db->Scalar(u"select JYSYSL || '/' || ZHGHSL from YF_YPCKMX where YPCKPC = 8701"_sql), u"0/2"_s);
     // A settled slip gives nothing back again.
-    EXPECT_EQ(Call(u"yf_borrow_give_back_slip"_s,
-                  {{u"P_CKDH00"_s, u"0000008701"_s}, {u"P_YFBMBH"_s, 402}, {u"P_RESTOCK"_s, u"Y"_s},
-                      {u"P_CZY000"_s, 1011}},
-                  {u"P_RKDH00"_s})
-                  .refusal,
+    EXPECT_EQ(
+        Call(u"yf_borrow_give_back_slip"_s,
+            {{u"P_CKDH00"_s, u"0000008701"_s}, {u"P_YFBMBH"_s, 402}, {u"P_RESTOCK"_s, u"Y"_s}, {u"P_CZY000"_s, 1011}},
+            {u"P_RKDH00"_s})
+            .refusal,
         u"该借药单不存在！"_s);
 }
 
@@ -282,8 +283,8 @@ TEST_F(BookedColumns, AStockInsTypeChangesOnlyWithItsLedgerRows)
         {u"P_OUT_RKDH"_s});
     ASSERT_EQ(reversal.refusal, QString());
     EXPECT_EQ(db->Scalar(batches + u" and SCPH00 <> 'D8402'"_sql), others);
-    EXPECT_EQ(db->Scalar(u"select :K - YKKCSL from YF_PCKCMX where YFBMBH = 401 and SCPH00 = 'D8402'"_sql,
-                  {{u"K"_s, kept}}),
+    EXPECT_EQ(
+        db->Scalar(u"select :K - YKKCSL from YF_PCKCMX where YFBMBH = 401 and SCPH00 = 'D8402'"_sql, {{u"K"_s, kept}}),
         u"1000"_s);
 }
 
@@ -294,16 +295,14 @@ TEST_F(BookedColumns, AConfirmedPriceChangesLinesAreNotDerivedAgain)
     const QVariantMap own {{u"P_YPTJPC"_s, u"0000000001"_s}, {u"P_YFBMBH"_s, 501}};
     EXPECT_EQ(Call(u"SP_YF_YPDPCTJSY"_s, own).refusal, QString());
     EXPECT_EQ(db->Scalar(u"select count(*) from YK_YPTJMX where YPTJPC = '0000000001' and YXBMBH = 501"_sql), u"1"_s);
-    ASSERT_EQ(Call(u"SP_YF_YPTJ"_s, {{u"P_YPTJPC"_s, u"0000000001"_s}, {u"P_YFBMBH"_s, 501}, {u"P_QRRBH0"_s, 1021}})
-                  .refusal,
+    ASSERT_EQ(
+        Call(u"SP_YF_YPTJ"_s, {{u"P_YPTJPC"_s, u"0000000001"_s}, {u"P_YFBMBH"_s, 501}, {u"P_QRRBH0"_s, 1021}}).refusal,
         QString());
 
     const QString before = Books();
     for (const int dept : {402, 88888, 501}) {
         const QVariantMap other {{u"P_YPTJPC"_s, u"0000000001"_s}, {u"P_YFBMBH"_s, dept}};
-        EXPECT_EQ(Call(u"SP_YF_YPDPCTJSY"_s, other).refusal,
-            u"调价单0000000001已经确认,不能生成调价明细!"_s)
-            << dept;
+        EXPECT_EQ(Call(u"SP_YF_YPDPCTJSY"_s, other).refusal, u"调价单0000000001已经确认,不能生成调价明细!"_s) << dept;
     }
     EXPECT_EQ(Books(), before);
 }
@@ -321,12 +320,12 @@ TEST_F(BookedColumns, AWardsDepositOnlyFallsAndAPickUpTakesNoMoreThanIsLeft)
     EXPECT_EQ(Run(u"update YF_KSJYMX set SYJCSL = 20 where JYLSH0 = 7911"_sql), QString());
     const QString drug = db->Scalar(u"select YPMC00 from YF_KSJYMX where JYLSH0 = 7911"_sql);
     const QString settled = Books();
-    EXPECT_EQ(Call(u"SP_YF_JSKSJY"_s, {{u"P_JYDH00"_s, u"7903"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}})
-                  .refusal,
+    EXPECT_EQ(
+        Call(u"SP_YF_JSKSJY"_s, {{u"P_JYDH00"_s, u"7903"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}}).refusal,
         u"病区寄存的"_s + drug + u"不足,不能取药!"_s);
     EXPECT_EQ(Books(), settled);
-    EXPECT_EQ(Call(u"SP_YF_JSKSJY"_s, {{u"P_JYDH00"_s, u"7902"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}})
-                  .refusal,
+    EXPECT_EQ(
+        Call(u"SP_YF_JSKSJY"_s, {{u"P_JYDH00"_s, u"7902"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}}).refusal,
         QString());
     EXPECT_EQ(db->Scalar(u"select SYJCSL from YF_KSJYMX where JYLSH0 = 7911"_sql), u"0"_s);
 }
@@ -340,10 +339,14 @@ TEST_F(BookedColumns, ACheckersCardWithoutPasswordStandsForNobody)
     EXPECT_EQ(Value(u"select yf_check_checker_password('yf02', 'x', 'Y')"_sql), u"-4"_s);
     EXPECT_EQ(db->Scalar(noted), u"0"_s);
 
-    // The checker's own password still stands for him.
+    // The checker's own password still stands for him, and so does his card's once it has one.
     EXPECT_EQ(Value(u"select yf_check_checker_password('yf02', :P, 'N')"_sql, {{u"P"_s, DemoPassword(u"YF02"_s)}}),
         u"1002"_s);
     EXPECT_EQ(db->Scalar(noted), u"1"_s);
+    db->Exec(
+        u"update IC_YHXX00 set ICKMM0 = :P where YGBH00 = 1002"_sql, {{u"P"_s, StaffStoredPassword(*db, u"card2"_s)}});
+    EXPECT_EQ(Value(u"select yf_check_checker_password('yf02', 'card2', 'Y')"_sql), u"1002"_s);
+    EXPECT_EQ(Value(u"select yf_check_checker_password('yf02', '', 'Y')"_sql), u"-4"_s);
 }
 
 } // namespace booked_columns
