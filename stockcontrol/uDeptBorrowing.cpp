@@ -88,19 +88,15 @@ QString ServerTime()
     return GetServerDateText(u"HH24:MI:SS"_s);
 }
 
-QString NextStockInNo()
+// Runs a give-back routine of the database; the stock-in it wrote (to confirm), empty when none.
+QString GiveBackByRoutine(const QString& routine, const QVariantMap& params)
 {
-    return Value(u"select SF_YK_GETLSH('YFYPRKDH') from dual"_sql, {}).trimmed();
-}
-
-// The stock-in "11" header of a give-back from the slip's department.
-void InsertGiveBackStockIn(const QString& number, const QString& slip, const QString& remark, int operatorNo)
-{
-    Exec(
-        u"insert into YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00,YPQLDH,BZ0000)"
-        u" select cast(:RKDH00 as varchar),YFBMBH,CKBMBH,'11','0',cast(:CZY000 as numeric),TO_CHAR(SYSDATE,'YYYYMMDD'),"
-        u"TO_CHAR(SYSDATE,'HH24:MI:SS'),CKDH00,cast(:BZ0000 as varchar) from YF_YPCKD0 where CKDH00=:CKDH00"_sql,
-        {{u"RKDH00"_s, number}, {u"CZY000"_s, operatorNo}, {u"BZ0000"_s, remark}, {u"CKDH00"_s, slip}});
+    StoredProc proc(routine);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        proc.ParamByName(it.key()).SetValue(it.value());
+    proc.ParamByName(u"P_RKDH00"_s).SetAsString({});
+    proc.ExecProc();
+    return proc.ParamByName(u"P_RKDH00"_s).AsString().trimmed();
 }
 
 TSpResult ConfirmStockIn(const QString& number, int operatorNo, int deptNo)
@@ -311,15 +307,12 @@ TBorrowOutcome GiveBackLine(const TLineGiveBack& g)
         }
         const QVariantMap fields = LineOf(line);
 
+        // The rest falls, the stock-in is written and the slip settled by the routine; the stock-in is
+        // confirmed with it, so a refused confirmation leaves nothing behind.
+        outcome.Number = GiveBackByRoutine(u"yf_borrow_give_back_line"_s,
+            {{u"P_CKDH00"_s, g.Slip}, {u"P_YPCKPC"_s, g.Line}, {u"P_QTY"_s, g.Quantity},
+                {u"P_RESTOCK"_s, g.Restock ? u"Y"_s : u"N"_s}, {u"P_CZY000"_s, g.OperatorNo}});
         if (g.Restock) {
-            // Written and confirmed together: a refused confirmation leaves no entered stock-in behind.
-            outcome.Number = NextStockInNo();
-            InsertGiveBackStockIn(outcome.Number, g.Slip, u"部分退药借药单号:"_s + g.Slip, g.OperatorNo);
-            Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,"
-                 u"SCPH00,YPSXRQ,YKRKPC,YPCKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),YPNM00,"
-                 u"YPMC00,YPGG00,cast(:RKSL00 as numeric),CKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC,YPCKPC"
-                 u" from YF_YPCKMX where YPCKPC=:YPCKPC"_sql,
-                {{u"RKDH00"_s, outcome.Number}, {u"RKSL00"_s, g.Quantity}, {u"YPCKPC"_s, g.Line}});
             const TSpResult audit = ConfirmStockIn(outcome.Number, g.OperatorNo, g.DeptNo);
             if (audit.Failed()) {
                 tx.Rollback(u"RollBack"_sql);
@@ -327,16 +320,6 @@ TBorrowOutcome GiveBackLine(const TLineGiveBack& g)
                 return false;
             }
         }
-        Exec(u"UPDATE YF_YPCKD0 SET HYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),HYSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),"
-             u"CZY000=:CZY000,HYR000='-1' WHERE CKDH00=:CKDH00"_sql,
-            {{u"CZY000"_s, g.OperatorNo}, {u"CKDH00"_s, g.Slip}});
-        Exec(u"UPDATE YF_YPCKMX SET JYSYSL=nvl(JYSYSL,0)-:QTY WHERE YPCKPC=:YPCKPC"_sql,
-            {{u"QTY"_s, g.Quantity}, {u"YPCKPC"_s, g.Line}});
-        if (g.Restock
-            && Value(u"select to_char(sum(nvl(JYSYSL,0))) from YF_YPCKMX where CKDH00=:CKDH00"_sql,
-                   {{u"CKDH00"_s, g.Slip}})
-                == u"0"_s)
-            Exec(u"UPDATE YF_YPCKD0 SET JYSFGH='Y' WHERE CKDH00=:CKDH00"_sql, {{u"CKDH00"_s, g.Slip}});
         if (!SettleLineAccounts(fields, g.Quantity, g.OperatorNo, g.DeptNo, outcome)) {
             tx.Rollback(u"RollBack"_sql);
             return false;
@@ -403,29 +386,10 @@ bool TSlipGiveBackRun::GiveBackOne(const QString& slip, TBorrowOutcome& outcome)
         outcome = Refusal(QString::fromUtf16(kBorrowSlipGone), slip);
         return false;
     }
-    outcome.Number = NextStockInNo();
-    InsertGiveBackStockIn(outcome.Number, slip, {}, settings_.OperatorNo);
-    const QVariantMap params {{u"RKDH00"_s, outcome.Number}, {u"CKDH00"_s, slip}};
-    if (settings_.Restock)
-        Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-             u"YPSXRQ,YKRKPC,YPCKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
-             u"varchar),YPNM00,YPMC00,YPGG00,JYSYSL,CKDW00,ZHL000,"
-             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC,YPCKPC from YF_YPCKMX where CKDH00=:CKDH00 and JYSYSL>0"
-             u" order by YPCKPC"_sql,
-            params);
-    else
-        // Each line's quantity, less what was turned into a stock-out: that went back to stock already.
-        Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-             u"YPSXRQ,YKRKPC,YPCKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
-             u"varchar),YPNM00,YPMC00,YPGG00,QTY,CKDW00,ZHL000,"
-             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC,YPCKPC from (select X.*,X.CKSL00-nvl((select sum(C.CKSL00) from "
-             u"YF_YPCKMX C"
-             u" where C.JYCKPC=X.YPCKPC),0) QTY from YF_YPCKMX X where X.CKDH00=:CKDH00) L where QTY>0"
-             u" order by YPCKPC"_sql,
-            params);
-    Exec(u" update YF_YPCKD0 set JYSFGH='Y',HYRQ00=to_char(sysdate,'YYYYMMDD'), HYSJ00=to_char(sysdate,'HH24:MI:SS'),"
-         u"HYR000='0' where CKDH00=:CKDH00 "_sql,
-        {{u"CKDH00"_s, slip}});
+    // The stock-in of what the slip still has out and the settled slip, in one step of the database.
+    outcome.Number = GiveBackByRoutine(u"yf_borrow_give_back_slip"_s,
+        {{u"P_CKDH00"_s, slip}, {u"P_YFBMBH"_s, settings_.Pharmacy},
+            {u"P_RESTOCK"_s, settings_.Restock ? u"Y"_s : u"N"_s}, {u"P_CZY000"_s, settings_.OperatorNo}});
     if (settings_.Restock) {
         const TSpResult audit = ConfirmStockIn(outcome.Number, settings_.OperatorNo, settings_.DeptNo);
         if (audit.Failed()) {
@@ -466,27 +430,11 @@ TBorrowOutcome GiveBackSummary(
             outcome = Refusal(u"请先选择要归还的药品！"_s);
             return false;
         }
-        outcome.Number = NextStockInNo();
-        Exec(u"insert into YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00)"
-             u" values (:RKDH00,:YFBMBH,:CKBMBH,'11','0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
-             u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
-            {{u"RKDH00"_s, outcome.Number}, {u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept}, {u"CZY000"_s, operatorNo}});
-        QVariantMap withNo = params;
-        withNo.insert(u"RKDH00"_s, outcome.Number);
-        Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-             u"YPSXRQ,KSJYDH,YKRKPC,YPCKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
-             u"varchar),X.YPNM00,X.YPMC00,X.YPGG00,X.JYSYSL,"
-             u"X.CKDW00,X.ZHL000,X.GJDJ00,X.LSDJ00,X.SCPH00,X.YPSXRQ,X.CKDH00,X.YKRKPC,X.YPCKPC"_sql
-                + openLines,
-            withNo);
-        Exec(u"UPDATE YF_YPCKMX SET ZHGHSL=JYSYSL,JYSYSL=0 WHERE YPCKPC in (select X.YPCKPC"_sql + openLines + u")"_sql,
-            params);
-        Exec(u"UPDATE YF_YPCKD0 a SET "
-             u"JYSFGH='Y',HYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),HYSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),"
-             u"CZY000=:CZY000,HYR000=:CZY000,KSHYDH=:RKDH00 WHERE YFBMBH=:YFBMBH and CKBMBH=:CKBMBH and CKZT00='1'"
-             u" and CKLXBH='08' and nvl(JYSFGH,'N')='N' and KSHYDH is null"
-             u" and not exists(select 1 from YF_YPCKMX b where a.CKDH00=b.CKDH00 and b.JYSYSL>0) "_sql,
-            {{u"CZY000"_s, operatorNo}, {u"RKDH00"_s, outcome.Number}, {u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept}});
+        // The stock-in of the rests, the rests moved to what the summary took and the settled slips, in one
+        // step of the database.
+        outcome.Number = GiveBackByRoutine(u"yf_borrow_give_back_summary"_s,
+            {{u"P_YFBMBH"_s, pharmacy}, {u"P_CKBMBH"_s, dept}, {u"P_YPNM00"_s, drugs.join(u',')},
+                {u"P_CZY000"_s, operatorNo}});
         const TSpResult audit = ConfirmStockIn(outcome.Number, operatorNo, deptNo);
         if (audit.Failed()) {
             tx.Rollback(u"RollBack"_sql);

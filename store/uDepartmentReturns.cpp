@@ -81,9 +81,9 @@ TStockInTypeChange ChangeStockInType(const QString& number, const QString& newTy
             return TStockInTypeChange::Unchanged;
         }
         // Only the stock-in's own rows, under the kind its confirmation booked them ("RK" + type), move to the
-        // new type's kind, batch records and ledger together, so that a reversal still finds its batches:
-        // numbers of other documents collide with it. The ledger text keeps every earlier name: each change
-        // appends the one it replaces.
+        // new type's kind, batch records, ledger and the type itself together, so that a reversal still finds
+        // its batches: numbers of other documents collide with it. The ledger text keeps every earlier name:
+        // each change appends the one it replaces.
         const auto kind = [](const QString& type) -> QString { return u"RK"_s + (type.isEmpty() ? u"00"_s : type); };
         Query lines(u"select '{'||string_agg(to_char(YPRKPC),',')||'}' IDS from YF_YPRKMX where RKDH00=:RKDH00"_sql);
         lines.ParamByName(u"RKDH00"_s).SetAsString(number);
@@ -94,8 +94,6 @@ TStockInTypeChange ChangeStockInType(const QString& number, const QString& newTy
                 {u"JZRQ00"_s, head.FieldByName(u"QRRQ00"_s).AsString()}, {u"OLDKIND"_s, kind(oldType)},
                 {u"NEWKIND"_s, kind(newType)}, {u"NEWMC"_s, StockInTypeName(newType)},
                 {u"NOTE"_s, QString(u"(原:"_s + StockInTypeName(oldType))}});
-        DefaultDatabase()->Execute(u"Update YF_YPRKD0 set RKLXBH=:RKLXBH where RKDH00=:RKDH00 and YFBMBH=:YFBMBH"_sql,
-            {{u"RKLXBH"_s, newType}, {u"RKDH00"_s, number}, {u"YFBMBH"_s, pharmacy}});
         tx.Commit(u"Commit"_sql);
     } catch (const std::exception&) {
         tx.Rollback(u"RollBack"_sql);

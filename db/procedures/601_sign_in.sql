@@ -508,7 +508,9 @@ begin
     if staff is null then
       return -1;
     end if;
-    if yf_decode_stored_password(yf_trim_blanks(coalesce(secret, ''))) is distinct from password then
+    -- A card without a password stands for nobody: the empty password is refused as at the staff check.
+    if password = '' or coalesce(yf_decode_stored_password(yf_trim_blanks(coalesce(secret, ''))), '') = ''
+       or yf_decode_stored_password(yf_trim_blanks(coalesce(secret, ''))) is distinct from password then
       return -4;
     end if;
   else

@@ -5,8 +5,9 @@
 -- still finds them. Quantities stay. Does not commit.
 
 -- The pharmacy's inward movements of the document's lines (P_DJMXID) booked on P_DAY under P_OLD_KIND take
--- P_NEW_KIND (made when missing, named P_NEW_NAME); their ledger text gets P_NOTE appended. Only a confirmed
--- stock-in of the pharmacy, its own lines, from the kind of its type to the kind of another stock-in type.
+-- P_NEW_KIND (made when missing, named P_NEW_NAME); their ledger text gets P_NOTE appended, and the stock-in
+-- takes the new type. Only a confirmed stock-in of the pharmacy, all its own lines, from the kind of its type
+-- to the kind of another stock-in type.
 create or replace procedure yf_stock_rekind(
   P_YFBMBH numeric,
   P_DJH000 varchar,
@@ -32,6 +33,10 @@ begin
                                                      where m.RKDH00 = P_DJH000 and m.YPRKPC = l.id)) then
     raise exception 'yf_stock_rekind:明细不属于入库单%!*', P_DJH000;
   end if;
+  -- The document's type goes with its rows: every line moves, or none.
+  if exists (select 1 from YF_YPRKMX m where m.RKDH00 = P_DJH000 and m.YPRKPC <> all (P_DJMXID)) then
+    raise exception 'yf_stock_rekind:入库单%的明细不全,不能修改入库类型!*', P_DJH000;
+  end if;
   if P_OLD_KIND is distinct from 'RK' || coalesce(v_doc.RKLXBH, '00')
      or not exists (select 1 from BM_YFRKLX
                      where 'RK' || RKLXBH = P_NEW_KIND and RKLXMC is not distinct from P_NEW_NAME) then
@@ -48,5 +53,6 @@ begin
   update YF_YPMXZ0 set ZY0000 = ZY0000 || P_NOTE, RCLXBH = P_NEW_KIND, RCLXMC = P_NEW_NAME
    where DJH000 = P_DJH000 and YFBMBH = P_YFBMBH and RCLXBH = P_OLD_KIND and DJMXID = any (P_DJMXID)
      and JZRQ00 = P_DAY and JZXZ00 = 'R';
+  update YF_YPRKD0 set RKLXBH = substr(P_NEW_KIND, 3) where RKDH00 = P_DJH000 and YFBMBH = P_YFBMBH;
 end
 $$;

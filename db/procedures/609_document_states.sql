@@ -45,59 +45,81 @@ language sql immutable as $$
          ('yk_yptjmx', 'yptjpc', 'yk_yptj00')
 $$;
 
--- What a window still writes of a held document, and why. Nothing here books stock, money or a price.
+-- What a window still writes of a held document, and why none of it changes what was booked: stamps,
+-- print counts, steps after the booking and entries a routine checks before it books anything. A register
+-- that falls (falls) is written by the module only downwards and never below 0, so that nothing drawn on it
+-- grows. A document's own state, a flag that settles it and its type change only through the routine
+-- that does the whole step, and are not here.
 create or replace function yf_writable_when_held()
-returns table (tab text, col text, why text)
+returns table (tab text, col text, falls boolean, why text)
 language sql immutable as $$
-  select w.tab, unnest(w.cols), w.why from (values
-    ('yf_ypckd0', array['sfr000', 'shrq00', 'shsj00'], 'the review stamp of a confirmed stock-out'),
-    ('yf_ypckd0', array['dycs00'], 'a sheet''s print count'),
-    ('yf_ypckd0', array['djzt00', 'tjr000', 'tjrq00', 'tjsj00', 'hdr000', 'hdrq00', 'hdsj00', 'fyr000'],
-     'a unit-dose sheet''s steps after the run: prepared, checked, handed out, collected'),
-    ('yf_ypckd0', array['lyr000', 'lyqrrq', 'lyqrsj'],
-     'the receiver confirms a reviewed borrowing slip, or collects a sheet'),
-    ('yf_ypckd0', array['jysfgh'], 'a borrowing slip given back (its own state, which never goes back)'),
-    ('yf_ypckd0', array['czy000'], 'the operator of a borrowing slip''s give-back'),
-    ('yf_ypckd0', array['hyr000', 'hyrq00', 'hysj00'], 'who gave a borrowing slip back, and when'),
-    ('yf_ypckd0', array['kshydh'], 'the summary stock-in that settled a borrowing slip'),
-    ('yf_ypckmx', array['jysysl'], 'a borrowing line''s rest falls as it is given back'),
-    ('yf_ypckmx', array['zhghsl'], 'what the summary give-back took of a borrowing line'),
-    ('yf_yprkd0', array['rklxbh'], 'the stock-in type corrected after confirmation, with its ledger rows'),
-    ('yf_mzcf00', array['kfpc00'], 'the dispensing run''s batch'),
-    ('yf_mzcf00', array['fhr000'], 'the checker, the review'),
-    ('yf_mzcf00', array['shbz00'], 'the review, a prescription sent back'),
-    ('yf_mzcf00', array['thbz00'], 'a prescription sent back'),
-    ('yf_mzcf00', array['thyy00'], 'the reason a prescription is sent back or returned'),
-    ('yf_mzcf00', array['pfr000'], 'the preparer'),
-    ('yf_mzcf00', array['dmcfbh'], 'a narcotic prescription''s number, typed at dispensing'),
-    ('yf_mzcf00', array['tsys00'], 'the drug-use screening''s result'),
-    ('yf_mzcf00', array['lyr000'], 'the collector of a department''s collection'),
-    ('yf_mzcf00', array['dycs00', 'cfbdcs'], 'print counts'),
-    ('yf_mzcfmx', array['thbz00'], 'a line marked doubtful for a return'),
-    ('yf_mzcfmx', array['ypsccj', 'ypscph'], 'the maker and batch number handed out, recorded at dispensing'),
-    ('yf_mzcfmx', array['cxbz00'], 'a source''s lines given back when the follow-up that took them over is deleted'),
-    ('yf_mzcfmx', array['bccxsl'], 'the quantity a return order takes back, entered on the source''s lines'),
-    ('yf_zycf00', array['lyr000'], 'the collector'),
-    ('yf_zycf00', array['fhr000'], 'the checker'),
-    ('yf_zycf00', array['dmcfbh'], 'a narcotic prescription''s number, typed at dispensing'),
-    ('yf_zycfmx', array['ypsccj', 'ypscph', 'kphss0', 'hskpph'],
+  select w.tab, unnest(w.cols), w.falls, w.why from (values
+    ('yf_ypckd0', array['sfr000', 'shrq00', 'shsj00'], false, 'the review stamp of a confirmed stock-out'),
+    ('yf_ypckd0', array['dycs00'], false, 'a sheet''s print count'),
+    ('yf_ypckd0', array['djzt00', 'tjr000', 'tjrq00', 'tjsj00', 'hdr000', 'hdrq00', 'hdsj00', 'fyr000'], false,
+     'a unit-dose sheet''s handling after its stock was booked by the run: prepared, checked, handed out, collected'),
+    ('yf_ypckd0', array['lyr000', 'lyqrrq', 'lyqrsj'], false,
+     'the receiver of a borrowing slip or sheet, stamped; a confirmed slip''s stock was booked by its confirmation'),
+    ('yf_ypckd0', array['czy000'], false, 'the operator of a borrowing slip''s last give-back, a stamp'),
+    ('yf_ypckd0', array['hyr000', 'hyrq00', 'hysj00'], false, 'who gave a borrowing slip back, and when, a stamp'),
+    ('yf_ypckmx', array['jysysl'], true,
+     'a borrowing line''s rest falls as it is given back; what a give-back or conversion takes is also capped by '
+     'what the line lent less what was given back into stock or converted'),
+    ('yf_ypckmx', array['zhghsl'], true, 'what the summary give-back took of a borrowing line, a register it writes'),
+    ('yf_mzcf00', array['kfpc00'], false, 'the dispensing run''s batch'),
+    ('yf_mzcf00', array['fhr000'], false, 'the checker, the review'),
+    ('yf_mzcf00', array['shbz00'], false, 'the review, a prescription sent back before it is dispensed'),
+    ('yf_mzcf00', array['thbz00'], false, 'a prescription sent back before it is dispensed'),
+    ('yf_mzcf00', array['thyy00'], false, 'the reason a prescription is sent back or returned'),
+    ('yf_mzcf00', array['pfr000'], false, 'the preparer'),
+    ('yf_mzcf00', array['dmcfbh'], false, 'a narcotic prescription''s number, typed at dispensing'),
+    ('yf_mzcf00', array['tsys00'], false, 'the drug-use screening''s result'),
+    ('yf_mzcf00', array['lyr000'], false, 'the collector of a department''s collection'),
+    ('yf_mzcf00', array['dycs00', 'cfbdcs'], false, 'print counts'),
+    ('yf_mzcfmx', array['thbz00'], false, 'a line marked doubtful for a return'),
+    ('yf_mzcfmx', array['ypsccj', 'ypscph'], false, 'the maker and batch number handed out, recorded at dispensing'),
+    ('yf_mzcfmx', array['cxbz00'], false,
+     'a source''s lines given back when the follow-up that took them over is deleted'),
+    ('yf_mzcfmx', array['bccxsl'], false,
+     'the quantity a return order takes back, entered on the source''s lines; the return routine takes at most '
+     'what was dispensed less what came back'),
+    ('yf_zycf00', array['lyr000'], false, 'the collector'),
+    ('yf_zycf00', array['fhr000'], false, 'the checker'),
+    ('yf_zycf00', array['dmcfbh'], false, 'a narcotic prescription''s number, typed at dispensing'),
+    ('yf_zycfmx', array['ypsccj', 'ypscph', 'kphss0', 'hskpph'], false,
      'the maker, batch number and card numbers handed out, recorded at dispensing'),
-    ('yf_zycfmx', array['bccxsl'], 'the quantity a return order takes back, entered on the source''s lines'),
-    ('yf_yzypsq', array['lyczy0', 'lyr000', 'lyrq00', 'lysj00'], 'the ward collects what was dispensed'),
-    ('yf_yzypsq', array['tjr000', 'tjrq00', 'tjsj00', 'hdr000', 'hdrq00', 'hdsj00'],
+    ('yf_zycfmx', array['bccxsl'], false,
+     'the quantity a return order takes back, entered on the source''s lines; the return routine takes at most '
+     'what was dispensed less what came back'),
+    ('yf_yzypsq', array['lyczy0', 'lyr000', 'lyrq00', 'lysj00'], false, 'the ward collects what was dispensed'),
+    ('yf_yzypsq', array['tjr000', 'tjrq00', 'tjsj00', 'hdr000', 'hdrq00', 'hdsj00'], false,
      'a unit-dose sheet''s steps after the run'),
-    ('yf_yzypsq', array['bytj00'],
+    ('yf_yzypsq', array['bytj00'], false,
      'the condition set a sheet was made under, marked and cleared around a run or a re-make'),
-    ('yf_yzypsq', array['fybz00'], 'the mark of lines taken by a dispensing run, reset with the ward''s state'),
-    ('yf_yzypsq', array['dycs00', 'dyrq00', 'dysj00'], 'print counts'),
-    ('yf_yzypsq', array['bccxsl'], 'the quantity a return order takes back, entered on the source''s lines'),
-    ('yk_yprkmx', array['scph00', 'scrq00', 'ypsxrq', 'sccjbh', 'sccjzw'],
-     'a delivered store batch''s data corrected by a materials department'),
-    ('yf_ksjy00', array['bz0000'], 'a slip''s note'),
-    ('yf_ksjymx', array['syjcsl'], 'a ward''s deposits settled'),
-    ('yk_yptjmx', array['sfqr00', 'qrrq00', 'qrsj00', 'qrrbh0'], 'a pharmacy confirms its own lines after the batch'),
-    ('yk_yptjmx', array['sjkc00', 'bz0000'], 'a pharmacy corrects the actual stock its adjustment is shown on')
-  ) w (tab, cols, why)
+    ('yf_yzypsq', array['fybz00'], false,
+     'the mark of lines a dispensing run takes; a dispensed line is taken by no run'),
+    ('yf_yzypsq', array['dycs00', 'dyrq00', 'dysj00'], false, 'print counts'),
+    ('yf_yzypsq', array['bccxsl'], false,
+     'the quantity a return order takes back, entered on the source''s lines; the return routine takes at most '
+     'what was dispensed less what came back'),
+    ('yk_yprkmx', array['scph00', 'scrq00', 'ypsxrq', 'sccjbh', 'sccjzw'], false,
+     'a delivered store batch''s data corrected by a materials department; quantities and prices stay'),
+    ('yf_ksjy00', array['bz0000'], false, 'a slip''s note'),
+    ('yf_ksjymx', array['syjcsl'], true,
+     'what is left of a ward''s deposit: falls as pick-ups draw on it or the deposits are settled'),
+    ('yk_yptjmx', array['sfqr00', 'qrrq00', 'qrrbh0', 'qrsj00'], false,
+     'a pharmacy confirms its own lines after the batch, whose prices took effect at the batch''s confirmation'),
+    ('yk_yptjmx', array['sjkc00', 'bz0000'], false,
+     'a pharmacy corrects the actual stock its adjustment is shown on; the stock is the stock routine''s')
+  ) w (tab, cols, falls, why)
+$$;
+
+-- The condition that a register of the table that only falls rose or went below 0.
+create or replace function yf_falling_columns_raised(tab text) returns text
+language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
+  select coalesce(string_agg(format('coalesce(new.%1$I, 0) > coalesce(old.%1$I, 0) or new.%1$I < 0', w.col), ' or '
+                             order by w.col), 'false')
+    from yf_writable_when_held() w where w.tab = $1 and w.falls
 $$;
 
 -- The condition that a row of the table changed in a column other than those of the comma list `unchecked`:
@@ -113,7 +135,8 @@ $$;
 
 -- Makes the triggers of the lists above: per held state of a header, one for its updates and deletes and
 -- one for its inserts, whose function of its own lets the state move only along the document's steps, keeps
--- every other column but the writable ones and refuses deletes and inserts; per line table, a function of
+-- every other column but the writable ones (a register that falls only falling) and refuses deletes and
+-- inserts; per line table, a function of
 -- its own that reads its header's state (a plan kept for the session) and holds the header while the line is
 -- written, so that a confirmation waits for it. The functions compare the kept columns by name, each with
 -- its type's equality (building the rows as documents cost more than the rest of a routine's checks), so
@@ -138,7 +161,8 @@ begin
     is_owner := format('has_table_privilege(%L::regclass, %L)', 'public.' || d.tab, 'TRIGGER');
     name := 'yf_held_' || d.tab || '_' || d.col || '_' || replace(d.held, ',', '');
     only_rows := case when d.only_with <> '' then format(' and %%1$s.%I is not null', d.only_with) else '' end;
-    changed := yf_kept_columns_changed(d.tab, d.col || ',' || writable);
+    changed := yf_kept_columns_changed(d.tab, d.col || ',' || writable) || ' or '
+               || yf_falling_columns_raised(d.tab);
     execute format($f$
       create or replace function %I() returns trigger
       language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $body$
@@ -212,7 +236,7 @@ begin
       'yf_guard_lines_' || l.tab, header_held, l.header, header_key, l.link,
       l.link, l.link, header_held, l.header,
       header_key, l.link,
-      yf_kept_columns_changed(l.tab, writable));
+      yf_kept_columns_changed(l.tab, writable) || ' or ' || yf_falling_columns_raised(l.tab));
     execute format('drop trigger if exists %I on %I', 'yf_held_lines_' || l.tab, l.tab);
     execute format('create trigger %I before insert or update or delete on %I for each row when (not %s) '
                    'execute function %I()',

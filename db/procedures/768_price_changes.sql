@@ -8,20 +8,32 @@ language sql stable as $$
                   (select KCSL00 from YK_YPKCXX where YKBMBH = P_BMBH00 and YPNM00 = P_YPNM00), 0)
 $$;
 
--- Replaces the department's lines of the batch by copies of the entered lines (YXBMBH 0), with the
--- department's stock in each line's unit (ZHL000 dose units a unit) as book and actual stock. For a session
--- signed in at the department that entered the batch: it derives its own lines, and on confirmation those of
--- every other pharmacy holding a drug of the batch.
+-- The department's lines of a batch not yet confirmed, derived again (yf_price_change_lines), for a session
+-- signed in at the department that entered the batch. A confirmed batch's lines are booked and stay.
 create or replace procedure SP_YF_YPDPCTJSY(P_YPTJPC varchar, P_YFBMBH numeric)
 language plpgsql as $$
 declare
-  v_dept numeric;
+  v_head record;
 begin
-  select YKBMBH into v_dept from YK_YPTJ00 where YPTJPC = P_YPTJPC;
-  if not yf_signed_in_at(v_dept) then
+  select YKBMBH, SFQR00 into v_head from YK_YPTJ00 where YPTJPC = P_YPTJPC for update;
+  if not yf_signed_in_at(v_head.YKBMBH) then
     raise exception 'SP_YF_YPDPCTJSY:操作员不属于%,不能生成调价明细!*',
-      case when (select BMXZ00 from BM_BMBM00 where BMBH00 = v_dept) in ('6', 'c') then '本库房' else '本药房' end;
+      case when (select BMXZ00 from BM_BMBM00 where BMBH00 = v_head.YKBMBH) in ('6', 'c') then '本库房'
+           else '本药房' end;
   end if;
+  if v_head.SFQR00 = 'Y' then
+    raise exception 'SP_YF_YPDPCTJSY:调价单%已经确认,不能生成调价明细!*', P_YPTJPC;
+  end if;
+  call yf_price_change_lines(P_YPTJPC, P_YFBMBH);
+end
+$$;
+
+-- Replaces the department's lines of the batch by copies of the entered lines (YXBMBH 0), with the
+-- department's stock in each line's unit (ZHL000 dose units a unit) as book and actual stock: the entering
+-- department's own, and on confirmation those of every other pharmacy holding a drug of the batch.
+create or replace procedure yf_price_change_lines(P_YPTJPC varchar, P_YFBMBH numeric)
+language plpgsql as $$
+begin
   if P_YFBMBH is null or P_YFBMBH = 0 then
     raise exception 'SP_YF_YPDPCTJSY:部门不能为空!*';
   end if;
@@ -102,7 +114,7 @@ begin
        and k.YPNM00 in (select YPNM00 from YK_YPTJMX where YPTJPC = P_YPTJPC and YXBMBH = 0)
      order by k.YFBMBH
   loop
-    call SP_YF_YPDPCTJSY(P_YPTJPC, v_pharmacy);
+    call yf_price_change_lines(P_YPTJPC, v_pharmacy);
   end loop;
 
   for v_line in

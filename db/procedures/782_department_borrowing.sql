@@ -95,7 +95,8 @@ begin
   for v_line in
     select YPCKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, nvl(JYSYSL, 0) JYSYSL, GJDJ00, LSDJ00, PFDJ00,
            YKRKPC, SCPH00, YPSXRQ,
-           nvl((select sum(C.CKSL00) from YF_YPCKMX C where C.JYCKPC = X.YPCKPC), 0) CONVERTED
+           nvl((select sum(C.CKSL00) from YF_YPCKMX C where C.JYCKPC = X.YPCKPC), 0) CONVERTED,
+           yf_borrow_line_open(X.YPCKPC) OPEN
       from YF_YPCKMX X
      where CKDH00 = PYCKDH0
      order by YPNM00, YPCKPC
@@ -106,7 +107,7 @@ begin
       v_qty := (v_wanted ->> v_line.YPCKPC::text)::numeric;
       v_wanted := v_wanted - v_line.YPCKPC::text;
       -- Only what was given back by line and not converted before.
-      v_open := nvl(v_line.CKSL00, 0) - v_line.JYSYSL - v_line.CONVERTED;
+      v_open := least(nvl(v_line.CKSL00, 0) - v_line.JYSYSL - v_line.CONVERTED, v_line.OPEN);
       if v_qty <= 0 or v_qty > v_open then
         PTSXX00 := v_line.YPMC00 || '的转出库数量超出已归还未转出库的数量!';
         PXXXX00 := '可转出库数量:' || to_char(v_open);
@@ -114,8 +115,10 @@ begin
       end if;
     else
       continue when v_line.JYSYSL <= 0;
-      v_qty := v_line.JYSYSL;
       update YF_YPCKMX set JYSYSL = 0 where YPCKPC = v_line.YPCKPC;
+      -- Never more than the line still has out, whatever its rest says.
+      v_qty := least(v_line.JYSYSL, v_line.OPEN);
+      continue when v_qty <= 0;
     end if;
 
     select YPCKPC into v_target from YF_YPCKMX where CKDH00 = v_doc and JYCKPC = v_line.YPCKPC;
@@ -285,7 +288,8 @@ begin
   end if;
 
   for v_line in
-    select X.YPCKPC, X.CKDH00, X.YPNM00, X.YPMC00, X.YPGG00, X.CKDW00, X.ZHL000, nvl(X.JYSYSL, 0) JYSYSL, X.GJDJ00,
+    select X.YPCKPC, X.CKDH00, X.YPNM00, X.YPMC00, X.YPGG00, X.CKDW00, X.ZHL000,
+           least(nvl(X.JYSYSL, 0), yf_borrow_line_open(X.YPCKPC)) JYSYSL, X.GJDJ00,
            X.LSDJ00, X.PFDJ00, X.YKRKPC, X.SCPH00, X.YPSXRQ,
            nvl(D.JYSFGH, 'N') = 'N' and D.KSHYDH is null SLIPOPEN
       from YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00 = X.CKDH00
@@ -365,5 +369,195 @@ begin
    order by YKKCSL > 0 desc, replace(YPSXRQ, '-', '') nulls last, KCLSH0
    limit 1;
   return v_batch;
+end
+$$;
+
+-- What a borrowing line may still give back or convert, in the line's unit, from the rows that book it:
+-- what it lent, less what stock-ins took back of it and what stock-outs converted of it. The line's rest
+-- (JYSYSL) counts down from the same quantity; a give-back or conversion takes the lesser of the two.
+create or replace function yf_borrow_line_open(P_YPCKPC numeric) returns numeric
+language sql stable as $$
+  select greatest(nvl(X.CKSL00, 0)
+                  - nvl((select sum(R.RKSL00) from YF_YPRKMX R where R.YPCKPC = X.YPCKPC), 0)
+                  - nvl((select sum(C.CKSL00) from YF_YPCKMX C where C.JYCKPC = X.YPCKPC), 0), 0)
+    from YF_YPCKMX X where X.YPCKPC = P_YPCKPC
+$$;
+
+-- The confirmed, open borrowing slip of a give-back, locked; raises with its user text when it is gone,
+-- another pharmacy's, or settled, or the operator does not act for the pharmacy.
+create or replace function yf_borrow_open_slip(P_ROUTINE varchar, P_CKDH00 varchar, P_CZY000 numeric)
+returns YF_YPCKD0
+language plpgsql as $$
+declare
+  v_slip YF_YPCKD0;
+begin
+  select * into v_slip from YF_YPCKD0 where CKDH00 = P_CKDH00 and CKLXBH = '08' for update;
+  if not found or v_slip.CKZT00 is distinct from '1' or nvl(v_slip.JYSFGH, 'N') <> 'N'
+     or v_slip.KSHYDH is not null then
+    raise exception '%:该借药单不存在！*', P_ROUTINE;
+  end if;
+  if not yf_acts_for(P_CZY000, v_slip.YFBMBH) then
+    raise exception '%:操作员%不属于本药房,不能归还!*', P_ROUTINE, coalesce(P_CZY000::text, '');
+  end if;
+  return v_slip;
+end
+$$;
+
+-- The stock-in "11" header of a give-back from the slip's department, entered; its number answered.
+create or replace function yf_borrow_give_back_stock_in(v_slip YF_YPCKD0, P_CZY000 numeric, P_BZ0000 varchar,
+  P_SLIP boolean)
+returns varchar
+language plpgsql as $$
+declare
+  v_no varchar := trim(SF_YK_GETLSH('YFYPRKDH'));
+begin
+  insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, YPQLDH, BZ0000)
+  values (v_no, v_slip.YFBMBH, v_slip.CKBMBH, '11', '0', P_CZY000, to_char(sysdate(), 'YYYYMMDD'),
+          to_char(sysdate(), 'HH24:MI:SS'), case when P_SLIP then v_slip.CKDH00 end, P_BZ0000);
+  return v_no;
+end
+$$;
+
+-- A line give-back: P_QTY (in the line's unit, above 0 and at most what the line still has out) counts the
+-- line's rest down and stamps the slip. With P_RESTOCK 'Y' it also writes the entered stock-in "11" of the
+-- quantity (answered in P_RKDH00, for the caller to confirm) and settles the slip once nothing is out.
+-- Raises with its user text; writes nothing then. Does not commit.
+create or replace procedure yf_borrow_give_back_line(
+  P_CKDH00 varchar,
+  P_YPCKPC numeric,
+  P_QTY numeric,
+  P_RESTOCK varchar,
+  P_CZY000 numeric,
+  INOUT P_RKDH00 varchar)
+language plpgsql as $$
+declare
+  v_slip YF_YPCKD0;
+  v_rest numeric;
+begin
+  P_RKDH00 := null;
+  v_slip := yf_borrow_open_slip('yf_borrow_give_back_line', P_CKDH00, P_CZY000);
+  select least(nvl(JYSYSL, 0), yf_borrow_line_open(YPCKPC)) into v_rest
+    from YF_YPCKMX where YPCKPC = P_YPCKPC and CKDH00 = P_CKDH00 for update;
+  if not found then
+    raise exception 'yf_borrow_give_back_line:该借药单不存在！*';
+  end if;
+  if P_QTY is null or P_QTY = 'NaN' or not (P_QTY > 0) or P_QTY > v_rest then
+    raise exception 'yf_borrow_give_back_line:输入的数量超出有效范围!*';
+  end if;
+  if P_RESTOCK = 'Y' then
+    P_RKDH00 := yf_borrow_give_back_stock_in(v_slip, P_CZY000, '部分退药借药单号:' || P_CKDH00, true);
+    insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, SCPH00,
+                           YPSXRQ, YKRKPC, YPCKPC)
+    select nextval('SQ_YF_YPRKMX_YPRKPC'), P_RKDH00, YPNM00, YPMC00, YPGG00, P_QTY, CKDW00, ZHL000, GJDJ00, LSDJ00,
+           SCPH00, YPSXRQ, YKRKPC, YPCKPC
+      from YF_YPCKMX where YPCKPC = P_YPCKPC;
+  end if;
+  update YF_YPCKD0
+     set HYRQ00 = to_char(sysdate(), 'YYYYMMDD'), HYSJ00 = to_char(sysdate(), 'HH24:MI:SS'), CZY000 = P_CZY000,
+         HYR000 = '-1'
+   where CKDH00 = P_CKDH00;
+  update YF_YPCKMX set JYSYSL = nvl(JYSYSL, 0) - P_QTY where YPCKPC = P_YPCKPC;
+  if P_RESTOCK = 'Y' and not exists (select 1 from YF_YPCKMX where CKDH00 = P_CKDH00 and nvl(JYSYSL, 0) <> 0) then
+    update YF_YPCKD0 set JYSFGH = 'Y' where CKDH00 = P_CKDH00;
+  end if;
+end
+$$;
+
+-- A whole slip given back: the entered stock-in "11" of what its lines still have out (P_RESTOCK 'Y'), or
+-- of what they lent less what was converted, and the slip settled. The caller confirms the stock-in with
+-- P_RESTOCK 'Y' and books the lines' accounts. Raises with its user text; writes nothing then. Does not
+-- commit.
+create or replace procedure yf_borrow_give_back_slip(
+  P_CKDH00 varchar,
+  P_YFBMBH numeric,
+  P_RESTOCK varchar,
+  P_CZY000 numeric,
+  INOUT P_RKDH00 varchar)
+language plpgsql as $$
+declare
+  v_slip YF_YPCKD0;
+begin
+  P_RKDH00 := null;
+  v_slip := yf_borrow_open_slip('yf_borrow_give_back_slip', P_CKDH00, P_CZY000);
+  if v_slip.YFBMBH is distinct from P_YFBMBH then
+    raise exception 'yf_borrow_give_back_slip:该借药单不存在！*';
+  end if;
+  P_RKDH00 := yf_borrow_give_back_stock_in(v_slip, P_CZY000, null, true);
+  perform 1 from YF_YPCKMX where CKDH00 = P_CKDH00 for update;
+  insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, SCPH00,
+                         YPSXRQ, YKRKPC, YPCKPC)
+  select nextval('SQ_YF_YPRKMX_YPRKPC'), P_RKDH00, YPNM00, YPMC00, YPGG00, QTY, CKDW00, ZHL000, GJDJ00, LSDJ00,
+         SCPH00, YPSXRQ, YKRKPC, YPCKPC
+    from (select X.*, case when P_RESTOCK = 'Y' then least(nvl(X.JYSYSL, 0), yf_borrow_line_open(X.YPCKPC))
+                           else yf_borrow_line_open(X.YPCKPC) end QTY
+            from YF_YPCKMX X where X.CKDH00 = P_CKDH00) L
+   where QTY > 0
+   order by YPCKPC;
+  update YF_YPCKD0
+     set JYSFGH = 'Y', HYRQ00 = to_char(sysdate(), 'YYYYMMDD'), HYSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         HYR000 = '0'
+   where CKDH00 = P_CKDH00;
+end
+$$;
+
+-- The summary give-back of a department's open slips at the pharmacy, for the drugs listed (P_YPNM00, ','
+-- between): one entered stock-in "11" of every line's rest (at most what the line still has out), the rests
+-- moved to ZHGHSL, and every slip with nothing left settled by that stock-in (KSHYDH). The caller confirms
+-- the stock-in. The slips are locked first, so two summaries give back one rest once. Raises with its user
+-- text; writes nothing then. Does not commit.
+create or replace procedure yf_borrow_give_back_summary(
+  P_YFBMBH numeric,
+  P_CKBMBH numeric,
+  P_YPNM00 varchar,
+  P_CZY000 numeric,
+  INOUT P_RKDH00 varchar)
+language plpgsql as $$
+declare
+  v_drugs numeric[];
+  v_lines numeric[];
+begin
+  P_RKDH00 := null;
+  if coalesce(P_YPNM00, '') !~ '^\s*[0-9]{1,18}\s*(,\s*[0-9]{1,18}\s*)*$' then
+    raise exception 'yf_borrow_give_back_summary:请先选择要归还的药品！*';
+  end if;
+  v_drugs := string_to_array(regexp_replace(P_YPNM00, '\s', '', 'g'), ',')::numeric[];
+  if not yf_acts_for(P_CZY000, P_YFBMBH) then
+    raise exception 'yf_borrow_give_back_summary:操作员%不属于本药房,不能归还!*', coalesce(P_CZY000::text, '');
+  end if;
+  perform 1 from YF_YPCKD0
+   where YFBMBH = P_YFBMBH and CKBMBH = P_CKBMBH and CKZT00 = '1' and CKLXBH = '08' and nvl(JYSFGH, 'N') = 'N'
+     and KSHYDH is null
+   order by CKDH00
+     for update;
+  select array_agg(X.YPCKPC order by X.YPCKPC) into v_lines
+    from YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00 = X.CKDH00
+   where D.YFBMBH = P_YFBMBH and D.CKBMBH = P_CKBMBH and D.CKZT00 = '1' and D.CKLXBH = '08'
+     and nvl(D.JYSFGH, 'N') = 'N' and D.KSHYDH is null and X.JYSYSL > 0 and X.YPNM00 = any (v_drugs);
+  if v_lines is null then
+    raise exception 'yf_borrow_give_back_summary:请先选择要归还的药品！*';
+  end if;
+  perform 1 from YF_YPCKMX where YPCKPC = any (v_lines) for update;
+  P_RKDH00 := trim(SF_YK_GETLSH('YFYPRKDH'));
+  insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)
+  values (P_RKDH00, P_YFBMBH, P_CKBMBH, '11', '0', P_CZY000, to_char(sysdate(), 'YYYYMMDD'),
+          to_char(sysdate(), 'HH24:MI:SS'));
+  insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, SCPH00,
+                         YPSXRQ, KSJYDH, YKRKPC, YPCKPC)
+  select nextval('SQ_YF_YPRKMX_YPRKPC'), P_RKDH00, YPNM00, YPMC00, YPGG00, QTY, CKDW00, ZHL000, GJDJ00, LSDJ00,
+         SCPH00, YPSXRQ, CKDH00, YKRKPC, YPCKPC
+    from (select X.*, least(X.JYSYSL, yf_borrow_line_open(X.YPCKPC)) QTY
+            from YF_YPCKMX X where X.YPCKPC = any (v_lines)) L
+   where QTY > 0
+   order by YPCKPC;
+  update YF_YPCKMX X set ZHGHSL = R.RKSL00, JYSYSL = 0
+    from (select YPCKPC, RKSL00 from YF_YPRKMX where RKDH00 = P_RKDH00) R
+   where X.YPCKPC = R.YPCKPC;
+  update YF_YPCKMX set JYSYSL = 0 where YPCKPC = any (v_lines) and JYSYSL > 0;
+  update YF_YPCKD0 a
+     set JYSFGH = 'Y', HYRQ00 = to_char(sysdate(), 'YYYYMMDD'), HYSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         CZY000 = P_CZY000, HYR000 = P_CZY000, KSHYDH = P_RKDH00
+   where YFBMBH = P_YFBMBH and CKBMBH = P_CKBMBH and CKZT00 = '1' and CKLXBH = '08' and nvl(JYSFGH, 'N') = 'N'
+     and KSHYDH is null
+     and not exists (select 1 from YF_YPCKMX b where b.CKDH00 = a.CKDH00 and b.JYSYSL > 0);
 end
 $$;

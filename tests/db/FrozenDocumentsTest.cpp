@@ -82,6 +82,15 @@ QStringList Writable(const QString& table)
         .split(u',', Qt::SkipEmptyParts);
 }
 
+// The registers of the table that a window writes only downwards.
+QStringList Falling(const QString& table)
+{
+    return frozenDb
+        ->Scalar(
+            u"select string_agg(col, ',') from yf_writable_when_held() where tab = :T and falls"_sql, {{u"T"_s, table}})
+        .split(u',', Qt::SkipEmptyParts);
+}
+
 QList<Column> Columns(const QString& table)
 {
     QList<Column> columns;
@@ -105,6 +114,12 @@ QStringList PrimaryKey(const QString& table)
 Sql Name(const QString& name)
 {
     return Sql::PlainName(name);
+}
+
+// A value the column may fall to: one less, never below 0.
+Sql Fallen(const Column& c)
+{
+    return u"greatest(coalesce("_sql + Name(c.name) + u", 0) - 1, 0)"_sql;
 }
 
 // A value other than the column's: a number one more, a text 'x' (or 'y' where it is 'x').
@@ -321,8 +336,9 @@ TEST_F(FrozenDocuments, AHeldDocumentRefusesEveryWriteButTheListedOnes)
         const Sql table = Name(d.tab);
         const Sql where = u" where "_sql + Name(d.key) + u"::text = :KEY"_sql;
         const QStringList writable = Writable(d.tab);
+        const QStringList falling = Falling(d.tab);
 
-        // Every column: the listed ones may still be written, no other.
+        // Every column: the listed ones may still be written (a register only downwards), no other.
         for (const Column& column : Columns(d.tab)) {
             if (column.name == d.col)
                 continue;
@@ -332,13 +348,23 @@ TEST_F(FrozenDocuments, AHeldDocumentRefusesEveryWriteButTheListedOnes)
             if (stateColumns.contains(d.tab + u'.' + column.name)) {
                 // Another state of the same document: its own steps decide.
                 EXPECT_TRUE(answer.isEmpty() || answer == kBack || answer == kChanged) << column.name.toStdString();
+            } else if (falling.contains(column.name)) {
+                EXPECT_EQ(answer, kChanged) << column.name.toStdString();
+                EXPECT_EQ(Tried(u"update "_sql + table + u" set "_sql + Name(column.name) + u" = "_sql + Fallen(column)
+                                  + where,
+                              keyed),
+                    QString())
+                    << column.name.toStdString();
             } else if (writable.contains(column.name)) {
                 EXPECT_EQ(answer, QString()) << column.name.toStdString();
             } else {
                 EXPECT_EQ(answer, kChanged) << column.name.toStdString();
             }
         }
-        // The state: its own steps forward, nothing else.
+        // The state: its own steps forward, nothing else. A state held under another state of the document (a
+        // borrowing slip given back, of a confirmed slip) is that state's column too, which no window writes.
+        const bool underAnother = std::any_of(
+            documents.begin(), documents.end(), [&](const HeldState& o) { return o.tab == d.tab && o.col != d.col; });
         QStringList others {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"N"_s, u"Y"_s};
         for (const QString& other : others) {
             if (other == c.state)
@@ -346,9 +372,13 @@ TEST_F(FrozenDocuments, AHeldDocumentRefusesEveryWriteButTheListedOnes)
             const bool step = d.ways.contains(c.state + u'>' + other);
             QVariantMap values = keyed;
             values.insert(u"STATE"_s, other);
-            EXPECT_EQ(Tried(u"update "_sql + table + u" set "_sql + Name(d.col) + u" = :STATE"_sql + where, values),
-                step ? QString() : kBack)
-                << "to " << other.toStdString();
+            const QString answer
+                = Tried(u"update "_sql + table + u" set "_sql + Name(d.col) + u" = :STATE"_sql + where, values);
+            if (step)
+                EXPECT_EQ(answer, QString()) << "to " << other.toStdString();
+            else
+                EXPECT_TRUE(answer == kBack || (underAnother && answer == kChanged))
+                    << "to " << other.toStdString() << ": " << answer.toStdString();
         }
         EXPECT_EQ(Tried(u"delete from "_sql + table + where, keyed), kDeleted);
         // A table that is also a document's lines may answer as lines of a held document first.
@@ -364,15 +394,24 @@ TEST_F(FrozenDocuments, AHeldDocumentRefusesEveryWriteButTheListedOnes)
             const QVariantMap lineKeyed {{u"KEY"_s, line}, {u"NEWKEY"_s, kNewKey}};
             const Sql lineWhere = u" where "_sql + Name(pk) + u"::text = :KEY"_sql;
             const QStringList lineWritable = Writable(l.tab);
+            const QStringList lineFalling = Falling(l.tab);
             for (const Column& column : Columns(l.tab)) {
                 const QString answer = Tried(u"update "_sql + Name(l.tab) + u" set "_sql + Name(column.name)
                         + u" = "_sql + Changed(column) + lineWhere,
                     lineKeyed);
-                if (stateColumns.contains(l.tab + u'.' + column.name))
+                if (stateColumns.contains(l.tab + u'.' + column.name)) {
                     EXPECT_TRUE(answer.isEmpty() || answer == kBack || answer == kChanged) << column.name.toStdString();
-                else
+                } else if (lineFalling.contains(column.name)) {
+                    EXPECT_EQ(answer, kChanged) << column.name.toStdString();
+                    EXPECT_EQ(Tried(u"update "_sql + Name(l.tab) + u" set "_sql + Name(column.name) + u" = "_sql
+                                      + Fallen(column) + lineWhere,
+                                  lineKeyed),
+                        QString())
+                        << column.name.toStdString();
+                } else {
                     EXPECT_EQ(answer, lineWritable.contains(column.name) ? QString() : kChanged)
                         << column.name.toStdString();
+                }
             }
             EXPECT_EQ(Tried(u"delete from "_sql + Name(l.tab) + lineWhere, lineKeyed), kDeleted);
             EXPECT_EQ(Tried(CopyWithNewKey(l.tab, pk, l.link), lineKeyed), kChanged);

@@ -41,12 +41,13 @@ protected:
         testDb->Exec(u"update BM_YGBM00 set YHKL00 = :HASH where YGBH00 = :NO"_sql,
             {{u"NO"_s, no}, {u"HASH"_s, StaffPasswordHash(*testDb, no, password)}});
     }
-    // A staff card without a password of its own; state '1' is a card in use.
-    void StaffCard(int no, const QString& state) const
+    // A staff card with a password of its own (none when empty); state '1' is a card in use.
+    void StaffCard(int no, const QString& state, const QString& password = {}) const
     {
         testDb->Exec(u"insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, YGBH00, ICKMM0, ZT0000) "
-                     "values (:CARD, :CARD, :CARD, :NO, null, :ZT)"_sql,
-            {{u"CARD"_s, QString(u"S"_s + QString::number(no))}, {u"NO"_s, no}, {u"ZT"_s, state}});
+                     "values (:CARD, :CARD, :CARD, :NO, :PW, :ZT)"_sql,
+            {{u"CARD"_s, QString(u"S"_s + QString::number(no))}, {u"NO"_s, no},
+                {u"PW"_s, password.isEmpty() ? QString() : StaffStoredPassword(*testDb, password)}, {u"ZT"_s, state}});
     }
     void Prescription(const QString& no, const QString& state, const QString& patient, int dispenser = 0) const
     {

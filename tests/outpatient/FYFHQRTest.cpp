@@ -88,18 +88,22 @@ TEST_F(FYFHQRTest, CardSignInNeedsAStaffCardInUseAndTakesItsPassword)
 {
     LoginType = u"IC"_s;
     Staff(9262, u"FH62"_s, u"right pw"_s);
-    StaffCard(9261, u"1"_s);
-    StaffCard(9262, u"0"_s);
+    Staff(9263, u"FH63"_s, u"right pw"_s);
+    StaffCard(9261, u"1"_s, u"card pw"_s);
+    StaffCard(9262, u"0"_s, u"card pw"_s);
+    StaffCard(9263, u"1"_s);
     struct Case
     {
         const char* name;
         QString badge, password;
         bool signedIn;
     } cases[] = {
-        // The card holds no password of its own: the empty one is the card's.
-        {"card in use, its password", u"FH61"_s, u""_s, true},
+        {"card in use, its password", u"FH61"_s, u"card pw"_s, true},
         {"card in use, the operator password is not the card's", u"FH61"_s, u"right pw"_s, false},
-        {"card not in use", u"FH62"_s, u""_s, false},
+        {"card in use, no password", u"FH61"_s, u""_s, false},
+        {"card not in use", u"FH62"_s, u"card pw"_s, false},
+        // A card without a password of its own stands for nobody.
+        {"card in use without a password", u"FH63"_s, u""_s, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
