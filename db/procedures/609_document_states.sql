@@ -259,10 +259,12 @@ $$;
 
 -- The documents and the columns that name their departments, the maker first; a line table names its
 -- header's columns, read through the link (header.key = line.link), and its own columns (own) besides.
+-- The columns `alone` may be changed alone by another department, when `alone_when` holds of the row.
 create or replace function yf_document_departments()
-returns table (tab text, cols text, header text, key text, link text, own text)
+returns table (tab text, cols text, header text, key text, link text, own text, alone text, alone_when text)
 language sql immutable as $$
-  values ('yf_ypckd0', 'yfbmbh,ckbmbh', '', '', '', ''),                        -- stock-out: issuer, receiver
+  select *, '', '' from (values
+         ('yf_ypckd0', 'yfbmbh,ckbmbh', '', '', '', ''),                        -- stock-out: issuer, receiver
          ('yf_ypckmx', 'yfbmbh,ckbmbh', 'yf_ypckd0', 'ckdh00', 'ckdh00', ''),
          ('yf_yprkd0', 'yfbmbh', '', '', '', ''),                               -- stock-in: the receiving pharmacy
          ('yf_yprkmx', 'yfbmbh', 'yf_yprkd0', 'rkdh00', 'rkdh00', ''),
@@ -270,7 +272,6 @@ language sql immutable as $$
          ('yk_ypqlmx', 'ckqxbh,ykbmbh', 'yk_ypqld0', 'ypqldh', 'ypqldh', ''),
          ('yk_ypqlmx_temp', 'ckqxbh,ykbmbh', 'yk_ypqld0', 'ypqldh', 'ypqldh', ''), -- the store's work rows
          ('yk_yprkd0', 'ghdwnm,ykbmbh', '', '', '', ''),                        -- return to the store, write-off
-         ('yk_yprkmx', 'ghdwnm,ykbmbh', 'yk_yprkd0', 'rkdh00', 'rkdh00', ''),
          ('yf_cfhsmx', 'ghdwnm,ykbmbh', 'yk_yprkd0', 'rkdh00', 'cflsh0', ''),
          ('yf_ksjy00', 'yfbmbh,bqbmbh', '', '', '', ''),                        -- deposit, pick-up: pharmacy, ward
          ('yf_ksjymx', 'yfbmbh,bqbmbh', 'yf_ksjy00', 'jydh00', 'jydh00', ''),
@@ -280,6 +281,12 @@ language sql immutable as $$
          ('yf_yppdmx_temp', 'yfbmbh', 'yf_yppd00', 'yppdpc', 'yppdpc', ''),     -- a count's counters' sheets
          ('yk_yptj00', 'ykbmbh', '', '', '', ''),                               -- price change: entering department
          ('yk_yptjmx', 'ykbmbh', 'yk_yptj00', 'yptjpc', 'yptjpc', 'yxbmbh')     -- and a pharmacy's own lines
+  ) d (tab, cols, header, key, link, own)
+  union all
+  -- A store's delivered batch: its data corrected by a department the store issued it to on a requisition.
+  values ('yk_yprkmx', 'ghdwnm,ykbmbh', 'yk_yprkd0', 'rkdh00', 'rkdh00', '', 'scph00,scrq00,ypsxrq,sccjbh,sccjzw',
+          'exists (select 1 from yk_ypckmx c join YK_YPQLD0 q on q.YPQLDH = (select x.YPQLDH from YK_YPQLMX x'
+          ' where x.YPQLPC = c.YPQLPC) where c.YPRKPC = old.YPRKPC and q.CKQXBH = any (depts))')
 $$;
 
 -- The departments this session signed in for; none in a session that never signed in. Runs inside the
@@ -296,7 +303,8 @@ $$;
 
 -- Makes one guard per table of yf_document_departments: a row trigger on insert, update and delete whose
 -- function (the owner's) refuses in the system's words a row that names none of the session's departments,
--- before or after, and a change of the department that made the document. Named to fire after the held
+-- before or after, and a change of the department that made the document. Made before finish.sql drops
+-- yf_kept_columns_changed. Named to fire after the held
 -- documents' guards, so that a booked document answers as booked.
 create or replace function yf_guard_document_departments() returns void
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
@@ -348,6 +356,10 @@ begin
         moved boolean := false;
       begin
         %s
+        if not (ours_before and ours_after) and TG_OP = 'UPDATE' and %s then
+          ours_before := true;
+          ours_after := true;
+        end if;
         if not (ours_before and ours_after) then
           if cardinality(depts) = 0 then
             raise exception using message = 'yf_guard_department:没有登录科室,不能修改单据!*', errcode = 'YF004';
@@ -360,7 +372,9 @@ begin
         return case when TG_OP = 'DELETE' then old else new end;
       end
       $body$ $f$,
-      'yf_guard_department_' || d.tab, body);
+      'yf_guard_department_' || d.tab, body,
+      case when d.alone = '' then 'false'
+           else format('not (%s) and %s', yf_kept_columns_changed(d.tab, d.alone), d.alone_when) end);
     execute format('revoke all on function %I() from public', 'yf_guard_department_' || d.tab);
     execute format('drop trigger if exists %I on %I', 'yf_owned_' || d.tab, d.tab);
     execute format('create trigger %I before insert or update or delete on %I for each row when (not %s) '

@@ -107,12 +107,13 @@ begin
 end
 $$;
 
--- Confirms a sent requisition ('0') addressed to the store PCZYKS0 from the work rows of the login process
--- PSYSPID: the store's stock and batches go down through the stock routine, the issue becomes a confirmed
--- stock-out of the store (a line per requisition line and batch, its number in CKDH00), the lines take the
--- issued quantities and the requisition '1'. The requisition is locked first, so a second workstation
--- confirming it at the same moment waits and then finds it confirmed. A refusal (PZXCGBZ 0, the reason in
--- PTSXX00) has written nothing.
+-- Confirms a sent requisition ('0') addressed to the store PCZYKS0 from this session's work rows of the login
+-- process PSYSPID. Each line issues its own drug from the store's batches, as much as the store keeper set
+-- within each batch's stock (more or less than asked): the store's stock and batches go down through the
+-- stock routine, the issue becomes a confirmed stock-out of the store (a line per requisition line and
+-- batch, its number in CKDH00), the lines take the issued quantities and the requisition '1'. The
+-- requisition is locked first, so a second workstation confirming it at the same moment waits and then
+-- finds it confirmed. A refusal (PZXCGBZ 0, the reason in PTSXX00) has written nothing.
 create or replace procedure SP_YF_YPSLCKQR(
   PYPQLDH varchar,
   PSYSPID numeric,

@@ -318,6 +318,31 @@ TEST_F(DocumentDepartments, ASentRequisitionIsNotReaddressed)
     EXPECT_EQ(depDb->Scalar(u"select YFBMBH from YF_YPRKD0 where RKDH00 = :NO"_sql, {{u"NO"_s, receipt}}), u"402"_s);
 }
 
+// A store's delivered batch: the department it was issued to on a requisition corrects its data (batch number,
+// dates, maker), nothing else of it; no other department does.
+TEST_F(DocumentDepartments, AStoresDeliveredBatchIsCorrectedByTheDepartmentItWentTo)
+{
+    // Store batch 2 went to 401 on requisition 0000006601.
+    ASSERT_EQ(depDb->Scalar(u"select string_agg(distinct q.CKQXBH::text, ',') from yk_ypckmx c"
+                            " join YK_YPQLMX x on x.YPQLPC = c.YPQLPC join YK_YPQLD0 q on q.YPQLDH = x.YPQLDH"
+                            " where c.YPRKPC = 2"_sql),
+        u"401"_s);
+    const Sql correct = u"update YK_YPRKMX set SCPH00 = 'B2-FIXED', YPSXRQ = '20301231', SCCJZW = '东北制药'"
+                        " where YPRKPC = 2"_sql;
+    const Sql more = u"update YK_YPRKMX set SCPH00 = 'B2-FIXED', LSDJ00 = LSDJ00 * 10 where YPRKPC = 2"_sql;
+    const QString before = depDb->Scalar(u"select to_jsonb(r)::text from YK_YPRKMX r where YPRKPC = 2"_sql);
+    auto nobody = Station(0);
+    auto other = Station(402);
+    auto receiver = Station(401);
+    EXPECT_EQ(Done(*nobody, correct), kNobody);
+    EXPECT_EQ(Done(*other, correct), kNotOurs);
+    EXPECT_TRUE(Done(*receiver, more).startsWith(u"yf_guard_"_s));
+    EXPECT_EQ(depDb->Scalar(u"select to_jsonb(r)::text from YK_YPRKMX r where YPRKPC = 2"_sql), before);
+    EXPECT_EQ(Done(*receiver, correct), QString());
+    EXPECT_EQ(
+        depDb->Scalar(u"select SCPH00 || ' ' || YPSXRQ from YK_YPRKMX where YPRKPC = 2"_sql), u"B2-FIXED 20301231"_s);
+}
+
 // Every table that holds a document, its lines or a workstation's work rows is on the list, and each entry
 // names columns that exist.
 TEST_F(DocumentDepartments, EveryDocumentTableIsOnTheList)
