@@ -13,12 +13,12 @@ protected:
     // window.
     void LaunchForTheDialog(const QString& action)
     {
-        run_.Write(u"yf-host.ini"_s,
-            u"[MAIN]\nOperatorNo=1001\nDeptNo=401\n[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s);
+        run_.Write(
+            u"yf-host.ini"_s, u"[MAIN]\nOperatorNo=1001\nDeptNo=401\n[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s);
         qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
         qputenv("QT_QPA_PLATFORM", "xcb");
-        host_ = run_.Start(
-            {u"--db"_s, db_->ConnInfo(), u"--commands-log"_s, run_.CommandsLog(), u"--action"_s, action});
+        host_
+            = run_.Start({u"--db"_s, db_->ConnInfo(), u"--commands-log"_s, run_.CommandsLog(), u"--action"_s, action});
         qputenv("QT_QPA_PLATFORM", "offscreen");
         ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
     }
@@ -31,49 +31,86 @@ protected:
     }
 };
 
-// The store keeper signs in with the password and Enter (on to the OK button) and Enter, and types a stock-out at
-// once, as in the stock-out entry's own case: Alt+A needs the window to hold the keyboard.
-TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterSigningInThroughTheDialogIsSaved)
+// The pharmacist signs in with the password, Enter (on to the OK button) and Enter, and types a stock-out at once,
+// as in the stock-out entry's own case: Alt+A needs the window to hold the keyboard. Also when his first sign-in
+// (no password yet) tells him his new password in a notice he closes with Enter.
+TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterTheSignInIsSaved)
 {
-    const QString before = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
-    ASSERT_NO_FATAL_FAILURE(LaunchForTheDialog(u"ACT_YF_CKDSR"_s));
-    const QString dialog = ShownWindow(u"登录"_s);
-    ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
-    // The dialog takes the focus as a person's click gives it.
-    Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
-    Type(u"YF01"_s);
-    Keys({u"Return"_s, u"Return"_s});
-    ASSERT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s) || host_->state() != QProcess::Running; }, 60000))
-        << "the host never opened the stock-out page";
-    ASSERT_EQ(host_->state(), QProcess::Running);
-    const QString pid = QString::number(host_->processId());
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const QStringList shown = Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n');
-            return shown.size() == 1 && !shown.first().isEmpty();
-        },
-        30000))
-        << "the host's window alone is not shown";
-    // A glance at the page, then the keys: nothing gives the window the keyboard but the host itself.
-    QThread::msleep(300);
-    Keys({u"alt+a"_s, u"Return"_s});
-    Type(u"201"_s); // 内科
-    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
-    Type(u"amxljn"_s); // 阿莫西林胶囊
-    Keys({u"Return"_s});
-    Type(u"2"_s);
-    Keys({u"Return"_s, u"alt+s"_s});
-    QString saved;
-    WaitFor(
-        [&] {
-            saved = db_->Scalar(u"select coalesce(max(D.CKBMBH || ' ' || M.YPNM00 || ' ' || "
-                                "round(M.CKSL00 * M.ZHL000 / 24)), 'nothing') from YF_YPCKD0 D "
-                                "join YF_YPCKMX M on M.CKDH00 = D.CKDH00 where D.YFBMBH = 401 and D.CKDH00 > :BEFORE"_sql,
-                {{u"BEFORE"_s, before}});
-            return saved != u"nothing"_s;
-        },
-        20000);
-    EXPECT_EQ(saved, u"201 1001 2"_s) << "the keys typed after the dialog went nowhere";
+    const struct
+    {
+        const char* road;
+        Sql before; // what the workstation's database holds for him
+        QString password;
+        bool notice;
+    } cases[] = {
+        {"the dialog", u"select 1"_sql, u"YF01"_s, false},
+        {"the first-password notice",
+            u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
+            "delete from yf_password_held where YGBH00 = 1001"_sql,
+            QString(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        NextCase();
+        db_->Exec(c.before);
+        const QString before = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
+        ASSERT_NO_FATAL_FAILURE(LaunchForTheDialog(u"ACT_YF_CKDSR"_s));
+        const QString dialog = ShownWindow(u"登录"_s);
+        ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
+        // The dialog takes the focus as a person's click gives it.
+        Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
+        if (!c.password.isEmpty())
+            Type(c.password);
+        Keys({u"Return"_s, u"Return"_s});
+        const QString pid = QString::number(host_->processId());
+        if (c.notice) {
+            QString notice;
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    notice.clear();
+                    for (const QString& shown :
+                        Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n', Qt::SkipEmptyParts))
+                        if (shown != dialog)
+                            notice = shown;
+                    return !notice.isEmpty();
+                },
+                30000))
+                << "no notice of the new password";
+            // The notice holds the keyboard: Enter closes it.
+            QThread::msleep(300);
+            Keys({u"Return"_s});
+        }
+        ASSERT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s) || host_->state() != QProcess::Running; }, 60000))
+            << "the host never opened the stock-out page";
+        ASSERT_EQ(host_->state(), QProcess::Running);
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const QStringList shown = Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n');
+                return shown.size() == 1 && !shown.first().isEmpty();
+            },
+            30000))
+            << "the host's window alone is not shown";
+        // A glance at the page, then the keys: nothing gives the window the keyboard but the host itself.
+        QThread::msleep(300);
+        Keys({u"alt+a"_s, u"Return"_s});
+        Type(u"201"_s); // 内科
+        Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
+        Type(u"amxljn"_s); // 阿莫西林胶囊
+        Keys({u"Return"_s});
+        Type(u"2"_s);
+        Keys({u"Return"_s, u"alt+s"_s});
+        QString saved;
+        WaitFor(
+            [&] {
+                saved = db_->Scalar(u"select coalesce(max(D.CKBMBH || ' ' || M.YPNM00 || ' ' || "
+                                    "round(M.CKSL00 * M.ZHL000 / 24)), 'nothing') from YF_YPCKD0 D join YF_YPCKMX M "
+                                    "on M.CKDH00 = D.CKDH00 where D.YFBMBH = 401 and D.CKDH00 > :BEFORE"_sql,
+                    {{u"BEFORE"_s, before}});
+                return saved != u"nothing"_s;
+            },
+            20000);
+        EXPECT_EQ(saved, u"201 1001 2"_s) << "the keys typed after the sign-in went nowhere";
+    }
 }
 
 } // namespace
