@@ -56,9 +56,13 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
     Label1->setBuddy(CmbTJPC);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->addWidget(new QLabel(u"调价批次"_s, header));
+    // The accelerator's "(1)" closes the box's caption, as "入库单号(1)" does on the stock-in correction.
+    auto* caption = new QHBoxLayout;
+    caption->setSpacing(0);
+    caption->addWidget(new QLabel(u"调价批次"_s, header));
+    caption->addWidget(Label1);
+    headerLayout->addLayout(caption);
     headerLayout->addWidget(CmbTJPC);
-    headerLayout->addWidget(Label1);
     headerLayout->addWidget(new QLabel(u"调价部门"_s, header));
     headerLayout->addWidget(StaticTextBM);
     headerLayout->addWidget(new QLabel(u"执行时间"_s, header));

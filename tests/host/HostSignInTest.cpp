@@ -3,17 +3,44 @@
 #include "HostSignIn.h"
 #include "HostContextData.h"
 #include "HostDatabase.h"
+#include "HostPrompter.h"
 #include "Prompt.h"
 #include "TestDatabase.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The host's own refusal of a wrong password speaks as the module's boxes do: its button too.
+TEST(HostSignIn, TheRefusalBoxCaptionsItsButtonInTheSystemsLanguage)
+{
+    QString shown;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = box->text();
+        for (QAbstractButton* b : box->buttons())
+            buttons << b->text();
+        box->buttons().constFirst()->click();
+    });
+    PromptRequest refused;
+    refused.kind = PromptKind::Warning;
+    refused.text = u"密码不对!"_s;
+    HostPrompter().Ask(refused);
+    EXPECT_EQ(shown, u"密码不对!"_s);
+    EXPECT_EQ(buttons, QStringList {u"确定(&Q)"_s});
+}
 
 TEST(HostSignIn, DemoStaffSignInMoveToTheNewFormAndLeaveNoTransactionOpen)
 {

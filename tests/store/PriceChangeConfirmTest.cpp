@@ -2,11 +2,13 @@
 // their unrounded difference and amount, all lines confirmed at once, a second confirmation harmless.
 #include "DataGrid.h"
 #include "PriceChangeFixture.h"
+#include "UnitYF_RKCX.h"
 #include "UnitYF_YPTJQR.h"
 #include "uPriceChanges.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <memory>
 
 namespace {
 
@@ -96,6 +98,37 @@ TEST_F(PriceChangePharmacy, LinesShowTheAmountRoundedToTheEvenCentLossesInRed)
     ASSERT_TRUE(lines.Locate(u"YPNM00"_s, {1001}));
     EXPECT_LT(lines.FieldByName(u"C_TJSY"_s).AsFloat(), 0);
     EXPECT_EQ(form->DBGridEh1->CellTextColor(lines.RecNo() - 1, gain), QColor(Qt::red));
+}
+
+// The batch box reads as the stock-in correction's number field: its caption with the key "(1)" closing it, in
+// one row, then the box at the distance the other window leaves between its caption and its field.
+TEST_F(PriceChangePharmacy, TheBatchCaptionCarriesItsKeyBeforeTheBoxAsOnTheStockInCorrection)
+{
+    Open();
+    std::unique_ptr<TfrmYF_RKCX> twin(CreateForm<TfrmYF_RKCX>());
+    for (QWidget* window : {static_cast<QWidget*>(form), static_cast<QWidget*>(twin.get())}) {
+        window->resize(1000, 600);
+        window->show();
+    }
+    QCoreApplication::processEvents();
+    const auto placed = [](QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); };
+    QLabel* caption = nullptr;
+    for (QLabel* label : form->findChildren<QLabel*>())
+        if (label->text() == u"调价批次"_s)
+            caption = label;
+    ASSERT_NE(caption, nullptr);
+    QLabel* twinCaption = nullptr;
+    for (QLabel* label : twin->findChildren<QLabel*>())
+        if (label->buddy() == twin->UMEdtRKDH)
+            twinCaption = label;
+    ASSERT_NE(twinCaption, nullptr);
+
+    const QRect words = placed(caption), key = placed(form->Label1), box = placed(form->CmbTJPC);
+    EXPECT_EQ(key.left(), words.right() + 1) << "the key stands apart from its caption";
+    EXPECT_EQ(key.center().y(), words.center().y());
+    EXPECT_EQ(box.left() - key.right(), placed(twin->UMEdtRKDH).left() - placed(twinCaption).right());
+    EXPECT_LE(qAbs(box.center().y() - key.center().y()), 1);
+    EXPECT_EQ(form->Label1->buddy(), form->CmbTJPC);
 }
 
 TEST_F(PriceChangePharmacy, WithNothingToConfirmTheBoxIsEmptyAndConfirmDoesNothing)
