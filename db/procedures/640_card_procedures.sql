@@ -37,7 +37,8 @@ returns varchar2
 language sql stable as $$
   select nullif(string_agg(GMNR00, '，' order by XH0000, GMNR00), '')::varchar2
   from BM_BRGMJL
-  where BRID00 = P_BRID00::numeric and GMLX00 = P_GMLX00
+  where BRID00 = case when trim(P_BRID00) ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' then trim(P_BRID00)::numeric end
+    and GMLX00 = P_GMLX00
 $$;
 
 -- 1 when the text is a resident identity number: 15 digits, or 17 digits and the ISO 7064 check character.

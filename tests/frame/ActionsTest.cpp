@@ -3,6 +3,7 @@
 
 #include "BoundaryTestForms.h"
 #include "BoundaryTestHost.h"
+#include "SessionSignIn.h"
 #include "UnitDLL_Action_YF_QPNV.h"
 #include "WriteBlockProbe.h"
 #include "uDLLDM.h"
@@ -25,6 +26,7 @@ protected:
     {
         BoundarySuite::SetUp();
         host.Dept(9031, u"门诊西药房"_s).Operator(1201, u"0001"_s, u"张药师"_s);
+        SignInFor(*testDb, *connection, 1201, 9031);
         FreshRows();
     }
     // The suite's database is shared by its tests: each starts from its own rows.

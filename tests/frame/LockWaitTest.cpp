@@ -2,6 +2,7 @@
 // the module's words and writes nothing.
 
 #include "BoundaryTestHost.h"
+#include "SessionSignIn.h"
 
 #include <QElapsedTimer>
 
@@ -16,6 +17,7 @@ protected:
     {
         BoundarySuite::SetUp();
         host.Dept(9041, u"门诊西药房"_s).Operator(1201, u"0001"_s, u"张药师"_s);
+        SignInFor(*testDb, *connection, 1201, 9041);
         // A short wait for the test; the site waits 15 s.
         connection->Rollback();
         connection->Execute(u"select set_config('lock_timeout', '300ms', false)"_sql);

@@ -38,3 +38,11 @@ void SignInEveryone(const TestDatabase& db, Database& module)
             " on conflict do nothing"_sql,
         {{u"PID"_s, module.BackendPid()}});
 }
+
+void SignInFor(const TestDatabase& db, Database& module, int staff, int dept)
+{
+    db.Exec(u"insert into yf_signed_in (pid, backend_start, YGBH00, BMBH00)"
+            " select a.pid, a.backend_start, :YGBH00, :BMBH00 from pg_stat_get_activity(:PID) a"
+            " where a.backend_start is not null on conflict do nothing"_sql,
+        {{u"PID"_s, module.BackendPid()}, {u"YGBH00"_s, staff}, {u"BMBH00"_s, dept}});
+}

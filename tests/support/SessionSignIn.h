@@ -19,3 +19,7 @@ int SignInAs(Database& module, const QString& badge, const QString& password, in
 // acts for (his own and those granted him) and as a second person: what a suite's connection needs to book as
 // any of them. The owner writes what a sign-in would, so that no fixture needs a password it does not know.
 void SignInEveryone(const TestDatabase& db, Database& module);
+
+// The module connection's session noted as signed in by the staff member for the department, as the owner: for a
+// department a fixture makes after the connection signed everyone in.
+void SignInFor(const TestDatabase& db, Database& module, int staff, int dept);

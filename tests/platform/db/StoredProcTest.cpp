@@ -39,6 +39,8 @@ begin
   end if;
   Pzxcgbz := Pflag::numeric;
 end $$;
+create table t_sp_code (code varchar2(2));
+create procedure SP_T_CODE(Pcode in varchar2) language plpgsql as $$ begin insert into t_sp_code values (Pcode); end $$;
 create procedure SP_T_CHANGE(Pa in numeric) language plpgsql as $$ begin insert into t_sp values (Pa, 0); end $$;
 create function SF_T_DOUBLE(P_VAL numeric) returns numeric language sql as $$ select P_VAL * 2 $$;
 create function SF_T_SPLIT(P_TEXT varchar2, P_LEFT out varchar2, P_RIGHT out varchar2)
@@ -126,12 +128,9 @@ TEST_F(StoredProcTest, AValueTheServerCannotTakeIsSaidInTheModulesWords)
         QString message;
         QString state;
     } cases[] = {
-        {"a five-character text for a two-character code", QStringLiteral("SP_YF_XTTSXX"),
-            {{QStringLiteral("Pdjh000"), QStringLiteral("88010001")},
-                {QStringLiteral("Pxxlx00"), QStringLiteral("12345")},
-                {QStringLiteral("PCZY000"), QStringLiteral("1011")},
-                {QStringLiteral("PCZYKS0"), QStringLiteral("402")}},
-            QStringLiteral("输入的内容过长,请检查后重新输入!"), QStringLiteral("22023")},
+        {"a five-character text for a two-character code", QStringLiteral("SP_T_CODE"),
+            {{QStringLiteral("Pcode"), QStringLiteral("12345")}}, QStringLiteral("输入的内容过长,请检查后重新输入!"),
+            QStringLiteral("22023")},
         {"a word for a number", QStringLiteral("SP_YF_PDYQRXZ"),
             {{QStringLiteral("PYPPDPC"), QStringLiteral("1")}, {QStringLiteral("PKCLSH0"), QStringLiteral("1")},
                 {QStringLiteral("PSJSL00"), QStringLiteral("三盒")}, {QStringLiteral("PJLSJSL"), QStringLiteral("0")},
