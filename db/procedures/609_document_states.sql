@@ -280,7 +280,12 @@ language sql immutable as $$
          ('yf_pdkcmx', 'yfbmbh', 'yf_yppd00', 'yppdpc', 'yppdpc', ''),
          ('yf_yppdmx_temp', 'yfbmbh', 'yf_yppd00', 'yppdpc', 'yppdpc', ''),     -- a count's counters' sheets
          ('yk_yptj00', 'ykbmbh', '', '', '', ''),                               -- price change: entering department
-         ('yk_yptjmx', 'ykbmbh', 'yk_yptj00', 'yptjpc', 'yptjpc', 'yxbmbh')     -- and a pharmacy's own lines
+         ('yk_yptjmx', 'ykbmbh', 'yk_yptj00', 'yptjpc', 'yptjpc', 'yxbmbh'),    -- and a pharmacy's own lines
+         ('yf_mzcf00', 'yfbmbh', '', '', '', ''),                               -- outpatient prescription: pharmacy
+         ('yf_mzcfmx', 'yfbmbh', 'yf_mzcf00', 'cflsh0', 'cflsh0', ''),
+         ('yf_zycf00', 'yfbmbh,dqbq00', '', '', '', ''),                        -- inpatient prescription: pharmacy, ward
+         ('yf_zycfmx', 'yfbmbh,dqbq00', 'yf_zycf00', 'cflsh0', 'cflsh0', ''),
+         ('yf_yzypsq', 'yfbmbh,bqbmbh', '', '', '', '')                         -- ward request: pharmacy, ward
   ) d (tab, cols, header, key, link, own)
   union all
   -- A store's delivered batch: its data corrected by a department the store issued it to on a requisition.
@@ -336,7 +341,9 @@ begin
       body := format($b$
         if TG_OP <> 'INSERT' then
           select %1$s into ours_before from %2$I h where h.%3$I = old.%4$I;
-          ours_before := coalesce(ours_before, false) or %5$s;
+          -- A line whose header is gone (a document deleted header first) is any signed-in session's to clear.
+          ours_before := case when found then coalesce(ours_before, false) else cardinality(depts) > 0 end
+                         or %5$s;
         end if;
         if TG_OP = 'UPDATE' and new.%4$I is not distinct from old.%4$I then
           ours_after := ours_before or %6$s;

@@ -6,6 +6,7 @@
 #include "DbSuite.h"
 #include "HostContextData.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "SessionSignIn.h"
 #include "uBaseDLLForm.h"
 #include "uFormHosting.h"
 #include "uModuleGlobals.h"
@@ -70,6 +71,7 @@ protected:
         HostContext = host.Context();
         PharmacyDeptNo = 9402;
         CurDeptNo = 9402;
+        SignInFor(*testDb, *connection, 1011, 9402);
         RegisterForm<TfrmYF_BQKFFY>();
         RegisterForm<TfrmYF_BQZJFY>();
         testDb->Exec(

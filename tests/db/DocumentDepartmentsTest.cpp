@@ -347,9 +347,6 @@ TEST_F(DocumentDepartments, AStoresDeliveredBatchIsCorrectedByTheDepartmentItWen
 // names columns that exist.
 TEST_F(DocumentDepartments, EveryDocumentTableIsOnTheList)
 {
-    // Prescriptions and ward requests are written by doctors', wards' and pricing desks' stations of other
-    // departments than the ones they name; they are bound to their departments elsewhere or not at all.
-    const QStringList notHere {u"yf_mzcf00"_s, u"yf_mzcfmx"_s, u"yf_zycf00"_s, u"yf_zycfmx"_s, u"yf_yzypsq"_s};
     QSet<QString> listed;
     for (const DocumentTable& t : Tables())
         listed.insert(t.tab);
@@ -359,7 +356,7 @@ TEST_F(DocumentDepartments, EveryDocumentTableIsOnTheList)
                        " (select tab from yf_held_documents() union select tab from yf_document_lines()) t"_sql)
               .split(u',');
     for (const QString& table : documents)
-        EXPECT_TRUE(listed.contains(table) || notHere.contains(table)) << table.toStdString();
+        EXPECT_TRUE(listed.contains(table)) << table.toStdString();
     // The work tables: keyed by a workstation's process or session, or named so. Left off the list: the
     // ticked drugs of one collection, written, read and emptied in its one transaction; the rows of one
     // operation under a number drawn from a sequence; the tables already kept per connection (SESSID); one that

@@ -4,6 +4,7 @@
 #include "DbSuite.h"
 #include "HostContextData.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "SessionSignIn.h"
 #include "uWardDispensingState.h"
 
 using namespace Qt::StringLiterals;
@@ -19,6 +20,7 @@ protected:
         ResetLoadedModuleGlobals();
         HostContext = host.Context();
         PharmacyDeptNo = 9402;
+        SignInFor(*testDb, *connection, 1011, 9402);
         testDb->Exec(u"delete from YF_YZYPSQ where YPQLPC between 990001 and 990099;"
                      "delete from BM_BQFYZT where YFBMBH=9402;"
                      "insert into BM_BQFYZT(YFBMBH,BQBMBH,BQBMMC,FYZT00) values (9402,9301,'内科九病区','2'),"
