@@ -561,3 +561,40 @@ begin
      and not exists (select 1 from YF_YPCKMX b where b.CKDH00 = a.CKDH00 and b.JYSYSL > 0);
 end
 $$;
+
+-- A stock-out line that takes a borrowing's converted rest out again (JYCKPC) stands for stock the conversion
+-- put back: a workstation neither writes one of its own, nor deletes it or its entered document, nor changes its
+-- drug, quantity or source; confirming the stock-out takes the stock out. The routines, which run as the
+-- owner, pass. Named to fire after the held documents' guards, so that a booked document answers as booked.
+create or replace function yf_guard_conversion_line() returns trigger
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+begin
+  if TG_TABLE_NAME = 'yf_ypckd0' then
+    if not exists (select 1 from public.YF_YPCKMX m where m.CKDH00 = old.CKDH00 and m.JYCKPC is not null) then
+      return old;
+    end if;
+  elsif TG_OP = 'UPDATE' and (new.CKDH00, new.YPNM00, new.CKSL00, new.ZHL000, new.JYCKPC)
+                             is not distinct from (old.CKDH00, old.YPNM00, old.CKSL00, old.ZHL000, old.JYCKPC) then
+    return new;
+  end if;
+  raise exception using message = 'yf_guard_conversion:借药转出库的出库单只能确认,不能删除或修改!*', errcode = 'YF003';
+end
+$$;
+
+drop trigger if exists yf_kept_conversion_line_new on YF_YPCKMX;
+create trigger yf_kept_conversion_line_new before insert on YF_YPCKMX for each row
+  when (new.JYCKPC is not null and not has_table_privilege('public.yf_ypckmx'::regclass, 'TRIGGER'))
+  execute function yf_guard_conversion_line();
+drop trigger if exists yf_kept_conversion_line on YF_YPCKMX;
+create trigger yf_kept_conversion_line before update on YF_YPCKMX for each row
+  when ((old.JYCKPC is not null or new.JYCKPC is not null)
+        and not has_table_privilege('public.yf_ypckmx'::regclass, 'TRIGGER'))
+  execute function yf_guard_conversion_line();
+drop trigger if exists yf_kept_conversion_line_gone on YF_YPCKMX;
+create trigger yf_kept_conversion_line_gone before delete on YF_YPCKMX for each row
+  when (old.JYCKPC is not null and not has_table_privilege('public.yf_ypckmx'::regclass, 'TRIGGER'))
+  execute function yf_guard_conversion_line();
+drop trigger if exists yf_kept_conversion_document on YF_YPCKD0;
+create trigger yf_kept_conversion_document before delete on YF_YPCKD0 for each row
+  when (not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
+  execute function yf_guard_conversion_line();

@@ -174,6 +174,24 @@ TEST_F(BookedColumns, ABorrowingLinesRestOnlyFallsAndAConversionTakesNoMoreThanW
                   {{u"NO"_s, converted.out.value(u"PCKDH00"_s)}}),
         u"2/8701"_s);
     EXPECT_EQ(db->Scalar(u"select JYSYSL from YF_YPCKMX where YPCKPC = 8701"_sql), u"0"_s);
+    // The entered stock-out that takes the converted drugs out again stays as the conversion made it.
+    const QString afterConversion = Books();
+    const QVariantMap doc {{u"NO"_s, converted.out.value(u"PCKDH00"_s)}};
+    const struct
+    {
+        const char* what;
+        Sql sql;
+    } undone[] = {
+        {"its line deleted", u"delete from YF_YPCKMX where CKDH00 = :NO"_sql},
+        {"its document deleted", u"delete from YF_YPCKD0 where CKDH00 = :NO"_sql},
+        {"its quantity lowered", u"update YF_YPCKMX set CKSL00 = 1 where CKDH00 = :NO"_sql},
+        {"a line of its own",
+            u"insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, CKSL00, ZHL000, JYCKPC)"
+            " values (987654321, :NO, 1001, 1, 24, 8701)"_sql},
+    };
+    for (const auto& u : undone)
+        EXPECT_EQ(Run(u.sql, doc), u"借药转出库的出库单只能确认,不能删除或修改!"_s) << u.what;
+    EXPECT_EQ(Books(), afterConversion);
     // Nothing left to convert.
     EXPECT_EQ(Call(u"SP_YF_JYHZZCKD"_s,
                   {{u"PYFBMBH"_s, 402}, {u"PCKBMBH"_s, 201}, {u"PCKLXBH"_s, u"01"_s}, {u"PCKMXC0"_s, u"8701"_s},
