@@ -73,6 +73,10 @@ declare
 begin
   delete from YK_YPQLMX_TEMP
    where SYSPID = P_SYSPROCESSID and YPQLDH = P_YPQLDH and yf_own_work_row(SESSPID, SESSSTART);
+  -- The rows of sessions that ended without closing the window (a workstation stopped) go: nobody sees them.
+  delete from YK_YPQLMX_TEMP t
+   where not exists (select 1 from pg_stat_get_activity(t.SESSPID::integer) a
+                      where extract(epoch from a.backend_start) = t.SESSSTART or a.backend_start is null);
   for v_line in
     select x.YPQLPC, nvl(x.QLSL00, 0) * u.P_STOCK + nvl(x.JLQLSL, 0) * u.P_MEASURE DOSE
       from YK_YPQLMX x cross join yf_requisition_line_units(x.YPQLPC) u

@@ -10,6 +10,7 @@
 #include "TestDatabase.h"
 
 #include <QSet>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -202,6 +203,27 @@ const Sql kRowOfOtherDrug = u"insert into YK_YPQLMX_TEMP (SYSPID, YPQLDH, YPQLPC
 
 // Another connection cannot rewrite what the store drew up, whatever process number it names; and the store's
 // own rows book only each line's own drug.
+// The rows a store's workstation left when it stopped without closing the window go when another draws up.
+TEST_F(DocumentDepartments, TheWorkRowsOfAnEndedSessionGo)
+{
+    auto stopped = depDb->Connect(TestDatabase::SignIn::Nobody);
+    ASSERT_EQ(SignInAs(*stopped, u"YK01"_s, DemoPassword(u"YK01"_s), 501), 1021);
+    ASSERT_EQ(Done(*stopped, u"call SP_YF_YPCKLSSJSC(4242, 501, '0000009701', '05')"_sql), QString());
+    ASSERT_NE(depDb->Scalar(u"select count(*) from YK_YPQLMX_TEMP"_sql), u"0"_s);
+    const int pid = stopped->BackendPid();
+    stopped.reset();
+    for (int i = 0; i < 50
+         && depDb->Scalar(u"select count(*) from pg_stat_activity where pid = :PID"_sql, {{u"PID"_s, pid}}) != u"0"_s;
+         ++i)
+        QThread::msleep(100);
+
+    auto store = Station(501);
+    ASSERT_EQ(Done(*store, u"call SP_YF_YPCKLSSJSC(5151, 501, '0000009701', '05')"_sql), QString());
+    EXPECT_EQ(
+        depDb->Scalar(u"select count(*) from YK_YPQLMX_TEMP where SESSPID = :PID"_sql, {{u"PID"_s, pid}}), u"0"_s);
+    EXPECT_NE(depDb->Scalar(u"select count(*) from YK_YPQLMX_TEMP where SYSPID = 5151"_sql), u"0"_s);
+}
+
 TEST_F(DocumentDepartments, TheStoresWorkRowsAreItsSessionsAndBookEachLinesOwnDrug)
 {
     auto store = depDb->Connect(TestDatabase::SignIn::Nobody);
