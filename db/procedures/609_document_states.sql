@@ -291,26 +291,14 @@ language sql immutable as $$
   -- A store's delivered batch: its data corrected by a department the store issued it to on a requisition.
   values ('yk_yprkmx', 'ghdwnm,ykbmbh', 'yk_yprkd0', 'rkdh00', 'rkdh00', '', 'scph00,scrq00,ypsxrq,sccjbh,sccjzw',
           'exists (select 1 from yk_ypckmx c join YK_YPQLD0 q on q.YPQLDH = (select x.YPQLDH from YK_YPQLMX x'
-          ' where x.YPQLPC = c.YPQLPC) where c.YPRKPC = old.YPRKPC and q.CKQXBH = any (depts))')
-$$;
-
--- The departments this session signed in for; none in a session that never signed in. Runs inside the
--- guards below, as the owner, who alone reads yf_signed_in.
-create or replace function yf_session_departments() returns numeric[]
-language plpgsql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
-begin
-  return coalesce((select array_agg(s.BMBH00) from public.yf_signed_in s
-                    where s.pid = pg_backend_pid() and s.BMBH00 is not null
-                      and s.backend_start = (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a)),
-                  '{}');
-end
+          ' where x.YPQLPC = c.YPQLPC) where c.YPRKPC = old.YPRKPC and yf_signed_in_at(q.CKQXBH))')
 $$;
 
 -- Makes one guard per table of yf_document_departments: a row trigger on insert, update and delete whose
--- function (the owner's) refuses in the system's words a row that names none of the session's departments,
--- before or after, and a change of the department that made the document. Made before finish.sql drops
--- yf_kept_columns_changed. Named to fire after the held
--- documents' guards, so that a booked document answers as booked.
+-- function refuses in the system's words a row that names none of the departments the session signed in for
+-- (yf_signed_in_at), before or after, and a change of the department that made the document. Made before
+-- finish.sql drops yf_kept_columns_changed. Named to fire after the held documents' guards, so that a booked
+-- document answers as booked.
 create or replace function yf_guard_document_departments() returns void
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
@@ -322,9 +310,9 @@ declare
 begin
   for d in select * from yf_document_departments() loop
     -- "%1$s" stands for the row (old, new or the header h) whose columns are read.
-    select string_agg(format('coalesce(%%1$s.%I = any (depts), false)', c), ' or ')
+    select string_agg(format('(%%1$s.%1$I is not null and yf_signed_in_at(%%1$s.%1$I))', c), ' or ')
       into names_ours from unnest(string_to_array(d.cols, ',')) c;
-    select coalesce(string_agg(format('coalesce(%%1$s.%I = any (depts), false)', c), ' or '), 'false')
+    select coalesce(string_agg(format('(%%1$s.%1$I is not null and yf_signed_in_at(%%1$s.%1$I))', c), ' or '), 'false')
       into own_ours from unnest(string_to_array(d.own, ',')) c;
     maker := split_part(d.cols, ',', 1);
     if d.header = '' then
@@ -342,7 +330,7 @@ begin
         if TG_OP <> 'INSERT' then
           select %1$s into ours_before from %2$I h where h.%3$I = old.%4$I;
           -- A line whose header is gone (a document deleted header first) is any signed-in session's to clear.
-          ours_before := case when found then coalesce(ours_before, false) else cardinality(depts) > 0 end
+          ours_before := case when found then coalesce(ours_before, false) else yf_signed_in_at(null) end
                          or %5$s;
         end if;
         if TG_OP = 'UPDATE' and new.%4$I is not distinct from old.%4$I then
@@ -355,9 +343,8 @@ begin
     end if;
     execute format($f$
       create or replace function %I() returns trigger
-      language plpgsql security definer set search_path = public, oracle, pg_catalog, pg_temp as $body$
+      language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $body$
       declare
-        depts numeric[] := yf_session_departments();
         ours_before boolean := true;
         ours_after boolean := true;
         moved boolean := false;
@@ -368,7 +355,7 @@ begin
           ours_after := true;
         end if;
         if not (ours_before and ours_after) then
-          if cardinality(depts) = 0 then
+          if not yf_signed_in_at(null) then
             raise exception using message = 'yf_guard_department:没有登录科室,不能修改单据!*', errcode = 'YF004';
           end if;
           raise exception using message = 'yf_guard_department:单据不属于本科室,不能修改!*', errcode = 'YF004';

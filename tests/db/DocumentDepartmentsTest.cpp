@@ -496,13 +496,13 @@ TEST_F(DocumentDepartments, EachDocumentIsWrittenOnlyFromItsDepartments)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(QString(c.t.tab + u' ' + c.key + u" of "_s + QString::number(c.own)).toStdString());
-        const QVariantMap values {{u"KEY"_s, c.key}, {u"ROW"_s, c.row}, {u"NEWKEY"_s, u"987654321"_s}};
+        const QVariantMap values {{u"KEY"_s, c.key}, {u"ROW"_s, c.row}, {u"PK"_s, c.pk}, {u"NEWKEY"_s, u"987654321"_s}};
         const Sql where = u" where "_sql + Name(c.pk) + u"::text = :KEY"_sql;
         const Sql update = u"update "_sql + Name(c.t.tab) + u" set "_sql + Name(c.pk) + u" = "_sql + Name(c.pk) + where;
         const Sql del = u"delete from "_sql + Name(c.t.tab) + where;
         const Sql insert = u"insert into "_sql + Name(c.t.tab) + u" select (jsonb_populate_record(null::"_sql
-            + Name(c.t.tab) + u", cast(:ROW as jsonb) || jsonb_build_object('"_sql + Name(c.pk)
-            + u"', cast(:NEWKEY as text)))).*"_sql;
+            + Name(c.t.tab)
+            + u", cast(:ROW as jsonb) || jsonb_build_object(cast(:PK as text), cast(:NEWKEY as text)))).*"_sql;
         // A work table's rows are its session's: another sees none to change, so writes nothing.
         const bool sessions = c.t.tab == u"yk_ypqlmx_temp"_s;
         const QString before = contents(c);

@@ -193,6 +193,7 @@ TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignI
     const Exempt exempt[] = {
         {"sf_yk_getlsh", "draws a document number"},
         {"yf_sign_in", "the sign-in itself"},
+        {"yf_signed_in_at", "the check itself, which the guards of drafts call as the workstation"},
         {"yf_check_checker_password", "the sign-in of a second person"},
         {"yf_verify_operator_password", "the operator's own password check, a sign-in"},
         {"sp_bq_ypyztq_dbrytq", "the ward's trial extraction: rows under a new trial id that its caller deletes"},

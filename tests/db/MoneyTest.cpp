@@ -212,8 +212,8 @@ TEST_F(MoneyTest, AReturnRefundsWhatComesBack)
         u"update YF_MZCFMX set YPZSL0 = -1 where CFLSH0 = :NO"_sql,
         u"update YF_MZCFMX set ZFJE00 = -99 where CFLSH0 = :NO"_sql,
         u"delete from YF_MZCFMX where CFLSH0 = :NO"_sql,
-        u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPZSL0, CXBZ00, BCCFID) values (990001, :NO, 1101, -5, "
-        "'-', 2802)"_sql,
+        u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPZSL0, CXBZ00, BCCFID)"
+        " values (990001, :NO, 1101, -5, :CXBZ00, 2802)"_sql,
         u"update YF_MZCF00 set CFZJE0 = -1 where CFLSH0 = :NO"_sql,
     };
     for (const Sql& sql : writes) {
@@ -222,7 +222,7 @@ TEST_F(MoneyTest, AReturnRefundsWhatComesBack)
         {
             Transaction tx(module.get());
             try {
-                module->Execute(sql, {{u"NO"_s, back}});
+                module->Execute(sql, {{u"NO"_s, back}, {u"CXBZ00"_s, u"-"_s}});
             } catch (const DbError& e) {
                 answer = ExtractUserMessage(e.ErrorText());
             }
