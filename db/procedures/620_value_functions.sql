@@ -70,7 +70,8 @@ $$;
 
 -- The age of a birth date 'YYYYMMDD' (or 'YYYY-MM-DD') on the day P_TODAY: whole years + "岁", under one
 -- year whole months + "月", under one month days + "天". NULL for an empty or invalid date or one after
--- P_TODAY. Lists pass the day once for all their rows (the clock is read per call otherwise).
+-- P_TODAY, and for a day that is none (infinity, or past what a timestamp holds). Lists pass the day once for
+-- all their rows (the clock is read per call otherwise).
 create or replace function SF_BQ_CSRQTONL(P_CSRQ varchar, P_TODAY pg_catalog.date) returns varchar
 language plpgsql immutable as $$
 declare
@@ -81,6 +82,9 @@ declare
   birth pg_catalog.date;
   span interval;
 begin
+  if P_TODAY is null or not isfinite(P_TODAY) or P_TODAY > pg_catalog.date '294276-12-31' then
+    return null;
+  end if;
   if digits is null or digits !~ '^[0-9]{8}$' then
     digits := regexp_replace(coalesce(P_CSRQ, ''), '[^0-9]', '', 'g');
     if length(digits) <> 8 then
@@ -106,6 +110,33 @@ begin
     return extract(month from span)::int || '月';
   end if;
   return (P_TODAY - birth) || '天';
+end
+$$;
+
+-- The same on a day given as text, read as the birth date is: a caller's parameter is text, and a text that
+-- is no day answers NULL like an invalid birth date instead of failing the statement before the function runs.
+create or replace function SF_BQ_CSRQTONL(P_CSRQ varchar, P_TODAY varchar) returns varchar
+language plpgsql immutable as $$
+declare
+  digits text := P_TODAY;
+  y int;
+  m int;
+  d int;
+begin
+  if digits is null or digits !~ '^[0-9]{8}$' then
+    digits := regexp_replace(coalesce(P_TODAY, ''), '[^0-9]', '', 'g');
+    if length(digits) <> 8 then
+      return null;
+    end if;
+  end if;
+  y := pg_catalog.substr(digits, 1, 4)::int;
+  m := pg_catalog.substr(digits, 5, 2)::int;
+  d := pg_catalog.substr(digits, 7, 2)::int;
+  if y < 1 or m < 1 or m > 12 or d < 1
+     or d > extract(day from pg_catalog.make_date(y, m, 1) + interval '1 month - 1 day') then
+    return null;
+  end if;
+  return SF_BQ_CSRQTONL(P_CSRQ, pg_catalog.make_date(y, m, d));
 end
 $$;
 

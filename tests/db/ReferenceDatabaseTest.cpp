@@ -2,12 +2,15 @@
 // module's statements as they are written, views that answer what the forms read, and a demo on
 // which the dispensing, ward and stock roads find their data.
 
+#include "Database.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <ostream>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -256,6 +259,62 @@ TEST_F(DemoHospital, NvlOnTextColumnsTreatsEmptyTextAsNull)
             .split(',')
             .size(),
         2);
+}
+
+// The age a window shows beside a birth date, asked as a workstation asks it (the values bound): the age on a
+// day; nothing, never a server's own text, for a birth date or a day that is none.
+TEST_F(DemoHospital, TheAgeOfABirthDateIsNothingForADateThatIsNone)
+{
+    const std::unique_ptr<Database> module = db->Connect();
+    const struct
+    {
+        const char* what;
+        QString birth, day;
+        QString age; // "" for NULL
+        bool null;
+    } cases[] = {
+        {"years", u"20000101"_s, u"20261216"_s, u"26岁"_s, false},
+        {"months, a day with dashes", u"2026-01-01"_s, u"2026-12-16"_s, u"11月"_s, false},
+        {"days", u"20261201"_s, u"20261216"_s, u"15天"_s, false},
+        {"day empty", u"20000101"_s, u""_s, {}, true},
+        {"day huge", u"20000101"_s, u"99999999999999999999"_s, {}, true},
+        {"day NaN", u"20000101"_s, u"NaN"_s, {}, true},
+        {"day infinity", u"20000101"_s, u"infinity"_s, {}, true},
+        {"day 1e20", u"20000101"_s, u"1e20"_s, {}, true},
+        {"day long", u"20000101"_s, QString(20000, u'x'), {}, true},
+        {"day long of digits", u"20000101"_s, QString(20000, u'9'), {}, true},
+        {"day no calendar day", u"20000101"_s, u"20260230"_s, {}, true},
+        {"day quote-laden", u"20000101"_s, u"x'); delete from YF_YPKCXX; --"_s, {}, true},
+        {"birth empty", u""_s, u"20261216"_s, {}, true},
+        {"birth huge", u"99999999999999999999"_s, u"20261216"_s, {}, true},
+        {"birth NaN", u"NaN"_s, u"20261216"_s, {}, true},
+        {"birth long", QString(20000, u'x'), u"20261216"_s, {}, true},
+        {"birth after the day", u"20261217"_s, u"20261216"_s, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Query q(u"select SF_BQ_CSRQTONL(:CSRQ00, :DAY) NL from dual"_sql, module.get());
+        q.ParamByName(u"CSRQ00"_s).SetAsString(c.birth);
+        q.ParamByName(u"DAY"_s).SetAsString(c.day);
+        try {
+            q.Open();
+            EXPECT_EQ(q.FieldByName(u"NL"_s).IsNull(), c.null);
+            EXPECT_EQ(q.FieldByName(u"NL"_s).AsString(), c.age);
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.SqlState().toStdString() << " " << e.Message().left(120).toStdString();
+        }
+    }
+    // On the clock's day, as the windows ask it.
+    for (const QString& birth : {u""_s, u"99999999999999999999"_s, u"NaN"_s, QString(20000, u'x')}) {
+        Query q(u"select SF_BQ_CSRQTONL(:CSRQ00) NL from dual"_sql, module.get());
+        q.ParamByName(u"CSRQ00"_s).SetAsString(birth);
+        try {
+            q.Open();
+            EXPECT_TRUE(q.FieldByName(u"NL"_s).IsNull()) << q.FieldByName(u"NL"_s).AsString().toStdString();
+        } catch (const DbError& e) {
+            ADD_FAILURE() << birth.left(20).toStdString() << ": " << e.Message().left(120).toStdString();
+        }
+    }
 }
 
 // The ward dispensing's clean-up of a discharged patient's open requests (the discharge medication stays).
