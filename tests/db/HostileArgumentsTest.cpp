@@ -541,13 +541,14 @@ TEST_F(HostileRowsTest, AStockInsKindAndABatchsDataChangeOnlyAsTheirDocumentSays
         Transaction tx(module.get());
         try {
             module->Execute(sql);
-            ADD_FAILURE() << sql.Text().toStdString() << " ran: " << Changes(before, Books(*module)).toStdString();
+            ADD_FAILURE() << sql.Text().toStdString() << " ran";
         } catch (const DbError& e) {
             EXPECT_TRUE(InSystemsWords(e)) << sql.Text().toStdString() << ": " << e.Message().toStdString();
         }
+        // Measured in the call's own transaction: after its rollback nothing could show.
+        EXPECT_EQ(Changes(before, Books(*module)), QString()) << sql.Text().toStdString();
         tx.Rollback();
     }
-    EXPECT_EQ(Changes(before, Books(*module)), QString());
 
     // The window's own changes still go through: a confirmed stock-in's type, a batch as its line says.
     const std::unique_ptr<Database> owner = rowsDb->ConnectAsOwner();
@@ -581,19 +582,24 @@ TEST_F(HostileRowsTest, ANoticeLongerThanItsColumnsIsRefusedInTheSystemsWords)
         {"text of 402 bytes", u"0000001"_s, u"0"_s, QString(134, u'药')},
     };
     const Sql call = u"call SP_YF_XTTSXX(:DJH, :LX, :NR, 1001, 401, 'N', null, null, null)"_sql;
-    const Sql notices = u"select count(*) from YF_XTTSXX"_sql;
-    const QString before = rowsDb->Scalar(notices);
+    // Counted on the caller's connection in its transaction, before the rollback that would hide a notice.
+    const auto notices = [&module] {
+        Query q(u"select count(*) N from YF_XTTSXX"_sql, module.get());
+        q.Open();
+        return q.FieldByName(u"N"_s).AsString();
+    };
+    const QString before = notices();
     for (const auto& c : refused) {
         Transaction tx(module.get());
         try {
             module->Execute(call, {{u"DJH"_s, c.sheet}, {u"LX"_s, c.kind}, {u"NR"_s, c.text}});
-            ADD_FAILURE() << c.what << ": recorded";
+            ADD_FAILURE() << c.what << ": not refused";
         } catch (const DbError& e) {
             EXPECT_TRUE(InSystemsWords(e)) << c.what << ": " << e.Message().toStdString();
         }
+        EXPECT_EQ(notices(), before) << c.what << ": recorded";
         tx.Rollback();
     }
-    EXPECT_EQ(rowsDb->Scalar(notices), before);
 
     Transaction tx(module.get());
     module->Execute(call, {{u"DJH"_s, QString(20, u'1')}, {u"LX"_s, u"01"_s}, {u"NR"_s, QString(133, u'药')}});
