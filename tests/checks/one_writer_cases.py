@@ -33,8 +33,8 @@ def planted(body):
 SEEN, PASSES = True, False
 CASES = [
     ("white space and letter case", "ward/uCopy.cpp",
-     '    db->Execute(u"UPDATE orders   SET state = \'2\' ,\\n closed = SYSDATE WHERE id = :ID AND state = \'1\'"_sql, v);',
-     SEEN),
+     '    db->Execute(u"UPDATE orders   SET state = \'2\' ,\\n closed = SYSDATE WHERE id = :ID AND state = \'1\'"_sql,'
+     ' v);', SEEN),
     ("parameters renamed", "ward/uCopy.cpp",
      '    db->Execute(u"update ORDERS set STATE=\'2\', CLOSED=sysdate where ID=:ORDER_ID and STATE=\'1\'"_sql, v);',
      SEEN),
