@@ -73,6 +73,25 @@ bool ChargeServiceOrder(Query& order, QString& message)
     return proc.ParamByName(u"Pzxcgbz"_s).AsString().trimmed() == u"1"_s;
 }
 
+// The fees as yf_run_amount_due names them.
+QString FeesCode(TRunFees fees)
+{
+    switch (fees) {
+    case TRunFees::None:
+        return u"0"_s;
+    case TRunFees::ServiceFee:
+        return u"1"_s;
+    case TRunFees::ServiceAndTcmFees:
+        return u"2"_s;
+    }
+    return u"0"_s;
+}
+
+QString RunList(const QStringList& prescriptions)
+{
+    return prescriptions.join(u'*') + u'*';
+}
+
 } // namespace
 
 QStringList SplitPrescriptionList(const QString& list)
@@ -82,12 +101,11 @@ QStringList SplitPrescriptionList(const QString& list)
     return numbers;
 }
 
-double PrescriptionOwnShare(const QString& prescriptionNo)
+double RunAmountDue(const QString& patientId, const QStringList& prescriptions, TRunFees fees)
 {
-    // A charged prescription was paid at the desk: only one still priced or awaiting review owes its share.
-    return FirstAmount(u"select nvl(sum(v.ZFJE00),0) ZFJE00 From VW_SF_CFMX00 v, YF_MZCF00 c "
-                       "where v.cflsh0=:CFLSH0 and c.CFLSH0=v.CFLSH0 and c.CFZT00 in ('0','4') "_sql,
-        {{u"CFLSH0"_s, prescriptionNo}});
+    return FirstAmount(u"select yf_run_amount_due(:BRID00, :CFLSH0, :YFBMBH, :FEES) JE0000"_sql,
+        {{u"BRID00"_s, patientId.trimmed()}, {u"CFLSH0"_s, RunList(prescriptions)}, {u"YFBMBH"_s, PharmacyDeptNo},
+            {u"FEES"_s, FeesCode(fees)}});
 }
 
 double LockPatientAccount(const QString& patientId)
@@ -95,15 +113,15 @@ double LockPatientAccount(const QString& patientId)
     return FirstAmount(u"call yf_lock_patient_account(:BRID00, null)"_sql, {{u"BRID00"_s, patientId.trimmed()}});
 }
 
-void CreditPrepaidPayment(
-    const QString& patientId, const TPrepaidDecision& decision, const pTransinf& paid, const QStringList& prescriptions)
+void CreditPrepaidPayment(const QString& patientId, const TPrepaidDecision& decision, const pTransinf& paid,
+    const QStringList& prescriptions, TRunFees fees)
 {
     try {
         HisDatabase()->Execute(
-            u"call yf_credit_prepaid_payment(:BRID00, :AMOUNT, :ZFLSH0, :CFLSH0, :YFBMBH, :CZYBH0)"_sql,
+            u"call yf_credit_prepaid_payment(:BRID00, :AMOUNT, :ZFLSH0, :CFLSH0, :YFBMBH, :CZYBH0, :FEES)"_sql,
             {{u"BRID00"_s, patientId.trimmed()}, {u"AMOUNT"_s, Money(decision.amount)},
-                {u"ZFLSH0"_s, PrepaidPaymentNumber(paid)}, {u"CFLSH0"_s, QString(prescriptions.join(u'*') + u'*')},
-                {u"YFBMBH"_s, PharmacyDeptNo}, {u"CZYBH0"_s, CurOperatorNo}});
+                {u"ZFLSH0"_s, PrepaidPaymentNumber(paid)}, {u"CFLSH0"_s, RunList(prescriptions)},
+                {u"YFBMBH"_s, PharmacyDeptNo}, {u"CZYBH0"_s, CurOperatorNo}, {u"FEES"_s, FeesCode(fees)}});
     } catch (const DbError& e) {
         // The card has paid what the account does not take: the card gets it back, also when the connection
         // is gone (the library is told through its own channel; the commit of its rows has nowhere to go).
@@ -129,14 +147,6 @@ double UnpaidServiceItemsTotal(const QString& patientId)
         {{u"lvBRID00"_s, patientId.trimmed()}});
 }
 
-double UnpaidPharmacyServiceFee(const QString& registrationId)
-{
-    return FirstAmount(u"select nvl(sum(b.ZFJE00), 0) as ZFJE00 from YJ_YW0000 a, YJ_YWJJ00 b "
-                       "where a.YJDJH0=b.YJDJH0 and a.ZYGHID = :ZYGHID and a.MZZYBZ='0' "
-                       "and nvl(a.SFDJH0,0)=0 and a.FJDJBZ='8' "_sql,
-        {{u"ZYGHID"_s, registrationId}});
-}
-
 QString GetTcmSyndromeFeeItemIds()
 {
     try {
@@ -146,19 +156,6 @@ QString GetTcmSyndromeFeeItemIds()
     } catch (const DbError&) {
         return {};
     }
-}
-
-double GetTcmSyndromeFeeAmount(const QString& registrationId)
-{
-    const QString ids = GetTcmSyndromeFeeItemIds();
-    if (ids.isEmpty())
-        return 0;
-    // The id list is bound as one array, never placed in the text.
-    return FirstAmount(u"select nvl(sum(b.ZFJE00), 0) as ZFJE00 from YJ_YW0000 a, YJ_YWJJ00 b "
-                       "where a.YJDJH0=b.YJDJH0 and nvl(a.SFDJH0,0)=0 "
-                       "and cast(a.ZLXMID as varchar) = any(string_to_array(:IDS, ',')) "
-                       "and a.ZYGHID = :ZYGHID"_sql,
-        {{u"IDS"_s, ids}, {u"ZYGHID"_s, registrationId}});
 }
 
 bool ChargePharmacyServiceFee(const QString& registrationId)
@@ -491,10 +488,11 @@ bool ConfirmDispenser(int& dispenser)
 }
 
 TPrepaidDecision HoldPrepaidPayment(
-    Transaction& tx, const QString& patientId, double prepaidBalance, const std::function<double()>& amountDue)
+    Transaction& tx, const QString& patientId, double prepaidBalance, const QStringList& prescriptions, TRunFees fees)
 {
     const double available = LockPatientAccount(patientId);
-    TPrepaidDecision decision = DecidePrepaidPayment(available, prepaidBalance, amountDue());
+    TPrepaidDecision decision
+        = DecidePrepaidPayment(available, prepaidBalance, RunAmountDue(patientId, prescriptions, fees));
     if (decision.kind == TPrepaidDecision::Pay) {
         auto card = OpenRows(u"select ICKH00 from IC_YHXX00 where BRID00 = :BRID00 and ZT0000 = '1'"
                              " order by ICKH00"_sql,
@@ -508,11 +506,11 @@ TPrepaidDecision HoldPrepaidPayment(
     return decision;
 }
 
-bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue,
-    const QStringList& prescriptions)
+bool SettlePrepaidPayment(
+    const QString& patientId, double& prepaidBalance, const QStringList& prescriptions, TRunFees fees)
 {
     Transaction tx;
-    const TPrepaidDecision decision = HoldPrepaidPayment(tx, patientId, prepaidBalance, amountDue);
+    const TPrepaidDecision decision = HoldPrepaidPayment(tx, patientId, prepaidBalance, prescriptions, fees);
     if (decision.kind != TPrepaidDecision::Pay)
         return decision.kind != TPrepaidDecision::Short;
     pTransinf card;
@@ -522,7 +520,7 @@ bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, cons
         tx.Rollback();
         ShowErrorDetail(ShortTextToString(card.AnswerB), ShortTextToString(card.AnswerA));
     } else {
-        CreditPrepaidPayment(patientId, decision, card, prescriptions);
+        CreditPrepaidPayment(patientId, decision, card, prescriptions, fees);
         tx.Commit();
         prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(card.AnswerC), u","_s, 3, u"0"_s));
     }

@@ -19,17 +19,18 @@ struct pTransinf;
 // The prescription numbers of a run's list, each followed by "*"; a text after the last "*" is no number.
 QStringList SplitPrescriptionList(const QString& list);
 
-// What the prescription still owes: its lines' own share (VW_SF_CFMX00) while it is uncharged ('0', '4').
-double PrescriptionOwnShare(const QString& prescriptionNo);
+// The unpaid fees of its registrations a dispensing run charges, and so owes before the card pays: none (the
+// department collection), the pharmacy service fee (the narcotic run), that and the TCM syndrome fee.
+enum class TRunFees { None, ServiceFee, ServiceAndTcmFees };
+// What the run of the patient's prescriptions owes in this pharmacy, worked out by the database as the
+// card's credit bounds it (yf_run_amount_due): the lines' own share (VW_SF_CFMX00) of those not yet charged
+// ('0', '4'), and the unpaid fees of every registration of the run whatever its prescriptions' states.
+double RunAmountDue(const QString& patientId, const QStringList& prescriptions, TRunFees fees);
 // The unpaid medical-technology items of the patient ordered within the last two days and not reversed.
 double UnpaidServiceItemsTotal(const QString& patientId);
-// The unpaid pharmacy service fee (FJDJBZ '8') of the outpatient registration.
-double UnpaidPharmacyServiceFee(const QString& registrationId);
 
 // Treatment item ids of the TCM syndrome fee, joined with ","; "" on an error.
 QString GetTcmSyndromeFeeItemIds();
-// The unpaid TCM syndrome fee of the registration; 0 without item ids or order.
-double GetTcmSyndromeFeeAmount(const QString& registrationId);
 // Charge the registration's unpaid pharmacy service fee (committed by the procedure's own "Y"; with commit
 // false kept for the caller's transaction) and its TCM syndrome fee (committed here). True when there was
 // nothing to charge or it was charged; a refusal is rolled back, shows its box and ends the caller's step
@@ -106,24 +107,25 @@ bool ConfirmDispenser(int& dispenser);
 // balance; a patient without one gets an empty row to hold.
 double LockPatientAccount(const QString& patientId);
 // The prepaid card's payment made (paid: its answer) goes into the held account under the card's payment
-// number, marked as the one-card's money, for the prescriptions paid (the run's numbers) by the operator
-// signed in for this pharmacy; not committed. Refused (more than they owe, a number credited before, or none),
-// or the connection lost, the card gets the amount back (decision.cardAccount) and the error goes on to the
-// caller, whose transaction rolls back.
+// number, marked as the one-card's money, for the run paid (its numbers and the fees it charges) by the
+// operator signed in for this pharmacy; not committed. Refused (more than the run owes, a number credited
+// before, or none), or the connection lost, the card gets the amount back (decision.cardAccount) and the
+// error goes on to the caller, whose transaction rolls back.
 void CreditPrepaidPayment(const QString& patientId, const TPrepaidDecision& decision, const pTransinf& paid,
-    const QStringList& prescriptions);
-// Pays by prepaid card what the patient's account lacks for the run (DecidePrepaidPayment). The account row
-// is held before amountDue is asked and against its balance then, so a second workstation paying for the
-// same patient waits, then finds the first one's payment in the account (or the prescriptions charged) and
-// pays nothing more. The payment and its credit commit together; a refusal by the card is shown and rolled
-// back and the run goes on. False, after the box, when card and account together fall short.
-bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue,
-    const QStringList& prescriptions);
+    const QStringList& prescriptions, TRunFees fees);
+// Pays by prepaid card what the patient's account lacks for the run (RunAmountDue, DecidePrepaidPayment).
+// The account row is held before the amount is asked and against its balance then, so a second workstation
+// paying for the same patient waits, then finds the first one's payment in the account (or the
+// prescriptions charged) and pays nothing more. The payment and its credit commit together; a refusal by
+// the card is shown and rolled back and the run goes on. False, after the box, when card and account
+// together fall short.
+bool SettlePrepaidPayment(
+    const QString& patientId, double& prepaidBalance, const QStringList& prescriptions, TRunFees fees);
 // The first half of that payment, for a run that pays by its own card call: holds the account in tx, asks
-// amountDue and decides; Short is rolled back and shown; for Pay the card is still to be called, its payment
-// then credited (CreditPrepaidPayment) and tx committed.
+// what the run owes and decides; Short is rolled back and shown; for Pay the card is still to be called, its
+// payment then credited (CreditPrepaidPayment, with the same prescriptions and fees) and tx committed.
 TPrepaidDecision HoldPrepaidPayment(
-    Transaction& tx, const QString& patientId, double prepaidBalance, const std::function<double()>& amountDue);
+    Transaction& tx, const QString& patientId, double prepaidBalance, const QStringList& prescriptions, TRunFees fees);
 // A prescription queued as printed (1) or prepared (2) goes on only when the user agrees.
 bool ContinueDespiteQueueState(const QString& queueState);
 // A statement and its values.

@@ -117,16 +117,9 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
         return;
 
     // Payment of the patient's own share from the prepaid card
-    if (PrepaidCardBalance > 0) {
-        const auto amountDue = [&] {
-            double due = 0;
-            for (const QString& no : numbers)
-                due += PrescriptionOwnShare(no);
-            return due;
-        };
-        if (!SettlePrepaidPayment(TextOf(*QueryMZCF, u"BRID00"_s), PrepaidCardBalance, amountDue, numbers))
-            return;
-    }
+    if (PrepaidCardBalance > 0
+        && !SettlePrepaidPayment(TextOf(*QueryMZCF, u"BRID00"_s), PrepaidCardBalance, numbers, TRunFees::None))
+        return;
 
     const bool printing = ConfirmYesNo(u"是否打印处方?"_s, 3);
 

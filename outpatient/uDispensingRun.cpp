@@ -267,23 +267,12 @@ bool TOutpatientDispensingRun::Prepare()
     if (!view_.CheckerGiven(settings_.checkerMode))
         return false;
 
-    // Money: service fees of every registration of the run, then the prepaid card.
+    // Money: the prepaid card pays what the account lacks for the run (its prescriptions' own share and the
+    // service and TCM fees of every registration of the run), then those fees are charged.
     view_.PrescriptionStarted();
-    // What the patient still owes: the prescriptions' own share (summed only when the card may pay) and the
-    // service fees of every registration of the run.
-    const auto amountDue = [&] {
-        double total = 0;
-        if (sumAmounts) {
-            for (const QString& no : numbers_)
-                total += PrescriptionOwnShare(no);
-        }
-        for (const QString& registration : registrations) {
-            total += UnpaidPharmacyServiceFee(registration);
-            total += GetTcmSyndromeFeeAmount(registration);
-        }
-        return total;
-    };
-    if (sumAmounts && !SettlePrepaidPayment(settings_.accountPatientId, settings_.prepaidBalance, amountDue, numbers_))
+    if (sumAmounts
+        && !SettlePrepaidPayment(
+            settings_.accountPatientId, settings_.prepaidBalance, numbers_, TRunFees::ServiceAndTcmFees))
         return false;
     for (const QString& registration : registrations) {
         ChargePharmacyServiceFee(registration);
@@ -590,17 +579,11 @@ TNarcoticDispensingRun::TNarcoticDispensingRun(
 bool TNarcoticDispensingRun::PayShortfall()
 {
     // The account is held before the amount is worked out: a second workstation waits and then owes nothing.
-    const auto amountDue = [&] {
-        double total = 0;
-        for (const QString& no : numbers_)
-            total += PrescriptionOwnShare(no);
-        for (const QString& registration : settings_.registrations)
-            total += UnpaidPharmacyServiceFee(registration);
-        return total;
-    };
+    // The run charges the service fee of its registrations, no TCM syndrome fee.
     Transaction tx;
     const QString& patient = settings_.patientId;
-    const TPrepaidDecision decision = HoldPrepaidPayment(tx, patient, settings_.prepaidBalance, amountDue);
+    const TPrepaidDecision decision
+        = HoldPrepaidPayment(tx, patient, settings_.prepaidBalance, numbers_, TRunFees::ServiceFee);
     if (decision.kind != TPrepaidDecision::Pay)
         return decision.kind != TPrepaidDecision::Short;
     // A refused payment is shown by the call and rolled back here; the run goes on.
@@ -609,7 +592,7 @@ bool TNarcoticDispensingRun::PayShortfall()
         tx.Rollback();
         return true;
     }
-    CreditPrepaidPayment(patient, decision, paid, numbers_);
+    CreditPrepaidPayment(patient, decision, paid, numbers_, TRunFees::ServiceFee);
     tx.Commit();
     settings_.prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(paid.AnswerC), u","_s, 3, u"0"_s));
     return true;

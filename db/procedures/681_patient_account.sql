@@ -29,36 +29,43 @@ create table SF_YKTZF0 (
   YFBMBH numeric      not null               -- the pharmacy he took it for
 );
 
--- What the patient still owes for the prescriptions of the list P_CFLSH0 (numbers each followed by "*") of
--- the pharmacy, as the dispensing windows work it out before the card pays: the own share of those still
--- priced or awaiting review, and the unpaid pharmacy service and TCM syndrome fees of their registrations.
-create or replace function yf_prescriptions_due(P_BRID00 numeric, P_CFLSH0 varchar, P_YFBMBH numeric)
+-- What a dispensing run of the patient's prescriptions P_CFLSH0 (numbers each followed by "*") at the
+-- pharmacy owes before the card pays; the windows ask it for the amount and the credit takes it as its bound.
+-- The own share of those not yet charged (priced or awaiting review, a follow-up too: the charge takes it
+-- whole), and, of every registration of the run whatever its prescriptions' states, the unpaid fees the run
+-- charges (P_FEES): '0' none, '1' the pharmacy service fee, '2' that and the TCM syndrome fee. The two fees
+-- are summed each on its own, so an order that is both counts in both.
+create or replace function yf_run_amount_due(P_BRID00 numeric, P_CFLSH0 varchar, P_YFBMBH numeric, P_FEES varchar)
 returns numeric
 language sql stable as $$
-  with rx as (
-    select c.CFLSH0, c.GHID00 from YF_MZCF00 c
-     where c.CFLSH0 = any (string_to_array(P_CFLSH0, '*')) and c.BRID00 = P_BRID00
-       and c.YFBMBH = P_YFBMBH and c.CFZT00 in ('0', '4') and c.BCCFH0 is null
-  ), orders as (
-    select distinct a.YJDJH0 from YJ_YW0000 a
-     where a.ZYGHID in (select GHID00 from rx) and coalesce(a.SFDJH0, 0) = 0
-       and ((a.MZZYBZ = '0' and a.FJDJBZ = '8')
-            or cast(a.ZLXMID as varchar) in (select trim(BH0000) from BM_TYZD00
-                                              where ZDMC00 = '中医辩证论治费' and YXBZ00 = '1'))
+  with run as (
+    select c.CFLSH0, c.CFZT00, c.GHID00 from YF_MZCF00 c
+     where c.CFLSH0 = any (string_to_array(P_CFLSH0, '*')) and c.BRID00 = P_BRID00 and c.YFBMBH = P_YFBMBH
+  ), unpaid as (
+    select a.FJDJBZ, a.MZZYBZ, cast(a.ZLXMID as varchar) ZLXMID, b.ZFJE00
+      from YJ_YW0000 a join YJ_YWJJ00 b on b.YJDJH0 = a.YJDJH0
+     where a.ZYGHID in (select GHID00 from run) and coalesce(a.SFDJH0, 0) = 0
   )
-  select coalesce((select sum(v.ZFJE00) from VW_SF_CFMX00 v where v.CFLSH0 in (select CFLSH0 from rx)), 0)
-       + coalesce((select sum(b.ZFJE00) from YJ_YWJJ00 b where b.YJDJH0 in (select YJDJH0 from orders)), 0)
+  select coalesce((select sum(v.ZFJE00) from VW_SF_CFMX00 v
+                    where v.CFLSH0 in (select CFLSH0 from run where CFZT00 in ('0', '4'))), 0)
+       + case when P_FEES in ('1', '2') then
+           coalesce((select sum(u.ZFJE00) from unpaid u where u.MZZYBZ = '0' and u.FJDJBZ = '8'), 0)
+         else 0 end
+       + case when P_FEES = '2' then
+           coalesce((select sum(u.ZFJE00) from unpaid u
+                      where u.ZLXMID in (select trim(BH0000) from BM_TYZD00
+                                          where ZDMC00 = '中医辩证论治费' and YXBZ00 = '1')), 0)
+         else 0 end
 $$;
 
 -- Credits the card's payment P_ZFLSH0 of P_AMOUNT to the patient's outpatient account (locked first by
 -- yf_lock_patient_account) and records it. Only an operator signed in for the outpatient pharmacy P_YFBMBH
--- credits, and at most what the account lacks for the prescriptions being paid (P_CFLSH0, numbers each
--- followed by "*"): what they owe less the account's balance, to the cent.
-create or replace procedure yf_credit_prepaid_payment(P_BRID00 numeric, P_AMOUNT numeric,
-                                                      P_ZFLSH0 varchar default null,
-                                                      P_CFLSH0 varchar default null,
-                                                      P_YFBMBH numeric default null,
-                                                      P_CZYBH0 numeric default null)
+-- credits, and at most what the account lacks for the run being paid (P_CFLSH0, numbers each followed by
+-- "*", with the fees P_FEES it charges): what yf_run_amount_due says it owes less the account's balance,
+-- to the cent.
+create or replace procedure yf_credit_prepaid_payment(P_BRID00 numeric, P_AMOUNT numeric, P_ZFLSH0 varchar,
+                                                      P_CFLSH0 varchar, P_YFBMBH numeric, P_CZYBH0 numeric,
+                                                      P_FEES varchar)
 language plpgsql as $$
 declare
   v_balance numeric;
@@ -89,7 +96,7 @@ begin
   if exists (select 1 from SF_YKTZF0 where ZFLSH0 = trim(P_ZFLSH0)) then
     raise exception 'yf_credit_prepaid_payment:一卡通支付%已经入账,不能重复入账!*', trim(P_ZFLSH0);
   end if;
-  v_lacking := round(yf_prescriptions_due(P_BRID00, P_CFLSH0, P_YFBMBH) - coalesce(v_balance, 0), 2);
+  v_lacking := round(yf_run_amount_due(P_BRID00, P_CFLSH0, P_YFBMBH, P_FEES) - coalesce(v_balance, 0), 2);
   if P_AMOUNT > v_lacking then
     raise exception 'yf_credit_prepaid_payment:一卡通支付金额%超过病人未付金额%,不能入账!*',
       to_char(P_AMOUNT, 'FM999999990.00'), to_char(greatest(v_lacking, 0), 'FM999999990.00');

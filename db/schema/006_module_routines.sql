@@ -99,6 +99,7 @@ language sql immutable as $$
     'sf_yf_getyzks', 'sf_yf_getzybrzdxx', 'sf_yf_getzyzts', 'sf_yf_mzcfqbty', 'sf_yf_mzlzcfysdz', 'sf_yf_yppsjg',
     'sf_yf_ypslzh', 'sf_yf_ysfwts', 'sf_yf_zyczfysj', 'sf_yf_zyczlyxx', 'sf_yk_getdjh', 'sf_yk_getypkc',
     'sf_ys_lyljs0', 'sf_zy_chcek_cbjs', 'sf_zy_get_xtcs00', 'sf_zy_getybjkmx', 'sf_zy_getybjkmx_num', 'sp_sf_kyje00',
+    'yf_run_amount_due',
     'sysdate', 'to_char', 'yf_document_number_kind', 'yf_text_to_number'
   ]
 $$;

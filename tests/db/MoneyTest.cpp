@@ -83,12 +83,13 @@ TEST_F(MoneyTest, ACardCreditIsOnlyForWhatThePrescriptionsLackByAnOutpatientPhar
     SignIn(u"YK01"_s, 501);
     const std::pair<QList<Sql>, QString> byTheStore[] = {
         {{u"call yf_lock_patient_account(50002)"_sql,
-             u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-1')"_sql},
+             u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-1', '0000002802*', null, null, '2')"_sql},
             u"操作员不属于门诊药房,不能记账!"_s},
         {{u"call yf_lock_patient_account(50002)"_sql,
-             u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-2', '0000002802*', 501, 1021)"_sql},
+             u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-2', '0000002802*', 501, 1021, '2')"_sql},
             u"操作员1021不属于门诊药房,不能记账!"_s},
-        {{u"call yf_credit_prepaid_payment(50002, 1, rpad('N', 100, 'N'))"_sql}, u"一卡通支付流水号过长!"_s},
+        {{u"call yf_credit_prepaid_payment(50002, 1, rpad('N', 100, 'N'), '0000002802*', 501, 1021, '2')"_sql},
+            u"一卡通支付流水号过长!"_s},
         {{u"insert into SF_BRFY00 (BRID00, DJH000, JE0000) values (50001, 'X', -1000)"_sql},
             u"permission denied for table sf_brfy00"_s},
         {{u"insert into SF_DJZFFS (DJH000, DJLX00, BRID00, ZFJE00) values ('X', '1', 50001, -1000)"_sql},
@@ -98,6 +99,9 @@ TEST_F(MoneyTest, ACardCreditIsOnlyForWhatThePrescriptionsLackByAnOutpatientPhar
         SCOPED_TRACE(statements.last().Text().toStdString());
         EXPECT_EQ(Run(statements), refusal);
     }
+    // The credit names the run it pays for: a call without the run, the pharmacy and the operator is none.
+    EXPECT_TRUE(
+        Run({u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-0')"_sql}).contains(u"does not exist"_s));
     EXPECT_EQ(Books(), before);
 
     // 0000000001 of 50001 owes 12.00 at 401; the account holds 10.00: the card may pay 2.00.
@@ -105,13 +109,13 @@ TEST_F(MoneyTest, ACardCreditIsOnlyForWhatThePrescriptionsLackByAnOutpatientPhar
     const Sql lockAccount = u"call yf_lock_patient_account(50001)"_sql;
     const std::pair<QList<Sql>, QString> byThePharmacy[] = {
         {{u"call yf_lock_patient_account(50002)"_sql,
-             u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-3', '', 401, 1001)"_sql},
+             u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-3', '', 401, 1001, '2')"_sql},
             u"一卡通支付金额999999999.00超过病人未付金额0.00,不能入账!"_s},
-        {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2.01, 'N-201', '0000000001*', 401, 1001)"_sql},
+        {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2.01, 'N-201', '0000000001*', 401, 1001, '2')"_sql},
             u"一卡通支付金额2.01超过病人未付金额2.00,不能入账!"_s},
-        {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2, 'N-OTHER', '0000000001*', 401, 1011)"_sql},
+        {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2, 'N-OTHER', '0000000001*', 401, 1011, '2')"_sql},
             u"操作员1011不属于门诊药房,不能记账!"_s},
-        {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2, 'N-ELSEWHERE', '0000000001*', 402, 1001)"_sql},
+        {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2, 'N-ELSEWHERE', '0000000001*', 402, 1001, '2')"_sql},
             u"操作员1001不属于门诊药房,不能记账!"_s},
     };
     for (const auto& [statements, refusal] : byThePharmacy) {
@@ -121,7 +125,7 @@ TEST_F(MoneyTest, ACardCreditIsOnlyForWhatThePrescriptionsLackByAnOutpatientPhar
     EXPECT_EQ(Books(), before);
 
     EXPECT_EQ(Run({u"call yf_lock_patient_account(50001)"_sql,
-                  u"call yf_credit_prepaid_payment(50001, 2, 'N-200', '0000000001*', 401, 1001)"_sql}),
+                  u"call yf_credit_prepaid_payment(50001, 2, 'N-200', '0000000001*', 401, 1001, '2')"_sql}),
         QString());
     EXPECT_EQ(Balance(50001), u"12"_s);
     EXPECT_EQ(db->Scalar(u"select BRID00 || ':' || JE0000::float8 || ':' || CZY000 || ':' || YFBMBH from SF_YKTZF0 "
@@ -129,7 +133,7 @@ TEST_F(MoneyTest, ACardCreditIsOnlyForWhatThePrescriptionsLackByAnOutpatientPhar
         u"50001:2:1001:401"_s);
     // Nothing is lacking any more.
     EXPECT_EQ(Run({u"call yf_lock_patient_account(50001)"_sql,
-                  u"call yf_credit_prepaid_payment(50001, 0.01, 'N-001', '0000000001*', 401, 1001)"_sql}),
+                  u"call yf_credit_prepaid_payment(50001, 0.01, 'N-001', '0000000001*', 401, 1001, '2')"_sql}),
         u"一卡通支付金额0.01超过病人未付金额0.00,不能入账!"_s);
     EXPECT_EQ(Balance(50001), u"12"_s);
 }
@@ -163,12 +167,14 @@ TEST_F(MoneyTest, ADraftLineIsChargedAtItsDrugsPrice)
         const QString before = Books();
         QString refusal;
         {
+            // The workstation goes on after the refusal and commits: what the refused call left is there to see.
             Transaction tx(module.get());
             try {
                 module->Execute(u"call SP_YF_MZCFCL(:NO, '2', 401, 1001)"_sql, {{u"NO"_s, c.no}});
             } catch (const DbError& e) {
                 refusal = ExtractUserMessage(e.ErrorText());
             }
+            tx.Commit();
         }
         EXPECT_EQ(refusal, u"病人账户余额不足,处方"_s + c.no + u"无法记账!"_s);
         EXPECT_EQ(Books(), before);

@@ -134,10 +134,10 @@ TEST_F(RoleRightsTest, TheModulesRoleWritesNoStockLedgerPriceOrBalanceRow)
         {u"call yf_stock_move('YF', 401, 1001, 1000000000, null, 'MZTY', 'FORGED', 1, 1001, 'x', null, null)"_sql,
             denied},
         // The prepaid card's payment is credited by its routine, which takes no amount a card cannot pay.
-        {u"call yf_credit_prepaid_payment(50001, -10000)"_sql, amount},
-        {u"call yf_credit_prepaid_payment(50001, 'NaN')"_sql, amount},
-        {u"call yf_credit_prepaid_payment(50001, 'Infinity')"_sql, amount},
-        {u"call yf_credit_prepaid_payment(50001, 0.001)"_sql, amount},
+        {u"call yf_credit_prepaid_payment(50001, -10000, 'YKT-AMOUNT', '0000000001*', 401, 1001, '2')"_sql, amount},
+        {u"call yf_credit_prepaid_payment(50001, 'NaN', 'YKT-AMOUNT', '0000000001*', 401, 1001, '2')"_sql, amount},
+        {u"call yf_credit_prepaid_payment(50001, 'Infinity', 'YKT-AMOUNT', '0000000001*', 401, 1001, '2')"_sql, amount},
+        {u"call yf_credit_prepaid_payment(50001, 0.001, 'YKT-AMOUNT', '0000000001*', 401, 1001, '2')"_sql, amount},
     };
     for (const auto& [sql, refusal] : refused) {
         EXPECT_TRUE(Refusal(*module, sql).contains(refusal)) << sql.Text().toStdString();
@@ -156,8 +156,8 @@ TEST_F(RoleRightsTest, MoneyMovesOnlyWithItsRecord)
     const QString noNumber = u"一卡通支付流水号不能为空!"_s, noPatient = u"病人不存在!"_s,
                   denied = u"permission denied"_s;
     const std::pair<Sql, QString> refused[] = {
-        {u"call yf_credit_prepaid_payment(50001, 999999999)"_sql, noNumber},
-        {u"call yf_credit_prepaid_payment(50001, 5, ' ')"_sql, noNumber},
+        {u"call yf_credit_prepaid_payment(50001, 999999999, null, '0000000001*', 401, 1001, '2')"_sql, noNumber},
+        {u"call yf_credit_prepaid_payment(50001, 5, ' ', '0000000001*', 401, 1001, '2')"_sql, noNumber},
         {u"call yf_lock_patient_account(-1, null)"_sql, noPatient},
         {u"call yf_lock_patient_account('NaN', null)"_sql, noPatient},
         {u"call yf_lock_patient_account(1e20, null)"_sql, noPatient},
@@ -181,14 +181,15 @@ TEST_F(RoleRightsTest, MoneyMovesOnlyWithItsRecord)
     {
         Transaction tx(module.get());
         module->Execute(u"call yf_lock_patient_account(50001, null)"_sql);
-        module->Execute(u"call yf_credit_prepaid_payment(50001, 2, 'YKT-T1', '0000000001*', 401, 1001)"_sql);
+        module->Execute(u"call yf_credit_prepaid_payment(50001, 2, 'YKT-T1', '0000000001*', 401, 1001, '2')"_sql);
         tx.Commit();
     }
     EXPECT_EQ(rightsDb->Scalar(balance), expected);
     EXPECT_EQ(
         rightsDb->Scalar(u"select BRID00 || ':' || JE0000 from SF_YKTZF0 where ZFLSH0 = 'YKT-T1'"_sql), u"50001:2"_s);
-    EXPECT_TRUE(Refusal(*module, u"call yf_credit_prepaid_payment(50001, 2, 'YKT-T1', '0000000001*', 401, 1001)"_sql)
-                    .contains(u"一卡通支付YKT-T1已经入账,不能重复入账!"_s));
+    EXPECT_TRUE(
+        Refusal(*module, u"call yf_credit_prepaid_payment(50001, 2, 'YKT-T1', '0000000001*', 401, 1001, '2')"_sql)
+            .contains(u"一卡通支付YKT-T1已经入账,不能重复入账!"_s));
     EXPECT_EQ(rightsDb->Scalar(balance), expected);
 }
 

@@ -546,6 +546,70 @@ TEST_F(NarcoticRunTest, TheServiceFeeJoinsTheTotalAndIsChargedWithTheFirstDispen
         testDb->Scalar(u"select XJYE00::float8 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql), u"0"_s);
 }
 
+// Charged narcotic prescriptions whose registration holds an unpaid fee: the card pays what the account lacks
+// for the pharmacy service fee, which the run charges; a TCM syndrome fee is none of this run's.
+TEST_F(NarcoticRunTest, TheCardPaysTheServiceFeeOfChargedPrescriptions)
+{
+    SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
+    testDb->Exec(
+        u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('中医辩证论治费', '88', '辨证论治', '1')"_sql);
+    struct Case
+    {
+        const char* name;
+        int order;
+        QString feeClass; // FJDJBZ, '8' the pharmacy service fee
+        int item; // ZLXMID, 88 the TCM syndrome fee
+        QList<double> cardPays;
+        QString charged; // the order's charge after the run: "Y" charged, "N" not
+        QString account; // after the run
+    };
+    const Case cases[] = {
+        {"the service fee", 923601, u"8"_s, 77, {10}, u"Y"_s, u"0"_s},
+        {"a TCM syndrome fee", 923701, {}, 88, {}, u"N"_s, u"5"_s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Account(5);
+        const QStringList numbers {u"T123N%1"_s.arg(++n), u"T123N%1"_s.arg(++n)};
+        for (const QString& no : numbers)
+            AddNarcotic(no);
+        testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, "
+                     "KDYS00, XMZT00, KDRQ00, KDSJ00) values (:NO, 50001, 60001, '0', :FJDJBZ, :ITEM, 401, 101, "
+                     "2001, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00')"_sql,
+            {{u"NO"_s, c.order}, {u"FJDJBZ"_s, c.feeClass}, {u"ITEM"_s, c.item}});
+        testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (:NO, 1, 15)"_sql, {{u"NO"_s, c.order}});
+        QFile::remove(folder.filePath(u"HisQrnYkt.state.json"_s));
+        Open();
+        form->AvailableBalance = 5.00;
+        form->PrepaidCardBalance = 20.00;
+        AnswerDispensed(false);
+        AnswerDispensed(false);
+
+        form->TBtnAddClick();
+
+        EXPECT_EQ(Shown().value(0), u"发药成功!"_s);
+        QList<double> paid;
+        for (const QJsonObject& pay : Payments()) {
+            paid << pay[u"amount"_s].toDouble();
+            EXPECT_EQ(testDb->Scalar(u"select JE0000::float8 from SF_YKTZF0 where ZFLSH0 = :ZFLSH0"_sql,
+                          {{u"ZFLSH0"_s, pay[u"serial"_s].toString()}}),
+                QString::number(pay[u"amount"_s].toDouble()));
+        }
+        EXPECT_EQ(paid, c.cardPays);
+        for (const QString& no : numbers)
+            EXPECT_EQ(RxValue(no, u"CFZT00"_sql), u"2"_s) << no.toStdString();
+        EXPECT_EQ(testDb->Scalar(u"select case when nvl(SFDJH0, 0) = 0 then 'N' else 'Y' end from YJ_YW0000 "
+                                 "where YJDJH0 = :NO"_sql,
+                      {{u"NO"_s, c.order}}),
+            c.charged);
+        EXPECT_EQ(testDb->Scalar(u"select XJYE00::float8 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql),
+            c.account);
+        delete form;
+        form = nullptr;
+    }
+}
+
 TEST_F(NarcoticRunTest, ASignerNotLoggedInEndsTheRunWithTheServiceFeeNeitherChargedNorLocked)
 {
     PlantServiceFee(*testDb, 931101);

@@ -9,8 +9,10 @@
 #include "uKVBPTJKManager.h"
 #include "uOutpatientDispensing.h"
 
+#include "DataGrid.h"
 #include "InputEditBDE.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QThread>
@@ -146,7 +148,7 @@ TEST_F(OwnShareChargeTest, TheOwnShareIsTheWindowsLineAmountTimesTheRatioUnlessT
         if (!c.deskShare.isEmpty())
             testDb->Exec(u"update YF_MZCFMX set ZFJE00 = :V where CFLSH0 = :CFLSH0"_sql,
                 {{u"CFLSH0"_s, no}, {u"V"_s, c.deskShare}});
-        EXPECT_DOUBLE_EQ(PrescriptionOwnShare(no), c.owed);
+        EXPECT_DOUBLE_EQ(RunAmountDue(u"50001"_s, {no}, TRunFees::None), c.owed);
     }
 }
 
@@ -213,6 +215,107 @@ TEST_F(OwnShareChargeTest, APricedPrescriptionDispensedAfterACardReadIsChargedIt
     }
 }
 
+// The card pays what the account lacks for the whole run: the own share of the prescriptions not yet charged
+// and the unpaid service and TCM syndrome fees of every registration of the run, whatever the state of its
+// prescriptions; the account takes exactly that payment, once, and the run dispenses and charges the fees.
+TEST_F(OwnShareChargeTest, TheCardPaysEveryFeeOfTheRunsRegistrations)
+{
+    struct Order
+    {
+        int no;
+        int registration;
+        QString feeClass; // FJDJBZ, '8' the pharmacy service fee
+        int item; // ZLXMID, 88 the TCM syndrome fee
+    };
+    struct Prescription
+    {
+        QString no;
+        QString state;
+        int registration;
+        QString followUpOf {}; // BCCFH0
+    };
+    struct Case
+    {
+        const char* name;
+        QList<Prescription> run;
+        QList<Order> orders; // 15.00 each
+        double card; // the card's balance; the account holds 5.00
+        QList<double> cardPays;
+        QString account; // after the run
+    };
+    const QList<Case> cases {
+        {"a charged prescription, the service fee of its registration", {{u"T123A1"_s, u"1"_s, 60001}},
+            {{923101, 60001, u"8"_s, 77}}, 20, {10}, u"0/0"_s},
+        {"a charged prescription, the TCM syndrome fee of its registration", {{u"T123B1"_s, u"1"_s, 60001}},
+            {{923201, 60001, {}, 88}}, 20, {10}, u"0/0"_s},
+        {"one priced (12.00), one charged with the service fee, on two registrations",
+            {{u"T123C1"_s, u"0"_s, 60009}, {u"T123C2"_s, u"1"_s, 60001}}, {{923301, 60001, u"8"_s, 77}}, 30, {22},
+            u"0/0"_s},
+        // Listed while the voided ones are shown.
+        {"a priced follow-up owes its own share", {{u"T123D1"_s, u"0"_s, 60001, u"T123D0"_s}}, {}, 20, {7}, u"0/0"_s},
+        // Summed as a service fee and as a TCM fee, charged once: the second sum stays in the account.
+        {"an order both a service and a TCM fee", {{u"T123E1"_s, u"1"_s, 60001}}, {{923501, 60001, u"8"_s, 88}}, 30,
+            {25}, u"15/15"_s},
+    };
+    testDb->Exec(
+        u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, YBZXLB, "
+        "THBZ00, GHKS00, GHY000, GHRQ00, GHSJ00, GHYXTS) values (60009, 'MZ0000060009', 50001, 'BL50001', '刘一', "
+        "'1', '19800515', '1', 0, '0', '0', 101, 1001, to_char(sysdate(), 'yyyymmdd'), '08:30:00', 3);"
+        "insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('中医辩证论治费', '88', '辨证论治', '1')"_sql);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Account(5);
+        QStringList numbers;
+        for (const Prescription& rx : c.run) {
+            AddRx({.no = rx.no, .state = rx.state, .registration = QString::number(rx.registration)});
+            if (!rx.followUpOf.isEmpty())
+                testDb->Exec(u"update YF_MZCF00 set BCCFH0 = :BCCFH0 where CFLSH0 = :CFLSH0"_sql,
+                    {{u"CFLSH0"_s, rx.no}, {u"BCCFH0"_s, rx.followUpOf}});
+            numbers << rx.no;
+        }
+        for (const Order& o : c.orders) {
+            testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, "
+                         "KDYS00, XMZT00, KDRQ00, KDSJ00) values (:NO, 50001, :GHID, '0', :FJDJBZ, :ITEM, 401, 101, "
+                         "2001, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00')"_sql,
+                {{u"NO"_s, o.no}, {u"GHID"_s, o.registration}, {u"FJDJBZ"_s, o.feeClass}, {u"ITEM"_s, o.item}});
+            testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (:NO, 1, 15)"_sql, {{u"NO"_s, o.no}});
+        }
+        Scenario(u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, c.card}}}});
+        QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+        QFile::remove(folder.filePath(u"HisQrnYkt.state.json"_s));
+        Open(c.card);
+        form->findChild<QCheckBox*>(u"chk_SXCF"_s)->setChecked(false);
+        form->LoadPatientPrescriptions(u"50001"_s, u"0"_s);
+        ASSERT_EQ(form->QueryMZCF->RecordCount(), c.run.size());
+        TGridColumn* tick = form->dbgMZCF->Column(0);
+        for (int r = 0; r < form->QueryMZCF->RecordCount(); ++r)
+            form->dbgMZCF->SetChecked(r, tick, true);
+
+        form->DispensePrescriptions(false);
+
+        EXPECT_EQ(Shown().value(0), u"发药成功!"_s);
+        EXPECT_EQ(CardPayments(), c.cardPays);
+        const auto [paid, credited] = CardCredits();
+        EXPECT_EQ(credited, paid);
+        for (const QString& no : numbers)
+            EXPECT_EQ(RxValue(no, u"CFZT00"_sql), u"2"_s) << no.toStdString();
+        for (const Order& o : c.orders)
+            EXPECT_NE(testDb->Scalar(u"select nvl(SFDJH0, 0) from YJ_YW0000 where YJDJH0 = :NO"_sql, {{u"NO"_s, o.no}}),
+                u"0"_s)
+                << o.no;
+        EXPECT_EQ(AccountNow(), c.account);
+        delete form;
+        form = nullptr;
+        RemoveDemoPrescriptions();
+    }
+    // The next tests of the suite start without these fees and this card.
+    testDb->Exec(u"delete from YJ_YWJJ00 where YJDJH0 between 923100 and 923599;"
+                 "delete from YJ_YW0000 where YJDJH0 between 923100 and 923599;"
+                 "delete from BM_TYZD00 where ZDMC00 = '中医辩证论治费'"_sql);
+    Scenario(u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}});
+    QFile::remove(folder.filePath(u"HisQrnYkt.state.json"_s));
+}
+
 TEST_F(OwnShareChargeTest, ASecondWorkstationWaitsForThePatientsAccountAndThenPaysNothing)
 {
     Account(0);
@@ -231,7 +334,7 @@ TEST_F(OwnShareChargeTest, ASecondWorkstationWaitsForThePatientsAccountAndThenPa
             hold.Open();
             held = true;
             QThread::msleep(700);
-            other->Execute(u"call yf_credit_prepaid_payment(50001, 4.5, 'YKT-FIRST', 'T45TWO*', 401, 1001)"_sql);
+            other->Execute(u"call yf_credit_prepaid_payment(50001, 4.5, 'YKT-FIRST', 'T45TWO*', 401, 1001, '2')"_sql);
             tx.Commit();
         } catch (const std::exception& e) {
             firstError = QString::fromUtf8(e.what());

@@ -280,7 +280,6 @@ TEST_F(DispensingStepsTest, AmountsDueArePerPrescriptionAndPerRegistration)
     AddRx({.no = u"T25AMT"_s,
         .state = u"0"_s,
         .lines = {Line {.ownShare = 12.5}, Line {.drug = 1002, .factor = 20, .ownShare = 3.25}}});
-    EXPECT_DOUBLE_EQ(PrescriptionOwnShare(u"T25AMT"_s), 15.75);
 
     testDb->Exec(
         u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, KDYS00, "
@@ -291,11 +290,14 @@ TEST_F(DispensingStepsTest, AmountsDueArePerPrescriptionAndPerRegistration)
         "insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (925001, 1, 3.00), (925002, 1, 4.50), "
         "(925003, 1, 9.00);"
         "insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('中医辩证论治费', '88', '辨证论治', '1')"_sql);
-    EXPECT_DOUBLE_EQ(UnpaidPharmacyServiceFee(u"60001"_s), 3.00);
-    EXPECT_DOUBLE_EQ(UnpaidPharmacyServiceFee(u"60002"_s), 9.00);
     EXPECT_EQ(GetTcmSyndromeFeeItemIds(), u"88"_s);
-    EXPECT_DOUBLE_EQ(GetTcmSyndromeFeeAmount(u"60001"_s), 4.50);
-    EXPECT_DOUBLE_EQ(GetTcmSyndromeFeeAmount(u"60002"_s), 0);
+    // The prescription's own share, then the service fee of its registration (not 60002's), then its TCM fee.
+    const QStringList run {u"T25AMT"_s};
+    EXPECT_DOUBLE_EQ(RunAmountDue(u"50001"_s, run, TRunFees::None), 15.75);
+    EXPECT_DOUBLE_EQ(RunAmountDue(u"50001"_s, run, TRunFees::ServiceFee), 18.75);
+    EXPECT_DOUBLE_EQ(RunAmountDue(u"50001"_s, run, TRunFees::ServiceAndTcmFees), 23.25);
+    // Another patient's list owes nothing of it.
+    EXPECT_DOUBLE_EQ(RunAmountDue(u"50002"_s, run, TRunFees::ServiceAndTcmFees), 0);
 }
 
 TEST_F(DispensingStepsTest, DepositIsConfirmedOnItsOwnDocumentWithTheRemainderInDoseUnits)
