@@ -244,7 +244,7 @@ TEST_F(ReturnsTest, AWardReturnIsBookedOnlyAgainstItsSourceAtItsPrice)
 }
 
 // A draft borrowing slip is not settled by hand, neither by its flag nor by a summary give-back's number: the
-// confirmation opens the slip whatever it says, and the slip is given back after.
+// confirmation opens the slip whatever its draft says, and the slip is given back after.
 TEST_F(ReturnsTest, ABorrowingSlipIsSettledOnlyByItsGiveBack)
 {
     SignIn(u"ZY01"_s, 402);
@@ -262,8 +262,10 @@ TEST_F(ReturnsTest, ABorrowingSlipIsSettledOnlyByItsGiveBack)
     }
     EXPECT_EQ(Books(), before);
 
-    // A slip marked before the guard, or by another program, is opened by its confirmation.
+    // A slip marked before the guard, or by another program, is opened by its confirmation; a draft line's rest
+    // written down to nothing has out what it lends once confirmed.
     db->Exec(u"update YF_YPCKD0 set JYSFGH = 'Y', KSHYDH = '0000000001' where CKDH00 = '0000008702'"_sql);
+    ASSERT_EQ(Run(u"update YF_YPCKMX set JYSYSL = 0 where YPCKPC = 8703"_sql), QString());
     const QVariantMap confirm {
         {u"PCKDH00"_s, u"0000008702"_s}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}};
     ASSERT_EQ(Call(u"SP_YF_YPCKD0_AUDIT"_s, confirm, u"PTSXX00"_s), u"确认成功"_s);
