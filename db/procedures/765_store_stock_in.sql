@@ -28,7 +28,8 @@ declare
 begin
   PZXCGBZ := 0;
   PXXXX00 := null;
-  select RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, YPQLDH into v_doc from YF_YPRKD0 where RKDH00 = PRKDH00 for update;
+  select RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, YPQLDH into v_doc
+    from YF_YPRKD0 where RKDH00 = PRKDH00 for update;
   if not found then
     PTSXX00 := '入库单' || coalesce(PRKDH00, '') || '不存在!';
     return;

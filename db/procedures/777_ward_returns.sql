@@ -255,8 +255,9 @@ $$;
 -- and drug (the patient may have moved to another ward since), in its unit and at its price, for at most what
 -- that line handed out less what came back or waits to: the execution books from that line, and a row that names
 -- none would bring back stock that never went out and refund what was never charged. A row whose source, drug,
--- quantity, unit and price stay as they were (a print count, a ward, a state) passes. The routines, which run as the owner, pass. Named to fire after the held
--- documents' and the departments' guards, so that a booked row or another department's answers as such.
+-- quantity, unit and price stay as they were (a print count, a ward, a state) passes. The routines, which run as
+-- the owner, pass. Named to fire after the held documents' and the departments' guards, so that a booked row or
+-- another department's answers as such.
 create or replace function yf_guard_ward_return_source() returns trigger
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
@@ -265,10 +266,12 @@ declare
 begin
   if TG_OP = 'UPDATE' and old.CXBZ00 = '-'
      and (new.CXPCID, new.ZYID00, new.YFBMBH, new.YPNM00, new.YPZSL0, new.ZHL000, new.LSDJ00)
-         is not distinct from (old.CXPCID, old.ZYID00, old.YFBMBH, old.YPNM00, old.YPZSL0, old.ZHL000, old.LSDJ00) then
+         is not distinct from
+         (old.CXPCID, old.ZYID00, old.YFBMBH, old.YPNM00, old.YPZSL0, old.ZHL000, old.LSDJ00) then
     return new;
   end if;
-  select * into v_src from YF_YZYPSQ where YPQLPC = new.CXPCID and CXBZ00 in ('Z', '+') and QLZT00 in ('2', '4');
+  select * into v_src from YF_YZYPSQ
+   where YPQLPC = new.CXPCID and CXBZ00 in ('Z', '+') and QLZT00 in ('2', '4');
   if not found then
     raise exception using message = 'yf_guard_return:退药记录必须对应已发药的原记录!*', errcode = 'YF003';
   end if;

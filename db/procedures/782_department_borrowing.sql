@@ -621,6 +621,7 @@ create trigger yf_settled_yf_ypckd0_new before insert on YF_YPCKD0 for each row
   execute function yf_guard_borrow_settled();
 drop trigger if exists yf_settled_yf_ypckd0 on YF_YPCKD0;
 create trigger yf_settled_yf_ypckd0 before update of JYSFGH, KSHYDH on YF_YPCKD0 for each row
-  when ((coalesce(new.JYSFGH, 'N') is distinct from coalesce(old.JYSFGH, 'N') or new.KSHYDH is distinct from old.KSHYDH)
+  when ((coalesce(new.JYSFGH, 'N') is distinct from coalesce(old.JYSFGH, 'N')
+         or new.KSHYDH is distinct from old.KSHYDH)
         and not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
   execute function yf_guard_borrow_settled();
