@@ -60,6 +60,14 @@ begin
   if not found then
     raise exception 'SP_YF_MZCFTYWC:被冲处方%不存在!*', v_ret.BCCFH0;
   end if;
+  -- Stock comes back only into the pharmacy that handed it out, for the patient it was handed to, and only
+  -- against a prescription, not another return.
+  if v_src.YFBMBH is distinct from v_ret.YFBMBH or v_src.BRID00 is distinct from v_ret.BRID00 then
+    raise exception 'SP_YF_MZCFTYWC:被冲处方%不属于本药房或本病人,不能退药!*', v_src.CFLSH0;
+  end if;
+  if v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 then
+    raise exception 'SP_YF_MZCFTYWC:被冲处方%不是发药处方,不能退药!*', v_src.CFLSH0;
+  end if;
 
   -- A return gives back its source lines' drugs in their units and at their prices, whatever its own lines
   -- say now.
@@ -76,6 +84,9 @@ begin
   for v_line in
     select r.BCCFID, -r.YPZSL0 QTY from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
   loop
+    if v_line.QTY is null or not (v_line.QTY > 0) then
+      raise exception 'SP_YF_MZCFTYWC:冲销数量必须大于0!*';
+    end if;
     update YF_MZCFMX set ZCXSL0 = coalesce(ZCXSL0, 0) + v_line.QTY
      where CFID00 = v_line.BCCFID and CFLSH0 = v_src.CFLSH0
        and YPZSL0 - coalesce(ZCXSL0, 0) - coalesce(JYSL00, 0) >= v_line.QTY;

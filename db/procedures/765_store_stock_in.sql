@@ -28,7 +28,8 @@ declare
 begin
   PZXCGBZ := 0;
   PXXXX00 := null;
-  select RKDH00, YFBMBH, RKLXBH, RKZT00, YPQLDH into v_doc from YF_YPRKD0 where RKDH00 = PRKDH00 for update;
+  select RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, YPQLDH into v_doc
+    from YF_YPRKD0 where RKDH00 = PRKDH00 for update;
   if not found then
     PTSXX00 := '入库单' || coalesce(PRKDH00, '') || '不存在!';
     return;
@@ -125,6 +126,38 @@ begin
   if found then
     PTSXX00 := v_line.YPMC00 || '的入库数量与发出数量不符,不能确认!';
     return;
+  end if;
+
+  -- A give-back takes back at most what its borrowing line lent less what came back or was converted, in dose
+  -- units whatever unit its lines say, of the line's own drug, and only of a confirmed borrowing slip of this
+  -- pharmacy to the department it comes back from: a line booked before batches were recorded leaves the stock
+  -- routine nothing to hold it to. The slips' lines are locked, so two give-backs of one line book it once.
+  if v_doc.RKLXBH = '11' then
+    perform 1 from YF_YPCKMX
+     where YPCKPC in (select YPCKPC from YF_YPRKMX where RKDH00 = PRKDH00)
+     order by YPCKPC
+       for update;
+    select coalesce(yf_stock_drug_name(r.YPNM00), '') YPMC00, X.YPCKPC is null STRAY,
+           trim_scale(round(yf_borrow_line_open(X.YPCKPC, PRKDH00), 4)) OPEN
+      into v_line
+      from (select YPCKPC, YPNM00, sum(RKSL00 * ZHL000) QTY
+              from YF_YPRKMX
+             where RKDH00 = PRKDH00 and nvl(CXBZ00, 'Z') = 'Z' and YPCKPC is not null
+             group by YPCKPC, YPNM00) r
+      left join (YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00 = X.CKDH00 and D.CKLXBH = '08' and D.CKZT00 = '1')
+        on X.YPCKPC = r.YPCKPC and X.YPNM00 = r.YPNM00 and D.YFBMBH = v_doc.YFBMBH
+           and D.CKBMBH is not distinct from v_doc.RKBMBH
+     where X.YPCKPC is null or r.QTY > yf_borrow_line_open(X.YPCKPC, PRKDH00) * X.ZHL000
+     order by X.YPCKPC is null desc, r.YPNM00, r.YPCKPC
+     limit 1;
+    if found and v_line.STRAY then
+      PTSXX00 := v_line.YPMC00 || '的归还明细不是本药房已确认借药单的明细,不能确认!';
+      return;
+    elsif found then
+      PTSXX00 := v_line.YPMC00 || '的归还数量超过借出未归还的数量,不能确认!';
+      PXXXX00 := '可归还数量:' || v_line.OPEN;
+      return;
+    end if;
   end if;
 
   -- The movement kind names the stock-in type in the ledger.

@@ -235,10 +235,17 @@ begin
   end if;
 
   begin
+    -- A borrowing slip confirmed is open, whatever its draft said: each line has out what it lends, and only
+    -- its give-back or conversion settles it.
+    if v_doc.CKLXBH = '08' then
+      update YF_YPCKMX set JYSYSL = CKSL00 where CKDH00 = PCKDH00 and JYSYSL is distinct from CKSL00;
+    end if;
     update YF_YPCKD0
        set CKZT00 = '1', QRR000 = PCZY000,
            QRRQ00 = coalesce(PQRRQ00, to_char(sysdate(), 'YYYYMMDD')),
-           QRSJ00 = coalesce(PQRSJ00, to_char(sysdate(), 'HH24:MI:SS'))
+           QRSJ00 = coalesce(PQRSJ00, to_char(sysdate(), 'HH24:MI:SS')),
+           JYSFGH = case when CKLXBH = '08' then 'N' else JYSFGH end,
+           KSHYDH = case when CKLXBH = '08' then null else KSHYDH end
      where CKDH00 = PCKDH00;
   exception
     when sqlstate 'YF001' then

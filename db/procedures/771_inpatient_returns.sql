@@ -29,6 +29,13 @@ begin
   if not found then
     raise exception '%:被冲处方%不存在!*', P_CALLER, v_ret.BCCFH0;
   end if;
+  -- Stock and money come back only against what the stay's own dispensed prescription handed out here.
+  if v_src.YFBMBH is distinct from v_ret.YFBMBH or v_src.ZYID00 is distinct from v_ret.ZYID00 then
+    raise exception '%:被冲处方%不属于本药房或本病人,不能退药!*', P_CALLER, v_src.CFLSH0;
+  end if;
+  if v_src.CFZT00 is distinct from '2' or v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 then
+    raise exception '%:被冲处方%未发药,不能退药!*', P_CALLER, v_src.CFLSH0;
+  end if;
 
   -- A return gives back its source lines' drugs in their units and at their prices, whatever its own lines
   -- say now.
@@ -45,6 +52,9 @@ begin
   for v_line in
     select r.BCCFID, -r.YPZSL0 QTY from YF_ZYCFMX r where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
   loop
+    if v_line.QTY is null or not (v_line.QTY > 0) then
+      raise exception '%:冲销数量必须大于0!*', P_CALLER;
+    end if;
     update YF_ZYCFMX set ZCXSL0 = coalesce(ZCXSL0, 0) + v_line.QTY
      where CFID00 = v_line.BCCFID and CFLSH0 = v_src.CFLSH0
        and YPZSL0 - coalesce(ZCXSL0, 0) >= v_line.QTY;

@@ -136,6 +136,7 @@ declare
   v_text varchar;
   v_line record;
   v_src YF_YZYPSQ%rowtype;
+  v_ret YF_YZYPSQ%rowtype;
   v_qty numeric;
   v_charged numeric;
   v_amount numeric;
@@ -185,27 +186,37 @@ begin
     select a.* from YF_YZYPSQ a where a.YPQLPC = any (v_ids) order by a.YPNM00, a.YPQLPC
   loop
     v_qty := -v_line.YPZSL0;
-    v_amount := v_line.HJJE00;
-    v_self_paid := nvl(v_line.ZFJE00, 0);
-    select * into v_src from YF_YZYPSQ where YPQLPC = v_line.CXPCID for update;
+    -- Stock and money come back only against the dispensed line the return names, of the same stay,
+    -- pharmacy and drug, in its unit and at its price; the amounts are the source's, whatever the row says.
+    select * into v_src from YF_YZYPSQ
+     where YPQLPC = v_line.CXPCID and CXBZ00 in ('Z', '+') and QLZT00 in ('2', '4')
+       for update;
     if not found then
-      v_src := null;
-    else
-      if nvl(v_src.ZCXSL0, 0) + v_qty > v_src.YPZSL0 then
-        raise exception 'SP_YF_ZYBRTY_JP:%的退药数量超过发药数量!*', v_line.YPMC00;
-      end if;
-      -- What the source charged for this return, given the returns executed before it (negative).
-      v_charged := coalesce(v_src.HJJE00, round(v_src.YPZSL0 * v_src.LSDJ00, 2));
-      v_amount := yf_ward_charge_back(v_charged, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0))
-                  - yf_ward_charge_back(v_charged, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0) + v_qty);
-      v_self_paid := yf_ward_charge_back(v_src.ZFJE00, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0))
-                     - yf_ward_charge_back(v_src.ZFJE00, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0) + v_qty);
-      if v_amount > 0 or v_self_paid > 0 then
-        raise exception 'SP_YF_ZYBRTY_JP:%的退药金额不正确!*', v_line.YPMC00;
-      end if;
-      update YF_YZYPSQ set ZCXSL0 = nvl(ZCXSL0, 0) + v_qty where YPQLPC = v_src.YPQLPC and CXBZ00 in ('Z', '+');
+      raise exception 'SP_YF_ZYBRTY_JP:%没有对应的发药记录,不能退药!*', v_line.YPMC00;
     end if;
-    v_factor := coalesce(nullif(v_line.ZHL000, 0), 1);
+    select * into v_ret from YF_YZYPSQ where YPQLPC = v_line.YPQLPC;
+    if (v_ret.ZYID00, v_ret.YFBMBH, v_ret.YPNM00, coalesce(nullif(v_ret.ZHL000, 0), 1), v_ret.LSDJ00)
+       is distinct from
+       (v_src.ZYID00, v_src.YFBMBH, v_src.YPNM00, coalesce(nullif(v_src.ZHL000, 0), 1), v_src.LSDJ00) then
+      raise exception 'SP_YF_ZYBRTY_JP:%与原发药记录不符,不能退药!*', v_line.YPMC00;
+    end if;
+    if v_qty is null or not (v_qty > 0) then
+      raise exception 'SP_YF_ZYBRTY_JP:%的退药数量必须大于0!*', v_line.YPMC00;
+    end if;
+    if nvl(v_src.ZCXSL0, 0) + v_qty > v_src.YPZSL0 then
+      raise exception 'SP_YF_ZYBRTY_JP:%的退药数量超过发药数量!*', v_line.YPMC00;
+    end if;
+    -- What the source charged for this return, given the returns executed before it (negative).
+    v_charged := coalesce(v_src.HJJE00, round(v_src.YPZSL0 * v_src.LSDJ00, 2));
+    v_amount := yf_ward_charge_back(v_charged, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0))
+                - yf_ward_charge_back(v_charged, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0) + v_qty);
+    v_self_paid := yf_ward_charge_back(v_src.ZFJE00, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0))
+                   - yf_ward_charge_back(v_src.ZFJE00, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0) + v_qty);
+    if v_amount > 0 or v_self_paid > 0 then
+      raise exception 'SP_YF_ZYBRTY_JP:%的退药金额不正确!*', v_line.YPMC00;
+    end if;
+    update YF_YZYPSQ set ZCXSL0 = nvl(ZCXSL0, 0) + v_qty where YPQLPC = v_src.YPQLPC and CXBZ00 in ('Z', '+');
+    v_factor := coalesce(nullif(v_src.ZHL000, 0), 1);
     if upper(nvl(PSFZJYD, 'N')) = 'Y' then
       insert into YF_KSJYHZ (YFBMBH, KSBMBH, YPNM00, JYZSL0, JCZSL0, jymrgh)
       values (v_line.YFBMBH, v_line.BQBMBH, v_line.YPNM00, 0, 0, '0')
@@ -231,7 +242,7 @@ begin
            LYCZY0 = PCZY000, DJH000 = v_document, HJJE00 = v_amount, ZFJE00 = v_self_paid
      where YPQLPC = v_line.YPQLPC and CXBZ00 = '-';
     if nvl(v_line.CXJPID, 0) <> 0 then
-      update YF_JPMXYZ set TYBZ00 = '1' where LSH000 = v_line.CXJPID;
+      update YF_JPMXYZ set TYBZ00 = '1' where LSH000 = v_line.CXJPID and YPQLPC = v_src.YPQLPC;
     end if;
   end loop;
   PZXCGBZ := 1;
@@ -239,3 +250,48 @@ begin
   PXXXX00 := null;
 end
 $$;
+
+-- A return row a workstation writes names the dispensed line it gives back (CXPCID), of the same stay, pharmacy
+-- and drug (the patient may have moved to another ward since), in its unit and at its price, for at most what
+-- that line handed out less what came back or waits to: the execution books from that line, and a row that names
+-- none would bring back stock that never went out and refund what was never charged. A row whose source, drug,
+-- quantity, unit and price stay as they were (a print count, a ward, a state) passes. The routines, which run as
+-- the owner, pass. Named to fire after the held documents' and the departments' guards, so that a booked row or
+-- another department's answers as such.
+create or replace function yf_guard_ward_return_source() returns trigger
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  v_src YF_YZYPSQ%rowtype;
+  v_pending numeric;
+begin
+  if TG_OP = 'UPDATE' and old.CXBZ00 = '-'
+     and (new.CXPCID, new.ZYID00, new.YFBMBH, new.YPNM00, new.YPZSL0, new.ZHL000, new.LSDJ00)
+         is not distinct from
+         (old.CXPCID, old.ZYID00, old.YFBMBH, old.YPNM00, old.YPZSL0, old.ZHL000, old.LSDJ00) then
+    return new;
+  end if;
+  select * into v_src from YF_YZYPSQ
+   where YPQLPC = new.CXPCID and CXBZ00 in ('Z', '+') and QLZT00 in ('2', '4');
+  if not found then
+    raise exception using message = 'yf_guard_return:退药记录必须对应已发药的原记录!*', errcode = 'YF003';
+  end if;
+  if (new.ZYID00, new.YFBMBH, new.YPNM00, coalesce(nullif(new.ZHL000, 0), 1), new.LSDJ00)
+     is distinct from
+     (v_src.ZYID00, v_src.YFBMBH, v_src.YPNM00, coalesce(nullif(v_src.ZHL000, 0), 1), v_src.LSDJ00) then
+    raise exception using message = 'yf_guard_return:退药记录与原发药记录不符!*', errcode = 'YF003';
+  end if;
+  select nvl(sum(-YPZSL0), 0) into v_pending from YF_YZYPSQ
+   where CXPCID = v_src.YPQLPC and CXBZ00 = '-' and QLZT00 = '0'
+     and YPQLPC <> new.YPQLPC and (TG_OP = 'INSERT' or YPQLPC <> old.YPQLPC);
+  if new.YPZSL0 is null or not (-new.YPZSL0 > 0)
+     or -new.YPZSL0 > v_src.YPZSL0 - nvl(v_src.ZCXSL0, 0) - v_pending then
+    raise exception using message = 'yf_guard_return:退药数量超过可退数量!*', errcode = 'YF003';
+  end if;
+  return new;
+end
+$$;
+
+drop trigger if exists yf_return_source on YF_YZYPSQ;
+create trigger yf_return_source before insert or update on YF_YZYPSQ for each row
+  when (new.CXBZ00 = '-' and not has_table_privilege('public.yf_yzypsq'::regclass, 'TRIGGER'))
+  execute function yf_guard_ward_return_source();

@@ -372,14 +372,17 @@ begin
 end
 $$;
 
--- What a borrowing line may still give back or convert, in the line's unit, from the rows that book it:
--- what it lent, less what stock-ins took back of it and what stock-outs converted of it. The line's rest
+-- What a borrowing line may still give back or convert, in the line's unit, from the rows that book it: what it
+-- lent, less what stock-ins took back of it (all but P_RKDH00, when given: the stock-in being confirmed) and
+-- what stock-outs converted of it, each counted in dose units whatever unit its lines say. The line's rest
 -- (JYSYSL) counts down from the same quantity; a give-back or conversion takes the lesser of the two.
-create or replace function yf_borrow_line_open(P_YPCKPC numeric) returns numeric
+create or replace function yf_borrow_line_open(P_YPCKPC numeric, P_RKDH00 varchar default null) returns numeric
 language sql stable as $$
   select greatest(nvl(X.CKSL00, 0)
-                  - nvl((select sum(R.RKSL00) from YF_YPRKMX R where R.YPCKPC = X.YPCKPC), 0)
-                  - nvl((select sum(C.CKSL00) from YF_YPCKMX C where C.JYCKPC = X.YPCKPC), 0), 0)
+                  - nvl((select sum(coalesce(R.RKSL00 * R.ZHL000 / nullif(X.ZHL000, 0), R.RKSL00)) from YF_YPRKMX R
+                          where R.YPCKPC = X.YPCKPC and R.RKDH00 is distinct from P_RKDH00), 0)
+                  - nvl((select sum(coalesce(C.CKSL00 * C.ZHL000 / nullif(X.ZHL000, 0), C.CKSL00)) from YF_YPCKMX C
+                          where C.JYCKPC = X.YPCKPC), 0), 0)
     from YF_YPCKMX X where X.YPCKPC = P_YPCKPC
 $$;
 
@@ -598,3 +601,27 @@ drop trigger if exists yf_kept_conversion_document on YF_YPCKD0;
 create trigger yf_kept_conversion_document before delete on YF_YPCKD0 for each row
   when (not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
   execute function yf_guard_conversion_line();
+
+-- A borrowing slip is settled (JYSFGH, or KSHYDH: the stock-in of the summary give-back that settled it) only by
+-- the routines that give it back or convert it, stock and all. A workstation sets neither, on a draft as on a
+-- booked slip: a slip settled by hand is never given back, and what it lent never comes back. The routines, which
+-- run as the owner, pass. Named to fire after the held documents' and the departments' guards, so that a booked
+-- slip or another department's answers as such.
+create or replace function yf_guard_borrow_settled() returns trigger
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+begin
+  raise exception using message = 'yf_guard_borrow:借药单的归还状态只能由归还操作修改!*', errcode = 'YF003';
+end
+$$;
+
+drop trigger if exists yf_settled_yf_ypckd0_new on YF_YPCKD0;
+create trigger yf_settled_yf_ypckd0_new before insert on YF_YPCKD0 for each row
+  when ((coalesce(new.JYSFGH, 'N') <> 'N' or new.KSHYDH is not null)
+        and not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
+  execute function yf_guard_borrow_settled();
+drop trigger if exists yf_settled_yf_ypckd0 on YF_YPCKD0;
+create trigger yf_settled_yf_ypckd0 before update of JYSFGH, KSHYDH on YF_YPCKD0 for each row
+  when ((coalesce(new.JYSFGH, 'N') is distinct from coalesce(old.JYSFGH, 'N')
+         or new.KSHYDH is distinct from old.KSHYDH)
+        and not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
+  execute function yf_guard_borrow_settled();
