@@ -1,0 +1,74 @@
+// The routines the adversary books through, each with the honest state it books from (the demo's documents,
+// stock and money enough for them), the rows it reads and who may write them.
+
+#include "Adversary.h"
+
+using namespace Qt::StringLiterals;
+
+namespace adversary {
+
+namespace {
+
+// Stock enough of every drug of the rows for the pharmacy, moved in through the stock routine.
+QString StockFor(int pharmacy, const QString& drugs)
+{
+    return u"do $$ declare r record; begin for r in %2 loop"
+           " call SP_YF_KCBD00(%1, r.YPNM00, 100000, null, 'P', 'FIXTURE', null, 0, 'adversary'); end loop; end $$;"_s
+        .arg(pharmacy)
+        .arg(drugs);
+}
+
+// The columns a booking reads of a prescription's header, its lines and a ward's request rows.
+const QStringList kHeader {u"CFZT00"_s, u"BCCFH0"_s, u"YFBMBH"_s, u"BRID00"_s, u"ZYID00"_s, u"DJH000"_s};
+const QStringList kSaleLine {u"CFID00"_s, u"YPNM00"_s, u"YPZSL0"_s, u"ZHL000"_s, u"LSDJ00"_s, u"HJJE00"_s, u"ZFJE00"_s,
+    u"ZFBL00"_s, u"SFZBY0"_s, u"ZCXSL0"_s, u"CXBZ00"_s, u"YBLB00"_s};
+const QStringList kRequestLine {u"YPQLPC"_s, u"YPNM00"_s, u"YPZSL0"_s, u"LSDJ00"_s, u"HJJE00"_s, u"ZFJE00"_s,
+    u"CXBZ00"_s, u"QLZT00"_s, u"CXPCID"_s, u"ZYID00"_s, u"BQBMBH"_s, u"YFBMBH"_s};
+
+const Session kPharmacy401 {u"outpatient pharmacy 401"_s, 1001, 401, true};
+const Session kPharmacy402 {u"ward pharmacy 402"_s, 1011, 402, true};
+const Session kWard301 {u"ward 301"_s, 3001, 301, true};
+const Session kStranger401 {u"outpatient pharmacy 401, not named"_s, 1001, 401, false};
+const Session kStranger402 {u"ward pharmacy 402, not named"_s, 1011, 402, false};
+const Session kStore501 {u"central store 501, not named"_s, 1021, 501, false};
+
+// A ward's return request of one unit of the dispensed request line, made by the ward pharmacy's own road and
+// numbered for the call.
+QString WardReturn(int line, int number)
+{
+    return u"update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = %1;"
+           " call SP_YF_YZYPSQ_CXCZ(%1, null, 1011, 402, '病区退药', 'N');"
+           " update YF_YZYPSQ set YPQLPC = %2 where CXPCID = %1 and CXBZ00 = '-' and QLZT00 = '0';"_s.arg(line)
+        .arg(number);
+}
+
+} // namespace
+
+const std::vector<Routine>& Routines()
+{
+    static const std::vector<Routine> routines {
+        {u"SP_YF_MZCFCL"_s,
+            u"update SF_BRZHXX set XJYE00 = 100000 where BRID00 = 50001;"_s
+                + StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s),
+            u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0)"_s, {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001'"_s, kHeader}, {u"YF_MZCFMX"_s, u"CFLSH0 = '0000000001'"_s, kSaleLine},
+                {u"YF_YPYBLB"_s, u"YPNM00 in (select YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001')"_s}}},
+        {u"SP_YF_ZYCFCL"_s,
+            StockFor(402, u"select distinct YPNM00 from YF_ZYCFMX where CFLSH0 = '0000008301'"_s),
+            u"call SP_YF_ZYCFCL('0000008301', '2', 402, 1011, 0, 'N')"_s,
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_ZYCF00"_s, u"CFLSH0 = '0000008301'"_s, kHeader}, {u"YF_ZYCFMX"_s, u"CFLSH0 = '0000008301'"_s, kSaleLine},
+                {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
+        {u"SP_YF_ZYBRTY_JP"_s, WardReturn(8802, 99000616),
+            u"call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_s,
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_YZYPSQ"_s, u"YPQLPC in (8802, 99000616)"_s, kRequestLine}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
+        {u"SP_YF_BQTYSQQR"_s, WardReturn(8804, 99000617),
+            u"call SP_YF_BQTYSQQR('ZY000001', 1011, 1011, null, 402, 301)"_s,
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_YZYPSQ"_s, u"YPQLPC in (8804, 99000617)"_s, kRequestLine}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
+    };
+    return routines;
+}
+
+} // namespace adversary
