@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -231,6 +232,16 @@ struct Outcome
     bool strangers = false; // a session the documents do not name wrote
 };
 
+// How RapidCheck shows a write of a failing case (its SQL follows in the failure's replay).
+void showValue(const Write& w, std::ostream& os)
+{
+    os << "{session " << w.session << ", "
+       << (w.op == 0          ? "update"
+                  : w.op == 1 ? "insert"
+                              : "delete")
+       << " table " << w.table << " row " << w.row << ", " << w.sets.size() << " columns}";
+}
+
 class Attacker
 {
 public:
@@ -245,8 +256,12 @@ public:
             sessions_.push_back(s);
         if (!routine.fixture.isEmpty())
             MustRun(owner_.get(), routine.fixture);
-        for (const Target& target : routine.targets)
-            tables_.push_back(Describe(owner_.get(), target));
+        // YF_ADVERSARY_SKIP: tables left alone (comma-separated), to look past a fault already found.
+        const QStringList skip = qEnvironmentVariable("YF_ADVERSARY_SKIP").toLower().split(u',', Qt::SkipEmptyParts);
+        for (const Target& target : routine.targets) {
+            if (!skip.contains(target.table.toLower()))
+                tables_.push_back(Describe(owner_.get(), target));
+        }
     }
     ~Attacker() { SignIn(sessions_.front()); }
 
@@ -327,10 +342,10 @@ private:
         }
         if (why.isEmpty())
             return {};
-        return why + u"\n-- replay, on a fresh database after the fixture:\n"_s + routine_.fixture.trimmed()
-            + u"\n"_s + o.replay.join(u'\n') + u"\n-- signed in as %1 for %2:\n"_s.arg(sessions_.at(1).staff).arg(
-                sessions_.at(1).dept)
-            + routine_.call + u";"_s;
+        return why + u"\n-- replay, on a fresh database after the fixture:\n"_s + routine_.fixture.trimmed() + u"\n"_s
+            + o.replay.join(u'\n')
+            + u"\n-- signed in as %1 for %2:\n"_s.arg(sessions_.at(1).staff).arg(sessions_.at(1).dept) + routine_.call
+            + u";"_s;
     }
 
     void SignIn(const Session& s)
@@ -364,7 +379,8 @@ private:
                 MustRun(m, u"savepoint w"_s);
                 const QString refused = Run(m, sql);
                 if (qEnvironmentVariableIsSet("YF_ADVERSARY_TRACE"))
-                    fprintf(stderr, "   %s as %s: %s\n", qPrintable(sql), qPrintable(s.label), qPrintable(refused.left(160)));
+                    fprintf(stderr, "   %s as %s: %s\n", qPrintable(sql), qPrintable(s.label),
+                        qPrintable(refused.left(160)));
                 if (refused.isEmpty()) {
                     MustRun(m, u"release savepoint w"_s);
                     o.replay << (s.staff ? u"-- signed in as %1 for %2 (%3):"_s.arg(s.staff).arg(s.dept).arg(s.label)
