@@ -36,6 +36,20 @@ Sql Money()
            "   from YF_MZTYTF group by BRID00"_sql;
 }
 
+// Each drug's prices, how many batches of each drug stand at each price, and how many ledger and batch-record
+// rows there are: a booking that moves none of them changes none of these.
+Sql Prices()
+{
+    return "select 'drug ' || YPNM00 || ' prices' K, concat_ws(' ', LSJ000, GJJ000, PFJ000) V from BM_YD0000"
+           " union all select 'pharmacy ' || YFBMBH || ' drug ' || YPNM00 || ' batches at '"
+           "   || concat_ws(' ', LSDJ00, GJDJ00, PFDJ00), count(*)::text from YF_PCKCMX group by 1"
+           " union all select 'store ' || YKBMBH || ' drug ' || YPNM00 || ' batches at '"
+           "   || concat_ws(' ', LSDJ00, GJDJ00, PFDJ00), count(*)::text from YK_PCKCMX group by 1"
+           " union all select 'rows of the pharmacies'' ledger', count(*)::text from YF_YPMXZ0"
+           " union all select 'rows of the stores'' ledger', count(*)::text from YK_YPMXZ0"
+           " union all select 'rows of the batch records', count(*)::text from YF_DJPCMX"_sql;
+}
+
 Sql MarkQuery()
 {
     return "select jsonb_build_object("
@@ -45,7 +59,10 @@ Sql MarkQuery()
         + Stock()
         + ") s),"
           " 'money', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
-        + Money() + ") m))::text"_sql;
+        + Money()
+        + ") m),"
+          " 'prices', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
+        + Prices() + ") p))::text"_sql;
 }
 
 // The mark, the ledger rows since (LEDGER: place, department, drug, kind, ...) and each money sum's move (MOVED).
@@ -68,7 +85,14 @@ Sql Since()
           "  select coalesce(n.K, b.key) K,"
           "         coalesce(cast(n.V as numeric), 0) - coalesce(cast(b.value as numeric), 0) DELTA"
           "    from ("_sql
-        + Stock() + ") n full join jsonb_each_text((select J -> 'stock' from BASE)) b on b.key = n.K)"_sql;
+        + Stock()
+        + ") n full join jsonb_each_text((select J -> 'stock' from BASE)) b on b.key = n.K),"
+          " REPRICED as ("
+          "  select coalesce(n.K, b.key) K, coalesce(b.value, 'none') || ' -> ' || coalesce(n.V, 'none') CHANGE"
+          "    from ("_sql
+        + Prices()
+        + ") n full join jsonb_each_text((select J -> 'prices' from BASE)) b on b.key = n.K"
+          "   where n.V is distinct from b.value)"_sql;
 }
 
 Sql BookedQuery()
@@ -78,7 +102,8 @@ Sql BookedQuery()
           "  select 'ledger ' || PLACE || ' ' || DEPT || ' drug ' || DRUG || ' ' || coalesce(KIND, '') || ': '"
           "         || trim_scale(sum(SL0000)) || ' worth ' || coalesce(trim_scale(sum(LSSLJE))::text, 'none') L"
           "    from LEDGER group by PLACE, DEPT, DRUG, KIND"
-          "  union all select 'money ' || K || ': ' || DELTA from MOVED where DELTA <> 0) x"_sql;
+          "  union all select 'money ' || K || ': ' || DELTA from MOVED where DELTA <> 0"
+          "  union all select K || ': ' || CHANGE from REPRICED) x"_sql;
 }
 
 // One line per broken rule: "rule: row: what".

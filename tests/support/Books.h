@@ -32,7 +32,9 @@ public:
     // Every broken rule since the mark, one line each ("rule: row: what"); empty when the books hold.
     QStringList Breaches() const;
     // What was booked since the mark: the ledger's movements by place, department, drug and kind (quantity and
-    // retail value), and each balance, fee and charge sum that moved; one line each, in a fixed order.
+    // retail value), each balance, fee and charge sum that moved, each drug price and count of batches at a price
+    // that changed, and the ledgers' and batch records' row counts; one line each, in a fixed order. "" for
+    // nothing.
     QString Booked() const;
 
 private:
