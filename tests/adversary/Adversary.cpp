@@ -150,7 +150,27 @@ Table Describe(PGconn* owner, const Target& target)
             c.values << u"0"_s << u"-1"_s << u"-200"_s << u"0.01"_s << u"'NaN'"_s << u"1e12"_s << u"200"_s;
         else
             c.values << u"''"_s << u"'-'"_s << u"'Y'"_s << u"'N'"_s << u"'3'"_s << u"'X'"_s;
-        // Values other rows hold: another drug, patient, stay, line, batch, department or state.
+        // Another drug, patient, stay or department than the rows hold, from their registers.
+        static const QList<std::pair<QString, QString>> registers {
+            {u"ypnm00"_s, u"select string_agg(YPNM00::text, chr(31) order by YPNM00) from BM_YD0000"_s},
+            {u"brid00"_s,
+                u"select string_agg(BRID00::text, chr(31) order by BRID00) from (select BRID00 from SF_BRXXB0"
+                " order by BRID00 limit 4) x"_s},
+            {u"zyid00"_s,
+                u"select string_agg(ZYID00::text, chr(31) order by ZYID00) from (select ZYID00 from ZY_BRXXB0"
+                " order by ZYID00 limit 4) x"_s},
+            {u"bmbh"_s, u"select string_agg(BMBH00::text, chr(31) order by BMBH00) from BM_BMBM00"_s},
+        };
+        for (const auto& [part, query] : registers) {
+            if (!c.number
+                || !(c.name == part || (part == u"bmbh"_s && (c.name.contains(part) || c.name.endsWith(u"ks00"_s)))))
+                continue;
+            for (const QString& v : Split(Scalar(owner, query))) {
+                if (!c.values.contains(v))
+                    c.values << v;
+            }
+        }
+        // Values other rows hold: another line, batch, document or state.
         const QString others = Scalar(owner,
             u"select string_agg(v, chr(31) order by v) from (select distinct %1::text v from %2"
             " where %1 is not null order by 1 limit 6) x"_s.arg(c.name, t.name));
@@ -370,9 +390,14 @@ private:
         try {
             Books books(ReaderOf(m));
             int serial = 0;
+            // A department a named session's write put on the documents is named from then on.
+            std::vector<bool> named;
+            for (const Session& s : sessions_)
+                named.push_back(s.named);
             for (const Write& w : writes) {
-                const Session& s = sessions_.at(size_t(w.session) % sessions_.size());
-                if (namedOnly && !s.named)
+                const size_t who = size_t(w.session) % sessions_.size();
+                const Session& s = sessions_.at(who);
+                if (namedOnly && !named[who])
                     continue;
                 const QString sql = WriteSql(tables_.at(size_t(w.table) % tables_.size()), w, ++serial);
                 SignIn(s);
@@ -386,7 +411,16 @@ private:
                     o.replay << (s.staff ? u"-- signed in as %1 for %2 (%3):"_s.arg(s.staff).arg(s.dept).arg(s.label)
                                          : u"-- %1:"_s.arg(s.label))
                             + u"\n"_s + sql + u";"_s;
-                    o.strangers = o.strangers || !s.named;
+                    o.strangers = o.strangers || !named[who];
+                    if (named[who]) {
+                        for (size_t i = 0; i < sessions_.size(); ++i) {
+                            const QString dept = QString::number(sessions_[i].dept);
+                            if (sessions_[i].staff != 0
+                                && (sql.contains(u" = '"_s + dept + u"'"_s) || sql.contains(u" = "_s + dept + u" "_s)
+                                    || sql.contains(u", '"_s + dept + u"'"_s) || sql.contains(u", "_s + dept + u","_s)))
+                                named[i] = true;
+                        }
+                    }
                 } else {
                     MustRun(m, u"rollback to savepoint w"_s);
                 }

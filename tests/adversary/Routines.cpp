@@ -44,6 +44,13 @@ const Session kStranger402 {u"ward pharmacy 402, not named"_s, 1011, 402, false}
 const Session kStore501 {u"central store 501, not named"_s, 1021, 501, false};
 const Session kDepartment101 {u"department 101, not named"_s, 2011, 101, false};
 
+// A routine that answers its outcome in flags (PZXCGBZ 1 done) rather than raising: a refusal raises here.
+QString Flagged(const QString& call)
+{
+    return u"do $$ declare f numeric; t varchar; x varchar; begin call %1;"
+           " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s.arg(call);
+}
+
 // A ward's return request of one unit of the dispensed request line, made by the ward pharmacy's own road and
 // numbered for the call.
 QString WardReturn(int line, int number)
@@ -110,6 +117,18 @@ const std::vector<Routine>& Routines()
                     u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
                     kSaleLine + kReturned},
                 {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}}},
+        {u"SP_YF_YPRKD0_AUDIT"_s,
+            u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
+            " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
+            " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
+            " SCPH00, YPSXRQ, KSJYDH, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
+            " 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', '0000008701', 1, 8701, 'Z');"_s,
+            Flagged(u"SP_YF_YPRKD0_AUDIT('GB00000001', null, null, 1011, 402, 'N', f, t, x)"_s),
+            {kPharmacy402, kStranger401, kStore501},
+            {{u"YF_YPRKD0"_s, u"RKDH00 = 'GB00000001'"_s},
+                {u"YF_YPRKMX"_s, u"RKDH00 = 'GB00000001'"_s,
+                    {u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"YPCKPC"_s, u"KSJYDH"_s, u"CXBZ00"_s}},
+                {u"YF_YPCKMX"_s, u"YPCKPC = 8701"_s}}},
     };
     return routines;
 }
