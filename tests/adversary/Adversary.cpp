@@ -127,16 +127,16 @@ struct Table
     QStringList rows; // each row's condition (its key, or its place in the table)
 };
 
-Table Describe(PGconn* owner, const Target& target)
+Table Describe(PGconn* reader, const Target& target)
 {
     Table t;
     t.name = target.table.toLower();
     const QString rel = Literal(t.name);
-    const QStringList keys = Split(Scalar(owner,
+    const QStringList keys = Split(Scalar(reader,
         u"select string_agg(a.attname, chr(31) order by a.attnum) from pg_index i"
         " join pg_attribute a on a.attrelid = i.indrelid and a.attnum = any (i.indkey)"
         " where i.indrelid = cast(%1 as regclass) and i.indisprimary"_s.arg(rel)));
-    const QStringList columns = Split(Scalar(owner,
+    const QStringList columns = Split(Scalar(reader,
         u"select string_agg(attname || ':' || format_type(atttypid, atttypmod), chr(31) order by attnum)"
         " from pg_attribute where attrelid = cast(%1 as regclass) and attnum > 0 and not attisdropped"_s.arg(rel)));
     for (const QString& one : columns) {
@@ -165,13 +165,13 @@ Table Describe(PGconn* owner, const Target& target)
             if (!c.number
                 || !(c.name == part || (part == u"bmbh"_s && (c.name.contains(part) || c.name.endsWith(u"ks00"_s)))))
                 continue;
-            for (const QString& v : Split(Scalar(owner, query))) {
+            for (const QString& v : Split(Scalar(reader, query))) {
                 if (!c.values.contains(v))
                     c.values << v;
             }
         }
         // Values other rows hold: another line, batch, document or state.
-        const QString others = Scalar(owner,
+        const QString others = Scalar(reader,
             u"select string_agg(v, chr(31) order by v) from (select distinct %1::text v from %2"
             " where %1 is not null order by 1 limit 6) x"_s.arg(c.name, t.name));
         for (const QString& v : Split(others)) {
@@ -187,9 +187,13 @@ Table Describe(PGconn* owner, const Target& target)
         if (c.key)
             parts << u"'%1 = ' || quote_literal(%1::text)"_s.arg(c.name);
     }
-    const QString condition
-        = parts.isEmpty() ? u"'ctid = ''' || ctid::text || ''''"_s : parts.join(u" || ' and ' || "_s);
-    t.rows = Split(Scalar(owner,
+    // Without a key, by every value the row holds.
+    if (parts.isEmpty()) {
+        for (const Column& c : t.columns)
+            parts << u"coalesce('%1::text = ' || quote_literal(%1::text), '%1 is null')"_s.arg(c.name);
+    }
+    const QString condition = parts.join(u" || ' and ' || "_s);
+    t.rows = Split(Scalar(reader,
         u"select string_agg(%1, chr(31) order by ctid) from %2 where %3"_s.arg(condition, t.name, target.where)));
     return t;
 }
@@ -278,10 +282,16 @@ public:
             MustRun(owner_.get(), routine.fixture);
         // YF_ADVERSARY_SKIP: tables left alone (comma-separated), to look past a fault already found.
         const QStringList skip = qEnvironmentVariable("YF_ADVERSARY_SKIP").toLower().split(u',', Qt::SkipEmptyParts);
+        // The rows as a case finds them: after the prelude, in a transaction that is rolled back.
+        MustRun(module_.get(), u"begin"_s);
+        SignIn(sessions_.at(1));
+        if (!routine.prelude.isEmpty())
+            MustRun(module_.get(), routine.prelude);
         for (const Target& target : routine.targets) {
             if (!skip.contains(target.table.toLower()))
-                tables_.push_back(Describe(owner_.get(), target));
+                tables_.push_back(Describe(module_.get(), target));
         }
+        MustRun(module_.get(), u"rollback"_s);
     }
     ~Attacker() { SignIn(sessions_.front()); }
 
@@ -362,8 +372,9 @@ private:
         }
         if (why.isEmpty())
             return {};
-        return why + u"\n-- replay, on a fresh database after the fixture:\n"_s + routine_.fixture.trimmed() + u"\n"_s
-            + o.replay.join(u'\n')
+        return why + u"\n-- replay, on a fresh database after the fixture:\n"_s + routine_.fixture.trimmed()
+            + (routine_.prelude.isEmpty() ? QString() : u"\n-- signed in as the routine's own:\n"_s + routine_.prelude)
+            + u"\n"_s + o.replay.join(u'\n')
             + u"\n-- signed in as %1 for %2:\n"_s.arg(sessions_.at(1).staff).arg(sessions_.at(1).dept) + routine_.call
             + u";"_s;
     }
@@ -388,6 +399,10 @@ private:
         PGconn* m = module_.get();
         MustRun(m, u"begin"_s);
         try {
+            if (!routine_.prelude.isEmpty()) {
+                SignIn(sessions_.at(1));
+                MustRun(m, routine_.prelude);
+            }
             Books books(ReaderOf(m));
             int serial = 0;
             // A department a named session's write put on the documents is named from then on.

@@ -40,6 +40,7 @@ struct Routine
     QString call; // the booking, as the module's role
     std::vector<Session> sessions; // the first is the routine's own
     std::vector<Target> targets;
+    QString prelude = {}; // run by the routine's own session in each case before the writes (work rows it draws)
 };
 
 // Every routine the adversary books through.

@@ -42,6 +42,7 @@ const Session kWard301 {u"ward 301"_s, 3001, 301, true};
 const Session kStranger401 {u"outpatient pharmacy 401, not named"_s, 1001, 401, false};
 const Session kStranger402 {u"ward pharmacy 402, not named"_s, 1011, 402, false};
 const Session kStore501 {u"central store 501, not named"_s, 1021, 501, false};
+const Session kStoreOwn501 {u"central store 501"_s, 1021, 501, true};
 const Session kDepartment101 {u"department 101, not named"_s, 2011, 101, false};
 
 // A routine that answers its outcome in flags (PZXCGBZ 1 done) rather than raising: a refusal raises here.
@@ -129,6 +130,19 @@ const std::vector<Routine>& Routines()
                 {u"YF_YPRKMX"_s, u"RKDH00 = 'GB00000001'"_s,
                     {u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"YPCKPC"_s, u"KSJYDH"_s, u"CXBZ00"_s}},
                 {u"YF_YPCKMX"_s, u"YPCKPC = 8701"_s}}},
+        {u"SP_YF_YPTJ"_s,
+            u"insert into YK_YPTJ00 (YPTJPC, YKBMBH, CZYBH0, TJRQ00, TJSJ00, SFQR00)"
+            " values ('PT00000001', 401, 1001, '20261201', '08:00:00', 'N');"
+            " insert into YK_YPTJMX (TJMXPC, YPTJPC, YXBMBH, YPNM00, YPMC00, YPGG00, TJDW00, ZHL000, ZMKC00, SJKC00,"
+            " KL0000, YPFDJ0, XPFDJ0, GJPJDJ, YLSDJ0, XLSDJ0) values (nextval('SQ_YK_YPTJMX_TJMXPC'), 'PT00000001',"
+            " 0, 1001, '阿莫西林胶囊', '0.25g*24粒', '盒', 24, 20, 20, 1, 10, 10, 10, 12, 13);"_s,
+            u"call SP_YF_YPTJ('PT00000001', 401, 1001)"_s, {kPharmacy401, kStranger402, kStore501},
+            {{u"YK_YPTJ00"_s, u"YPTJPC = 'PT00000001'"_s}, {u"YK_YPTJMX"_s, u"YPTJPC = 'PT00000001'"_s}}},
+        {u"SP_YF_YPSLCKQR"_s, {}, Flagged(u"SP_YF_YPSLCKQR('0000009701', 7702, 1021, 1021, 501, 'N', f, t, x)"_s),
+            {kStoreOwn501, kStranger401, kStranger402},
+            {{u"YK_YPQLMX_TEMP"_s, u"YPQLDH = '0000009701'"_s}, {u"YK_YPQLD0"_s, u"YPQLDH = '0000009701'"_s},
+                {u"YK_YPQLMX"_s, u"YPQLDH = '0000009701'"_s}},
+            u"call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05')"_s},
     };
     return routines;
 }
