@@ -155,7 +155,11 @@ Sql BreachesQuery()
           "         || ': handed out worth ' || -o.LSSLJE || ', its lines charge ' || coalesce(c.HJJE00::text, "
           "'nothing')"
           "    from (select DJH000, sum(LSSLJE) LSSLJE, count(*) N from OUTDOCS group by DJH000) o"
-          "    left join lateral (select sum(m.HJJE00) HJJE00 from YF_MZCFMX m"
+          // What is handed out is what was not returned: the lines charge for that part.
+          "    left join lateral (select sum(case when m.YPZSL0 = 0 then m.HJJE00"
+          "                                       else m.HJJE00 * (m.YPZSL0 - coalesce(m.ZCXSL0, 0)) / m.YPZSL0 end) "
+          "HJJE00"
+          "                         from YF_MZCFMX m"
           "                        where m.CFLSH0 = o.DJH000 and coalesce(m.SFZBY0, 'N') = 'N') c on true"
           "   where c.HJJE00 is null or not abs(c.HJJE00 + o.LSSLJE) <= 0.01 * o.N"
           "  union all"
@@ -226,15 +230,20 @@ Sql BreachesQuery()
           "    from YF_YPRKMX m join YF_YPRKD0 d on d.RKDH00 = m.RKDH00"
           "   where d.RKLXBH = '11' and m.YPCKPC is null and m.YPRKPC in (select DJMXID from LEDGER where KIND like "
           "'RK%')"
-          // A refund is at most the value that came back.
+          // A refund of a stay is at most the value that came back.
           "  union all"
           "  select 'a refund is at most what came back: the booking refunds ' || -REFUND"
           "         || ' for drugs back worth ' || coalesce(BACK, 0)"
-          "    from (select (select coalesce(sum(DELTA), 0) from MOVED where DELTA < 0 and (K like 'inpatient fees of "
-          "%'"
-          "                    or K like 'refunds of %')) REFUND,"
-          "                 (select sum(LSSLJE) from LEDGER where KIND in ('MZTY', 'ZYTY') and SL0000 > 0) BACK) x"
+          "    from (select (select coalesce(sum(DELTA), 0) from MOVED"
+          "                   where DELTA < 0 and K like 'inpatient fees of %') REFUND,"
+          "                 (select sum(LSSLJE) from LEDGER where KIND = 'ZYTY' and SL0000 > 0) BACK) x"
           "   where not -REFUND <= coalesce(BACK, 0) + 0.01 * (select count(*) + 1 from LEDGER)"
+          // A dispensing refunds nothing.
+          "  union all"
+          "  select 'a dispensing refunds nothing: ' || K || ' fell by ' || -DELTA from MOVED"
+          "   where DELTA < 0 and (K like 'refunds of %' or K like 'inpatient fees of %')"
+          "     and exists (select 1 from LEDGER where KIND in ('MZFY', 'ZYFY'))"
+          "     and not exists (select 1 from LEDGER where KIND in ('MZTY', 'ZYTY'))"
           // A balance moves only with its record.
           "  union all"
           "  select 'a balance moves only with its record: patient ' || a.P || ': the account fell by ' || -a.DELTA"
