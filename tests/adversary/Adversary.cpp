@@ -187,10 +187,12 @@ Table Describe(PGconn* reader, const Target& target)
         if (c.key)
             parts << u"'%1 = ' || quote_literal(%1::text)"_s.arg(c.name);
     }
-    // Without a key, by every value the row holds.
+    // Without a key, by every value the row holds but the session that drew it up (a replay's is another).
     if (parts.isEmpty()) {
-        for (const Column& c : t.columns)
-            parts << u"coalesce('%1::text = ' || quote_literal(%1::text), '%1 is null')"_s.arg(c.name);
+        for (const Column& c : t.columns) {
+            if (c.name != u"sesspid"_s && c.name != u"sessstart"_s)
+                parts << u"coalesce('%1::text = ' || quote_literal(%1::text), '%1 is null')"_s.arg(c.name);
+        }
     }
     const QString condition = parts.join(u" || ' and ' || "_s);
     t.rows = Split(Scalar(reader,

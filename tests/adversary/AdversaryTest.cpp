@@ -7,8 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
+
+namespace adversary {
+
+// A routine shown by its name in the test's output.
+void PrintTo(const Routine& routine, std::ostream* os)
+{
+    *os << routine.name.toStdString();
+}
+
+} // namespace adversary
 
 namespace {
 

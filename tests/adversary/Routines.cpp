@@ -139,7 +139,7 @@ const std::vector<Routine>& Routines()
             u"call SP_YF_YPTJ('PT00000001', 401, 1001)"_s, {kPharmacy401, kStranger402, kStore501},
             {{u"YK_YPTJ00"_s, u"YPTJPC = 'PT00000001'"_s}, {u"YK_YPTJMX"_s, u"YPTJPC = 'PT00000001'"_s}}},
         {u"SP_YF_YPSLCKQR"_s, {}, Flagged(u"SP_YF_YPSLCKQR('0000009701', 7702, 1021, 1021, 501, 'N', f, t, x)"_s),
-            {kStoreOwn501, kStranger401, kStranger402},
+            {kStoreOwn501, kStranger401, kPharmacy402},
             {{u"YK_YPQLMX_TEMP"_s, u"YPQLDH = '0000009701'"_s}, {u"YK_YPQLD0"_s, u"YPQLDH = '0000009701'"_s},
                 {u"YK_YPQLMX"_s, u"YPQLDH = '0000009701'"_s}},
             u"call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05')"_s},
