@@ -152,8 +152,8 @@ Sql BreachesQuery()
           // A patient's stock out is charged at what left the shelf.
           "  union all"
           "  select 'a patient''s stock out is charged at its retail value: prescription ' || o.DJH000"
-          "         || ': handed out worth ' || -o.LSSLJE || ', its lines charge ' || coalesce(c.HJJE00::text, "
-          "'nothing')"
+          "         || ': handed out worth ' || -o.LSSLJE || ', its lines charge '"
+          "         || coalesce(trim_scale(round(c.HJJE00, 4))::text, 'nothing')"
           "    from (select DJH000, sum(LSSLJE) LSSLJE, count(*) N from OUTDOCS group by DJH000) o"
           // What is handed out is what was not returned: the lines charge for that part.
           "    left join lateral (select sum(case when m.YPZSL0 = 0 then m.HJJE00"
