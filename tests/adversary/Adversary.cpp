@@ -195,6 +195,11 @@ Table Describe(PGconn* reader, const Target& target)
         }
     }
     const QString condition = parts.join(u" || ' and ' || "_s);
+    // Columns named that the table does not have: every column.
+    if (t.written.empty()) {
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            t.written.push_back(int(i));
+    }
     t.rows = Split(Scalar(reader,
         u"select string_agg(%1, chr(31) order by ctid) from %2 where %3"_s.arg(condition, t.name, target.where)));
     return t;
