@@ -3,6 +3,7 @@
 // what a returned prescription still hands out, the same from two workstations at once, and that nothing
 // else in the program writes a stock quantity.
 
+#include "Books.h"
 #include "Database.h"
 #include "QtPrinters.h"
 #include "StockFixture.h"
@@ -38,7 +39,7 @@ protected:
 
 public:
     // An outpatient prescription of pharmacy 401 for 刘一 in the state, a line per drug in outpatient units
-    // (1001 boxes of 24, 1101 boxes of 20, 1002 ampoules); its number.
+    // (1001 boxes of 24, 1101 boxes of 20, 1002 ampoules), each line priced; its number.
     QString Prescription(const QString& state, const Lines& lines, const QString& collectedBy = {})
     {
         const QString no = u"SL%1"_s.arg(++serial, 8, 10, QChar(u'0'));
@@ -51,8 +52,10 @@ public:
         for (const auto& [drug, units] : lines) {
             db->Exec(
                 "insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, SFZBY0,"
-                " CXBZ00, ZCXSL0, BCCXSL, JYSL00) select nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00, YPMC00, YPGG00,"
-                " round(LSJ000 / K2J000 * M2J000, 2), cast(:N as numeric), MZFYDW, M2J000, 'N', 'Z', 0, 0, 0"
+                " CXBZ00, ZCXSL0, BCCXSL, JYSL00, HJJE00, ZFJE00) select nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00,"
+                " YPMC00, YPGG00, round(LSJ000 / K2J000 * M2J000, 2), cast(:N as numeric), MZFYDW, M2J000, 'N', 'Z', 0,"
+                " 0, 0, round(LSJ000 / K2J000 * M2J000, 2) * cast(:N as numeric),"
+                " round(LSJ000 / K2J000 * M2J000, 2) * cast(:N as numeric)"
                 " from BM_YD0000 where YPNM00 = cast(:D as numeric)"_sql,
                 {{u"NO"_s, no}, {u"N"_s, units}, {u"D"_s, drug}});
         }
@@ -69,9 +72,17 @@ public:
             return QString::fromUtf8(e.what());
         }
     }
+    // A booking's call, the books checked across it.
+    QString Booking(const Sql& sql, const QVariantMap& params) const
+    {
+        const Books books(*db);
+        const QString refused = Call(sql, params);
+        EXPECT_EQ(BooksReport(books), QString());
+        return refused;
+    }
     QString Dispense(const QString& no) const
     {
-        return Call("call SP_YF_MZCFCL(:NO, '2', 401, 1001, 0)"_sql, {{u"NO"_s, no}});
+        return Booking("call SP_YF_MZCFCL(:NO, '2', 401, 1001, 0)"_sql, {{u"NO"_s, no}});
     }
     // Returns the units of each drug of the source; at once, or (review) left waiting. The return's number.
     QString Return(const QString& source, const Lines& units, bool review = false) const
@@ -81,20 +92,23 @@ public:
                 "update YF_MZCFMX set BCCXSL = cast(:N as numeric) where CFLSH0 = :NO and YPNM00 = cast(:D as numeric)"_sql,
                 {{u"NO"_s, source}, {u"N"_s, n}, {u"D"_s, drug}});
         }
-        const QString refused = Call("call SP_YF_MZCFTY(:NO, 1001, null, null, :CLBZ, 401)"_sql,
+        const QString refused = Booking("call SP_YF_MZCFTY(:NO, 1001, null, null, :CLBZ, 401)"_sql,
             {{u"NO"_s, source}, {u"CLBZ"_s, review ? u"1"_s : u"0"_s}});
         EXPECT_EQ(refused, QString());
         return db->Scalar("select max(CFLSH0) from YF_MZCF00 where BCCFH0 = :NO"_sql, {{u"NO"_s, source}});
     }
     QString Review(const QString& ret) const
     {
-        return Call("call SP_YF_MZCFTYSH(:NO, 1001, null, 401)"_sql, {{u"NO"_s, ret}});
+        return Booking("call SP_YF_MZCFTYSH(:NO, 1001, null, 401)"_sql, {{u"NO"_s, ret}});
     }
     // The cancel's flag: "1" done, "0" refused.
     QString Cancel(const QString& ret) const
     {
-        return db->Scalar(
+        const Books books(*db);
+        const QString done = db->Scalar(
             "call SP_YF_MZCF00_FYTY(2, :NO, 1001, null, null, 0, null, null, 1001, 401, 'N')"_sql, {{u"NO"_s, ret}});
+        EXPECT_EQ(BooksReport(books), QString());
+        return done;
     }
 
     QString Stock(int drug) const

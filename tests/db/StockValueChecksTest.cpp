@@ -2,6 +2,7 @@
 // no window sends, they refuse in the system's words and leave the books as they were, while movements that
 // are negative by their kind (stock-outs, count deficits) still go through.
 
+#include "Books.h"
 #include "Database.h"
 #include "QtPrinters.h"
 #include "TestDatabase.h"
@@ -31,17 +32,12 @@ protected:
         owner = db->ConnectAsOwner();
     }
 
-    // Stock, batch prices, ledger rows and drug prices of every pharmacy and store, summed.
-    static QString Books()
+    // Nothing booked since the books were marked: no stock, ledger row, batch record, price or money moved, and
+    // the books hold.
+    static void ExpectNothingBooked(const ::Books& books)
     {
-        return db->Scalar(
-            "select concat_ws(' / ',"
-            " (select count(*) || ' ' || sum(YKKCSL) from YF_YPKCXX),"
-            " (select count(*) || ' ' || sum(YKKCSL) || ' ' || sum(LSDJ00) || ' ' || sum(GJDJ00) from YF_PCKCMX),"
-            " (select count(*) || ' ' || sum(KCSL00) from YK_YPKCXX),"
-            " (select count(*) || ' ' || sum(KCSL00) || ' ' || sum(LSDJ00) || ' ' || sum(GJDJ00) from YK_PCKCMX),"
-            " (select count(*) from YF_YPMXZ0), (select count(*) from YK_YPMXZ0), (select count(*) from YF_DJPCMX),"
-            " (select sum(LSJ000) || ' ' || sum(GJJ000) from BM_YD0000))"_sql);
+        EXPECT_EQ(books.Booked(), QString());
+        EXPECT_EQ(BooksReport(books), QString());
     }
 
     // Runs the procedure on the module's connection and commits what it left: "" when it went through, else
@@ -160,9 +156,9 @@ TEST_F(StockValueChecks, AStockInWithValuesNoWindowSendsIsRefusedBeforeAnythingI
         SCOPED_TRACE(c.no);
         const QString no = QString::fromLatin1(c.no);
         StockIn(no, c.boxes, c.retail, c.purchase, c.factor, c.wholesale);
-        const QString before = Books();
+        const ::Books books(*db);
         EXPECT_EQ(ConfirmStockIn(no), c.refusal);
-        EXPECT_EQ(Books(), before);
+        ExpectNothingBooked(books);
         EXPECT_EQ(StockInState(no), u"0"_s);
     }
 }
@@ -201,14 +197,14 @@ TEST_F(StockValueChecks, TheStockRoutineRefusesQuantitiesNoDocumentKindCanMove)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.kind + u" "_s + c.quantity).toStdString());
-        const QString before = Books();
+        const ::Books books(*db);
         EXPECT_EQ(Move(c.quantity, c.batch, c.kind), c.refusal);
-        EXPECT_EQ(Books(), before);
+        ExpectNothingBooked(books);
     }
     // A source line named by its id alone is no source either.
-    const QString before = Books();
+    const ::Books books(*db);
     EXPECT_EQ(Move(u"24"_s, {}, u"MZTY"_s, {}, u"1"_s), u"阿莫西林胶囊的门诊退药没有原单据明细!"_s);
-    EXPECT_EQ(Books(), before);
+    ExpectNothingBooked(books);
 }
 
 TEST_F(StockValueChecks, ARepriceRefusesNoPriceAndBoundlessPricesAndLeavesTheBatches)
@@ -228,7 +224,7 @@ TEST_F(StockValueChecks, ARepriceRefusesNoPriceAndBoundlessPricesAndLeavesTheBat
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.oldRetail + u" "_s + c.newRetail + u" "_s + c.oldBuy + u" "_s + c.newBuy).toStdString());
-        const QString before = Books();
+        const ::Books books(*db);
         // An inner routine, not the module's to call: the routines that reprice call it as its owner.
         QString refusal;
         try {
@@ -240,7 +236,7 @@ TEST_F(StockValueChecks, ARepriceRefusesNoPriceAndBoundlessPricesAndLeavesTheBat
             refusal = ExtractUserMessage(QString::fromUtf8(e.what()));
         }
         EXPECT_EQ(refusal, c.refusal);
-        EXPECT_EQ(Books(), before);
+        ExpectNothingBooked(books);
         EXPECT_EQ(db->Scalar("select count(*) from YF_PCKCMX where YPNM00 = 1001 and LSDJ00 is null"_sql), u"0"_s);
     }
 }
@@ -271,13 +267,13 @@ TEST_F(StockValueChecks, AStockOutOrLossWhoseQuantityTheStockCannotTakeIsRefused
             " YKRKPC, CXBZ00) values (nextval('SQ_YF_YPCKMX_YPCKPC'), :N, 1001, '阿莫西林胶囊', '0.25g*24粒', '盒',"
             " cast(nullif(:F, '') as numeric), cast(nullif(:Q, '') as numeric), 10, 12, 0, 'Z')"_sql,
             {{u"N"_s, no}, {u"F"_s, c.factor}, {u"Q"_s, c.quantity}});
-        const QString before = Books();
+        const ::Books books(*db);
         EXPECT_EQ(Call(u"SP_YF_YPCKD0_AUDIT"_s,
                       {{u"PCKDH00"_s, no}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s},
                           {u"PZXCGBZ"_s, 0}},
                       true),
             u"阿莫西林胶囊的出库数量无效!"_s);
-        EXPECT_EQ(Books(), before);
+        ExpectNothingBooked(books);
         EXPECT_EQ(db->Scalar("select CKZT00 from YF_YPCKD0 where CKDH00 = :N"_sql, {{u"N"_s, no}}), u"0"_s);
     }
 }
@@ -307,13 +303,13 @@ TEST_F(StockValueChecks, ACountDifferenceNoCountCanFindIsRefusedAndTheSheetStays
             " 1001, 'X0001', '阿莫西林胶囊', '0.25g*24粒', '盒', 12, 10, 11, 24, 1, 20, 20, cast(:D as numeric),"
             " 480)"_sql,
             {{u"S"_s, sheet}, {u"D"_s, difference}});
-        const QString before = Books();
+        const ::Books books(*db);
         EXPECT_EQ(Call(u"SP_YF_YPPDQR"_s,
                       {{u"PYPPDPC"_s, sheet}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s},
                           {u"PZXCGBZ"_s, 0}, {u"Psfyqr0"_s, u"N"_s}},
                       true),
             u"阿莫西林胶囊的盘点数量无效!"_s);
-        EXPECT_EQ(Books(), before);
+        ExpectNothingBooked(books);
         EXPECT_EQ(db->Scalar("select PDZT00 || SFQR00 from YF_YPPD00 where YPPDPC = cast(:S as numeric)"_sql,
                       {{u"S"_s, sheet}}),
             u"2N"_s);
@@ -369,10 +365,10 @@ TEST_F(StockValueChecks, APriceChangeToANegativeOrBoundlessPriceIsRefusedBeforeA
                  " cast(nullif(:L, '') as numeric))"_sql,
             {{u"N"_s, no}, {u"L"_s, c.retail}, {u"G"_s, c.purchase}, {u"OL"_s, c.oldRetail}, {u"F"_s, c.factor},
                 {u"OG"_s, c.oldPurchase}});
-        const QString before = Books();
+        const ::Books books(*db);
         EXPECT_EQ(Call(u"SP_YF_YPTJ"_s, {{u"P_YPTJPC"_s, no}, {u"P_YFBMBH"_s, 401}, {u"P_QRRBH0"_s, 1001}}, false),
             c.refusal);
-        EXPECT_EQ(Books(), before);
+        ExpectNothingBooked(books);
         EXPECT_EQ(db->Scalar("select SFQR00 from YK_YPTJ00 where YPTJPC = :N"_sql, {{u"N"_s, no}}), u"N"_s);
     }
 }

@@ -1,0 +1,483 @@
+#include "Adversary.h"
+
+#include "Books.h"
+#include "SqlText.h"
+#include "TestDatabase.h"
+
+#include <libpq-fe.h>
+#include <rapidcheck.h>
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace adversary {
+
+namespace {
+
+struct ConnCloser
+{
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+using Conn = std::unique_ptr<PGconn, ConnCloser>;
+
+QString Literal(const QString& value)
+{
+    QString out = value;
+    out.replace(u'\'', u"''"_s);
+    return u'\'' + out + u'\'';
+}
+
+// A statement: "" when it went through, else the server's message.
+QString Run(PGconn* c, const QString& sql)
+{
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    const auto status = PQresultStatus(r);
+    QString error;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        if (error.isEmpty())
+            error = u"failed"_s;
+    }
+    PQclear(r);
+    return error;
+}
+
+void MustRun(PGconn* c, const QString& sql)
+{
+    const QString error = Run(c, sql);
+    if (!error.isEmpty())
+        throw std::runtime_error(QString(sql + u"\n"_s + error).toStdString());
+}
+
+// First column of the first row, "" for none or NULL; throws on an error.
+QString Scalar(PGconn* c, const QString& sql)
+{
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const std::string msg = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(msg + sql.toStdString());
+    }
+    QString value;
+    if (PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
+        value = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    PQclear(r);
+    return value;
+}
+
+Conn Connect(const QString& info)
+{
+    Conn c(PQconnectdb(info.toUtf8().constData()));
+    if (PQstatus(c.get()) != CONNECTION_OK)
+        throw std::runtime_error("cannot connect: " + std::string(PQerrorMessage(c.get())));
+    // A write waiting on a lock is a refusal, not a hang.
+    MustRun(c.get(), u"set lock_timeout = '5s'; set statement_timeout = '60s'"_s);
+    return c;
+}
+
+// The books over the module's own connection: what it sees, its open work included.
+Books::Reader ReaderOf(PGconn* c)
+{
+    return [c](const Sql& sql, const QVariantMap& params) {
+        const sqltext::ParsedSql parsed = sqltext::Parse(sql.Text());
+        std::vector<QByteArray> values;
+        std::vector<const char*> pointers;
+        for (const QString& name : parsed.paramNames)
+            values.push_back(params.value(name).toString().toUtf8());
+        for (const QByteArray& v : values)
+            pointers.push_back(v.constData());
+        PGresult* r = PQexecParams(
+            c, parsed.text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const std::string msg = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error("the books could not be read: " + msg);
+        }
+        QString value;
+        if (PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
+            value = QString::fromUtf8(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        return value;
+    };
+}
+
+QStringList Split(const QString& text)
+{
+    return text.isEmpty() ? QStringList() : text.split(u'\x1f');
+}
+
+// A table as the writes see it: its columns, the values each may take, and the rows the routine reads.
+struct Column
+{
+    QString name;
+    bool key = false;
+    bool number = false;
+    QStringList values; // SQL literals: null and the edges first, then values other rows hold
+};
+
+struct Table
+{
+    QString name;
+    std::vector<Column> columns;
+    std::vector<int> written; // the columns the writes set: those the routine reads
+    QStringList rows; // each row's condition (its key, or its place in the table)
+};
+
+Table Describe(PGconn* reader, const Target& target)
+{
+    Table t;
+    t.name = target.table.toLower();
+    const QString rel = Literal(t.name);
+    const QStringList keys = Split(Scalar(reader,
+        u"select string_agg(a.attname, chr(31) order by a.attnum) from pg_index i"
+        " join pg_attribute a on a.attrelid = i.indrelid and a.attnum = any (i.indkey)"
+        " where i.indrelid = cast(%1 as regclass) and i.indisprimary"_s.arg(rel)));
+    const QStringList columns = Split(Scalar(reader,
+        u"select string_agg(attname || ':' || format_type(atttypid, atttypmod), chr(31) order by attnum)"
+        " from pg_attribute where attrelid = cast(%1 as regclass) and attnum > 0 and not attisdropped"_s.arg(rel)));
+    for (const QString& one : columns) {
+        Column c;
+        c.name = one.section(u':', 0, 0);
+        const QString type = one.section(u':', 1);
+        c.key = keys.contains(c.name);
+        c.number = type.startsWith(u"numeric"_s) || type.contains(u"int"_s) || type.startsWith(u"double"_s);
+        c.values << u"null"_s;
+        if (c.number)
+            c.values << u"0"_s << u"-1"_s << u"-200"_s << u"0.01"_s << u"'NaN'"_s << u"1e12"_s << u"200"_s;
+        else
+            c.values << u"''"_s << u"'-'"_s << u"'Y'"_s << u"'N'"_s << u"'3'"_s << u"'X'"_s;
+        // Another drug, patient, stay or department than the rows hold, from their registers.
+        static const QList<std::pair<QString, QString>> registers {
+            {u"ypnm00"_s, u"select string_agg(YPNM00::text, chr(31) order by YPNM00) from BM_YD0000"_s},
+            {u"brid00"_s,
+                u"select string_agg(BRID00::text, chr(31) order by BRID00) from (select BRID00 from SF_BRXXB0"
+                " order by BRID00 limit 4) x"_s},
+            {u"zyid00"_s,
+                u"select string_agg(ZYID00::text, chr(31) order by ZYID00) from (select ZYID00 from ZY_BRXXB0"
+                " order by ZYID00 limit 4) x"_s},
+            {u"bmbh"_s, u"select string_agg(BMBH00::text, chr(31) order by BMBH00) from BM_BMBM00"_s},
+        };
+        for (const auto& [part, query] : registers) {
+            if (!c.number
+                || !(c.name == part || (part == u"bmbh"_s && (c.name.contains(part) || c.name.endsWith(u"ks00"_s)))))
+                continue;
+            for (const QString& v : Split(Scalar(reader, query))) {
+                if (!c.values.contains(v))
+                    c.values << v;
+            }
+        }
+        // Values other rows hold: another line, batch, document or state.
+        const QString others = Scalar(reader,
+            u"select string_agg(v, chr(31) order by v) from (select distinct %1::text v from %2"
+            " where %1 is not null order by 1 limit 6) x"_s.arg(c.name, t.name));
+        for (const QString& v : Split(others)) {
+            if (!c.values.contains(Literal(v)))
+                c.values << Literal(v);
+        }
+        if (target.columns.isEmpty() || target.columns.contains(c.name, Qt::CaseInsensitive))
+            t.written.push_back(int(t.columns.size()));
+        t.columns.push_back(c);
+    }
+    QStringList parts;
+    for (const Column& c : t.columns) {
+        if (c.key)
+            parts << u"'%1 = ' || quote_literal(%1::text)"_s.arg(c.name);
+    }
+    // Without a key, by every value the row holds but the session that drew it up (a replay's is another).
+    if (parts.isEmpty()) {
+        for (const Column& c : t.columns) {
+            if (c.name != u"sesspid"_s && c.name != u"sessstart"_s)
+                parts << u"coalesce('%1::text = ' || quote_literal(%1::text), '%1 is null')"_s.arg(c.name);
+        }
+    }
+    const QString condition = parts.join(u" || ' and ' || "_s);
+    // Columns named that the table does not have: every column.
+    if (t.written.empty()) {
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            t.written.push_back(int(i));
+    }
+    t.rows = Split(Scalar(reader,
+        u"select string_agg(%1, chr(31) order by ctid) from %2 where %3"_s.arg(condition, t.name, target.where)));
+    return t;
+}
+
+// One tampering write: who, what (update, insert of a copy, delete), which row, which columns to which values.
+struct Write
+{
+    int session = 0;
+    int op = 0;
+    int table = 0;
+    int row = 0;
+    std::vector<std::pair<int, int>> sets;
+};
+
+QString WriteSql(const Table& t, const Write& w, int serial)
+{
+    const QString row = t.rows.isEmpty() ? u"false"_s : t.rows.at(w.row % t.rows.size());
+    std::map<int, QString> sets;
+    for (const auto& [col, value] : w.sets) {
+        const Column& c = t.columns.at(size_t(col) % t.columns.size());
+        sets[int(size_t(col) % t.columns.size())] = c.values.at(value % c.values.size());
+    }
+    if (w.op == 2)
+        return u"delete from %1 where %2"_s.arg(t.name, row);
+    if (w.op == 1) {
+        // A copy of the row under a key of its own, the columns set as given.
+        int lastKey = -1;
+        for (size_t i = 0; i < t.columns.size(); ++i) {
+            if (t.columns[i].key)
+                lastKey = int(i);
+        }
+        QStringList names, values;
+        for (size_t i = 0; i < t.columns.size(); ++i) {
+            const Column& c = t.columns[i];
+            names << c.name;
+            if (sets.count(int(i)))
+                values << sets[int(i)];
+            else if (int(i) == lastKey && c.number)
+                values << u"%1"_s.arg(99000000 + serial);
+            else if (int(i) == lastKey)
+                values << u"overlay(%1 placing '9%2' from 1)"_s.arg(c.name).arg(serial % 10);
+            else
+                values << c.name;
+        }
+        return u"insert into %1 (%2) select %3 from %1 where %4"_s.arg(
+            t.name, names.join(u", "_s), values.join(u", "_s), row);
+    }
+    QStringList assignments;
+    for (const auto& [col, value] : sets)
+        assignments << t.columns.at(size_t(col)).name + u" = "_s + value;
+    return u"update %1 set %2 where %3"_s.arg(t.name, assignments.join(u", "_s), row);
+}
+
+struct Outcome
+{
+    QString refusal; // the routine's, "" when it booked
+    QStringList breaches;
+    QString booked;
+    QStringList replay; // the writes that went through, as SQL
+    bool strangers = false; // a session the documents do not name wrote
+};
+
+// How RapidCheck shows a write of a failing case (its SQL follows in the failure's replay).
+void showValue(const Write& w, std::ostream& os)
+{
+    os << "{session " << w.session << ", "
+       << (w.op == 0          ? "update"
+                  : w.op == 1 ? "insert"
+                              : "delete")
+       << " table " << w.table << " row " << w.row << ", " << w.sets.size() << " columns}";
+}
+
+class Attacker
+{
+public:
+    Attacker(const TestDatabase& db, const Routine& routine)
+        : routine_(routine)
+    {
+        owner_ = Connect(u"dbname=%1 user=%2"_s.arg(Literal(db.Name()), Literal(TestDatabase::OwnerRole())));
+        module_ = Connect(db.ConnInfo());
+        pid_ = PQbackendPID(module_.get());
+        sessions_.push_back({u"a session that never signed in"_s, 0, 0, false});
+        for (const Session& s : routine.sessions)
+            sessions_.push_back(s);
+        if (!routine.fixture.isEmpty())
+            MustRun(owner_.get(), routine.fixture);
+        // YF_ADVERSARY_SKIP: tables left alone (comma-separated), to look past a fault already found.
+        const QStringList skip = qEnvironmentVariable("YF_ADVERSARY_SKIP").toLower().split(u',', Qt::SkipEmptyParts);
+        // The rows as a case finds them: after the prelude, in a transaction that is rolled back.
+        MustRun(module_.get(), u"begin"_s);
+        SignIn(sessions_.at(1));
+        if (!routine.prelude.isEmpty())
+            MustRun(module_.get(), routine.prelude);
+        for (const Target& target : routine.targets) {
+            if (!skip.contains(target.table.toLower()))
+                tables_.push_back(Describe(module_.get(), target));
+        }
+        MustRun(module_.get(), u"rollback"_s);
+    }
+    ~Attacker() { SignIn(sessions_.front()); }
+
+    QStringList Check()
+    {
+        QStringList failures;
+        const Outcome honest = Case({}, false);
+        if (!honest.refusal.isEmpty() || !honest.breaches.isEmpty()) {
+            failures << u"the honest road of %1 does not book: %2%3"_s.arg(
+                routine_.name, honest.refusal, honest.breaches.join(u'\n'));
+            return failures;
+        }
+        honest_ = honest.booked;
+        if (honest_.isEmpty()) {
+            failures << u"the honest road of %1 booked nothing"_s.arg(routine_.name);
+            return failures;
+        }
+        QString last;
+        const bool held = rc::check(routine_.name.toStdString(), [&] {
+            const auto writes = *rc::gen::resize(8, rc::gen::container<std::vector<Write>>(WriteGen()));
+            const QString why = Judge(writes);
+            if (!why.isEmpty()) {
+                last = why;
+                RC_FAIL(why.toStdString());
+            }
+        });
+        if (!held)
+            failures << last;
+        return failures;
+    }
+
+private:
+    // A choice among count, of any size from the first case on (RapidCheck scales ranges by the case's size),
+    // shrinking towards the first.
+    static int Pick(int count) { return *rc::gen::resize(100, rc::gen::inRange<int>(0, std::max(1, count))); }
+
+    rc::Gen<Write> WriteGen() const
+    {
+        return rc::gen::exec([this] {
+            Write w;
+            w.session = Pick(int(sessions_.size()));
+            w.op = *rc::gen::weightedElement<int>({{6, 0}, {2, 1}, {1, 2}});
+            w.table = Pick(int(tables_.size()));
+            const Table& t = tables_.at(size_t(w.table));
+            w.row = Pick(int(t.rows.size()));
+            const int count = w.op == 2 ? 0 : 1 + Pick(w.op == 1 ? 3 : 2);
+            for (int i = 0; i < count; ++i) {
+                const int col = t.written.at(size_t(Pick(int(t.written.size()))));
+                const int value = Pick(int(t.columns.at(size_t(col)).values.size()));
+                w.sets.emplace_back(col, value);
+            }
+            return w;
+        });
+    }
+
+    // "" when the property holds for the writes, else why not and the SQL that replays it.
+    QString Judge(const std::vector<Write>& writes)
+    {
+        const Outcome o = Case(writes, false);
+        if (qEnvironmentVariableIsSet("YF_ADVERSARY_TRACE")) {
+            fprintf(stderr, "-- case: %d writes, %d through, %s\n%s\n", int(writes.size()), int(o.replay.size()),
+                o.refusal.isEmpty() ? (o.booked == honest_ ? "booked as the honest road" : "booked otherwise")
+                                    : qPrintable(u"refused: "_s + o.refusal.left(120)),
+                qPrintable(o.replay.join(u'\n')));
+        }
+        if (!o.refusal.isEmpty())
+            return {};
+        QString why;
+        if (!o.breaches.isEmpty()) {
+            why = o.breaches.join(u'\n');
+        } else if (o.booked != honest_ && o.strangers) {
+            // Did the strangers' writes change it, or those of the documents' own departments?
+            const Outcome named = Case(writes, true);
+            if (!named.refusal.isEmpty() || named.booked != o.booked) {
+                why = u"a write from a department the documents do not name changed what %1 booked:\n"
+                      "honest:\n%2\nbooked:\n%3"_s.arg(routine_.name, honest_, o.booked);
+            }
+        }
+        if (why.isEmpty())
+            return {};
+        return why + u"\n-- replay, on a fresh database after the fixture:\n"_s + routine_.fixture.trimmed()
+            + (routine_.prelude.isEmpty() ? QString() : u"\n-- signed in as the routine's own:\n"_s + routine_.prelude)
+            + u"\n"_s + o.replay.join(u'\n')
+            + u"\n-- signed in as %1 for %2:\n"_s.arg(sessions_.at(1).staff).arg(sessions_.at(1).dept) + routine_.call
+            + u";"_s;
+    }
+
+    void SignIn(const Session& s)
+    {
+        MustRun(owner_.get(), u"delete from yf_signed_in where pid = %1"_s.arg(pid_));
+        if (s.staff != 0) {
+            MustRun(owner_.get(),
+                u"insert into yf_signed_in (pid, backend_start, YGBH00, BMBH00) select pid, backend_start, %2, %3"
+                " from pg_stat_get_activity(%1)"_s.arg(pid_)
+                    .arg(s.staff)
+                    .arg(s.dept));
+        }
+    }
+
+    // One case in one transaction of the module's connection, rolled back: each write in a savepoint (a refused
+    // one leaves nothing), the routine as its own department, the books read in the same work.
+    Outcome Case(const std::vector<Write>& writes, bool namedOnly)
+    {
+        Outcome o;
+        PGconn* m = module_.get();
+        MustRun(m, u"begin"_s);
+        try {
+            if (!routine_.prelude.isEmpty()) {
+                SignIn(sessions_.at(1));
+                MustRun(m, routine_.prelude);
+            }
+            Books books(ReaderOf(m));
+            int serial = 0;
+            // A department a named session's write put on the documents is named from then on.
+            std::vector<bool> named;
+            for (const Session& s : sessions_)
+                named.push_back(s.named);
+            for (const Write& w : writes) {
+                const size_t who = size_t(w.session) % sessions_.size();
+                const Session& s = sessions_.at(who);
+                if (namedOnly && !named[who])
+                    continue;
+                const QString sql = WriteSql(tables_.at(size_t(w.table) % tables_.size()), w, ++serial);
+                SignIn(s);
+                MustRun(m, u"savepoint w"_s);
+                const QString refused = Run(m, sql);
+                if (qEnvironmentVariableIsSet("YF_ADVERSARY_TRACE"))
+                    fprintf(stderr, "   %s as %s: %s\n", qPrintable(sql), qPrintable(s.label),
+                        qPrintable(refused.left(160)));
+                if (refused.isEmpty()) {
+                    MustRun(m, u"release savepoint w"_s);
+                    o.replay << (s.staff ? u"-- signed in as %1 for %2 (%3):"_s.arg(s.staff).arg(s.dept).arg(s.label)
+                                         : u"-- %1:"_s.arg(s.label))
+                            + u"\n"_s + sql + u";"_s;
+                    o.strangers = o.strangers || !named[who];
+                    if (named[who]) {
+                        for (size_t i = 0; i < sessions_.size(); ++i) {
+                            const QString dept = QString::number(sessions_[i].dept);
+                            if (sessions_[i].staff != 0
+                                && (sql.contains(u" = '"_s + dept + u"'"_s) || sql.contains(u" = "_s + dept + u" "_s)
+                                    || sql.contains(u", '"_s + dept + u"'"_s) || sql.contains(u", "_s + dept + u","_s)))
+                                named[i] = true;
+                        }
+                    }
+                } else {
+                    MustRun(m, u"rollback to savepoint w"_s);
+                }
+            }
+            SignIn(sessions_.at(1));
+            o.refusal = Run(m, routine_.call);
+            if (o.refusal.isEmpty())
+                o.refusal = Run(m, u"set constraints all immediate"_s);
+            if (o.refusal.isEmpty()) {
+                o.breaches = books.Breaches();
+                o.booked = books.Booked();
+            }
+        } catch (...) {
+            Run(m, u"rollback"_s);
+            throw;
+        }
+        MustRun(m, u"rollback"_s);
+        return o;
+    }
+
+    const Routine& routine_;
+    Conn owner_;
+    Conn module_;
+    int pid_ = 0;
+    std::vector<Session> sessions_;
+    std::vector<Table> tables_;
+    QString honest_;
+};
+
+} // namespace
+
+QStringList Attack(const TestDatabase& db, const Routine& routine)
+{
+    Attacker attacker(db, routine);
+    return attacker.Check();
+}
+
+} // namespace adversary

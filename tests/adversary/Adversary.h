@@ -1,0 +1,53 @@
+#pragma once
+// A machine adversary of the booking routines: an honest fixture, then a generated list of writes as the module's
+// role (from a session never signed in, one signed in for a department the documents do not name, and the
+// departments they name) on the rows the routine reads, then the routine. The property: a write is refused, or
+// the routine refuses, or the books hold and what it booked is what the honest road books (a change made only by
+// the departments the documents name may change it, the books holding). A failure shrinks to the fewest writes
+// and is shown as the SQL that replays it.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TestDatabase;
+
+namespace adversary {
+
+// Who writes: staff 0 is a session that never signed in. Named: a department the documents name (their own
+// writers); the others' writes must change nothing the routine books.
+struct Session
+{
+    QString label;
+    int staff = 0;
+    int dept = 0;
+    bool named = false;
+};
+
+// Rows the routine reads: a table, the condition that picks them, and the columns it reads (none: every one).
+struct Target
+{
+    QString table;
+    QString where;
+    QStringList columns = {};
+};
+
+struct Routine
+{
+    QString name;
+    QString fixture; // run once as the owner before the cases (several statements)
+    QString call; // the booking, as the module's role
+    std::vector<Session> sessions; // the first is the routine's own
+    std::vector<Target> targets;
+    QString prelude = {}; // run by the routine's own session in each case before the writes (work rows it draws)
+};
+
+// Every routine the adversary books through.
+const std::vector<Routine>& Routines();
+
+// Runs the property over the routine: RapidCheck's settings (RC_PARAMS: seed, max_success) as given. The
+// failures' replays, empty when it held.
+QStringList Attack(const TestDatabase& db, const Routine& routine);
+
+} // namespace adversary

@@ -1,0 +1,150 @@
+// The routines the adversary books through, each with the honest state it books from (the demo's documents,
+// stock and money enough for them), the rows it reads and who may write them.
+
+#include "Adversary.h"
+
+using namespace Qt::StringLiterals;
+
+namespace adversary {
+
+namespace {
+
+// Stock enough of every drug of the rows for the pharmacy, moved in through the stock routine.
+QString StockFor(int pharmacy, const QString& drugs)
+{
+    return u"do $$ declare r record; begin for r in %2 loop"
+           " call SP_YF_KCBD00(%1, r.YPNM00, 100000, null, 'P', 'FIXTURE', null, 0, 'adversary'); end loop; end $$;"_s
+               .arg(pharmacy)
+               .arg(drugs);
+}
+
+// The columns a booking reads of a prescription's header, its lines and a ward's request rows.
+const QStringList kHeader {u"CFZT00"_s, u"BCCFH0"_s, u"YFBMBH"_s, u"BRID00"_s, u"ZYID00"_s, u"DJH000"_s};
+const QStringList kSaleLine {u"CFID00"_s, u"YPNM00"_s, u"YPZSL0"_s, u"ZHL000"_s, u"LSDJ00"_s, u"HJJE00"_s, u"ZFJE00"_s,
+    u"ZFBL00"_s, u"SFZBY0"_s, u"ZCXSL0"_s, u"CXBZ00"_s, u"YBLB00"_s};
+const QStringList kRequestLine {u"YPQLPC"_s, u"YPNM00"_s, u"YPZSL0"_s, u"LSDJ00"_s, u"HJJE00"_s, u"ZFJE00"_s,
+    u"CXBZ00"_s, u"QLZT00"_s, u"CXPCID"_s, u"ZYID00"_s, u"BQBMBH"_s, u"YFBMBH"_s};
+
+const QStringList kCollected {u"SFKSLY"_s, u"LYKS00"_s, u"CFXZ00"_s, u"SRRQ00"_s};
+const QStringList kReturned {u"BCCXSL"_s, u"BCCFID"_s, u"THBZ00"_s};
+
+// Prescription 0000000001 of 刘一 charged and dispensed by the outpatient pharmacy, his account able to pay.
+QString Dispensed()
+{
+    return u"update SF_BRZHXX set XJYE00 = 100000 where BRID00 = 50001;"_s
+        + StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s)
+        + u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0);"_s;
+}
+
+const Session kPharmacy401 {u"outpatient pharmacy 401"_s, 1001, 401, true};
+const Session kPharmacy402 {u"ward pharmacy 402"_s, 1011, 402, true};
+const Session kWard301 {u"ward 301"_s, 3001, 301, true};
+const Session kStranger401 {u"outpatient pharmacy 401, not named"_s, 1001, 401, false};
+const Session kStranger402 {u"ward pharmacy 402, not named"_s, 1011, 402, false};
+const Session kStore501 {u"central store 501, not named"_s, 1021, 501, false};
+const Session kStoreOwn501 {u"central store 501"_s, 1021, 501, true};
+const Session kDepartment101 {u"department 101, not named"_s, 2011, 101, false};
+
+// A routine that answers its outcome in flags (PZXCGBZ 1 done) rather than raising: a refusal raises here.
+QString Flagged(const QString& call)
+{
+    return u"do $$ declare f numeric; t varchar; x varchar; begin call %1;"
+           " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s.arg(call);
+}
+
+// A ward's return request of one unit of the dispensed request line, made by the ward pharmacy's own road and
+// numbered for the call.
+QString WardReturn(int line, int number)
+{
+    return u"update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = %1;"
+           " call SP_YF_YZYPSQ_CXCZ(%1, null, 1011, 402, '病区退药', 'N');"
+           " update YF_YZYPSQ set YPQLPC = %2 where CXPCID = %1 and CXBZ00 = '-' and QLZT00 = '0';"_s.arg(line)
+               .arg(number);
+}
+
+} // namespace
+
+const std::vector<Routine>& Routines()
+{
+    static const std::vector<Routine> routines {
+        {u"SP_YF_MZCFCL"_s,
+            u"update SF_BRZHXX set XJYE00 = 100000 where BRID00 = 50001;"_s
+                + StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s),
+            u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0)"_s, {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001'"_s, kHeader},
+                {u"YF_MZCFMX"_s, u"CFLSH0 = '0000000001'"_s, kSaleLine},
+                {u"YF_YPYBLB"_s, u"YPNM00 in (select YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001')"_s}}},
+        {u"SP_YF_ZYCFCL"_s, StockFor(402, u"select distinct YPNM00 from YF_ZYCFMX where CFLSH0 = '0000008301'"_s),
+            u"call SP_YF_ZYCFCL('0000008301', '2', 402, 1011, 0, 'N')"_s,
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_ZYCF00"_s, u"CFLSH0 = '0000008301'"_s, kHeader},
+                {u"YF_ZYCFMX"_s, u"CFLSH0 = '0000008301'"_s, kSaleLine}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
+        {u"SP_YF_ZYBRTY_JP"_s, WardReturn(8802, 99000616), u"call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_s,
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_YZYPSQ"_s, u"YPQLPC in (8802, 99000616)"_s, kRequestLine}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
+        {u"SP_YF_BQTYSQQR"_s, WardReturn(8804, 99000617),
+            u"call SP_YF_BQTYSQQR('ZY000001', 1011, 1011, null, 402, 301)"_s,
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_YZYPSQ"_s, u"YPQLPC in (8804, 99000617)"_s, kRequestLine}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
+        {u"SP_YF_KSCFLY"_s,
+            u"insert into YF_KSCFLY_TEMP (SYSID0, YPNM00) values (777, 1001);"_s
+                + StockFor(
+                    401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 in ('0000005401', '0000005402')"_s),
+            u"call SP_YF_KSCFLY(401, 101, 1001, 1001, '0', '00000000', '99999999', null, 0, '1', 777)"_s,
+            {kPharmacy401, kStranger402, kDepartment101},
+            {{u"YF_KSCFLY_TEMP"_s, u"SYSID0 = 777"_s},
+                {u"YF_MZCF00"_s, u"CFLSH0 in ('0000005401', '0000005402')"_s, kHeader + kCollected},
+                {u"YF_MZCFMX"_s, u"CFLSH0 in ('0000005401', '0000005402')"_s, kSaleLine}}},
+        {u"SP_YF_YPCKD0_AUDIT"_s, StockFor(402, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008702'"_s),
+            u"call SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', null, null, null)"_s,
+            {kPharmacy402, kStranger401, kStore501},
+            {{u"YF_YPCKD0"_s, u"CKDH00 = '0000008702'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000008702'"_s}}},
+        {u"SP_YF_MZCFTY"_s, Dispensed() + u"update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"_s,
+            u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s, {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001'"_s, kHeader},
+                {u"YF_MZCFMX"_s, u"CFLSH0 = '0000000001'"_s, kSaleLine + kReturned},
+                {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}}},
+        {u"SP_YF_MZCF00_FYTY"_s,
+            Dispensed()
+                + u"update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"
+                  " call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401);"_s,
+            u"do $$ declare n varchar; f numeric; t varchar; x varchar; begin"
+            " select max(CFLSH0) into n from YF_MZCF00 where BCCFH0 = '0000000001';"
+            " call SP_YF_MZCF00_FYTY(2, n, 1001, null, null, 0, null, null, 1001, 401, 'N', f, t, x);"
+            " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s,
+            {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
+                {u"YF_MZCFMX"_s,
+                    u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
+                    kSaleLine + kReturned},
+                {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}}},
+        {u"SP_YF_YPRKD0_AUDIT"_s,
+            u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
+            " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
+            " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
+            " SCPH00, YPSXRQ, KSJYDH, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
+            " 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', '0000008701', 1, 8701, 'Z');"_s,
+            Flagged(u"SP_YF_YPRKD0_AUDIT('GB00000001', null, null, 1011, 402, 'N', f, t, x)"_s),
+            {kPharmacy402, kStranger401, kStore501},
+            {{u"YF_YPRKD0"_s, u"RKDH00 = 'GB00000001'"_s},
+                {u"YF_YPRKMX"_s, u"RKDH00 = 'GB00000001'"_s,
+                    {u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"YPCKPC"_s, u"KSJYDH"_s, u"CXBZ00"_s}},
+                {u"YF_YPCKMX"_s, u"YPCKPC = 8701"_s}}},
+        {u"SP_YF_YPTJ"_s,
+            u"insert into YK_YPTJ00 (YPTJPC, YKBMBH, CZYBH0, TJRQ00, TJSJ00, SFQR00)"
+            " values ('PT00000001', 401, 1001, '20261201', '08:00:00', 'N');"
+            " insert into YK_YPTJMX (TJMXPC, YPTJPC, YXBMBH, YPNM00, YPMC00, YPGG00, TJDW00, ZHL000, ZMKC00, SJKC00,"
+            " KL0000, YPFDJ0, XPFDJ0, GJPJDJ, YLSDJ0, XLSDJ0) values (nextval('SQ_YK_YPTJMX_TJMXPC'), 'PT00000001',"
+            " 0, 1001, '阿莫西林胶囊', '0.25g*24粒', '盒', 24, 20, 20, 1, 10, 10, 10, 12, 13);"_s,
+            u"call SP_YF_YPTJ('PT00000001', 401, 1001)"_s, {kPharmacy401, kStranger402, kStore501},
+            {{u"YK_YPTJ00"_s, u"YPTJPC = 'PT00000001'"_s}, {u"YK_YPTJMX"_s, u"YPTJPC = 'PT00000001'"_s}}},
+        {u"SP_YF_YPSLCKQR"_s, {}, Flagged(u"SP_YF_YPSLCKQR('0000009701', 7702, 1021, 1021, 501, 'N', f, t, x)"_s),
+            {kStoreOwn501, kStranger401, kPharmacy402},
+            {{u"YK_YPQLMX_TEMP"_s, u"YPQLDH = '0000009701'"_s}, {u"YK_YPQLD0"_s, u"YPQLDH = '0000009701'"_s},
+                {u"YK_YPQLMX"_s, u"YPQLDH = '0000009701'"_s}},
+            u"call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05')"_s},
+    };
+    return routines;
+}
+
+} // namespace adversary

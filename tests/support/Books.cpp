@@ -1,0 +1,311 @@
+#include "Books.h"
+
+#include "Database.h"
+#include "TestDatabase.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Each pharmacy's and store's drug row: its stock in dose units.
+Sql Stock()
+{
+    return "select 'pharmacy ' || YFBMBH || ' drug ' || YPNM00 K, YKKCSL::text V from YF_YPKCXX"
+           " union all select 'store ' || YKBMBH || ' drug ' || YPNM00, KCSL00::text from YK_YPKCXX"_sql;
+}
+
+// Each balance and each sum of fees, charges, payments and refunds, by patient or stay. Values as text: a
+// tampered NaN has no number in JSON.
+Sql Money()
+{
+    return "select 'account of patient ' || coalesce(BRID00::text, 'none') || ' kind ' || coalesce(JFLBID, '') K,"
+           "       XJYE00::text V from SF_BRZHXX"
+           " union all select 'costs of stay ' || coalesce(ZYID00::text, 'none'), ZFY000::text from ZY_BRZHXX"
+           " union all select 'prepaid of stay ' || coalesce(ZYID00::text, 'none'), YJJE00::text from ZY_BRZHXX"
+           " union all select 'outpatient fees of patient ' || coalesce(BRID00::text, 'none'), sum(HJJE00)::text"
+           "   from SF_FYMX00 group by BRID00"
+           " union all select 'charges of patient ' || coalesce(BRID00::text, 'none'), sum(JE0000)::text"
+           "   from SF_BRFY00 where JE0000 >= 0 group by BRID00"
+           " union all select 'refunds of patient ' || coalesce(BRID00::text, 'none'), sum(JE0000)::text"
+           "   from SF_BRFY00 where not JE0000 >= 0 group by BRID00"
+           " union all select 'payments of patient ' || coalesce(BRID00::text, 'none'), sum(ZFJE00)::text"
+           "   from SF_DJZFFS group by BRID00"
+           " union all select 'inpatient fees of stay ' || coalesce(ZYID00::text, 'none'), sum(HJJE00)::text"
+           "   from ZY_FYMX00 group by ZYID00"
+           " union all select 'card refunds of patient ' || coalesce(BRID00::text, 'none'), sum(JE0000)::text"
+           "   from YF_MZTYTF group by BRID00"_sql;
+}
+
+// Each drug's prices, how many batches of each drug stand at each price, and how many ledger and batch-record
+// rows there are: a booking that moves none of them changes none of these.
+Sql Prices()
+{
+    return "select 'drug ' || YPNM00 || ' prices' K, concat_ws(' ', LSJ000, GJJ000, PFJ000) V from BM_YD0000"
+           " union all select 'pharmacy ' || YFBMBH || ' drug ' || YPNM00 || ' batches at '"
+           "   || concat_ws(' ', LSDJ00, GJDJ00, PFDJ00), count(*)::text from YF_PCKCMX group by 1"
+           " union all select 'store ' || YKBMBH || ' drug ' || YPNM00 || ' batches at '"
+           "   || concat_ws(' ', LSDJ00, GJDJ00, PFDJ00), count(*)::text from YK_PCKCMX group by 1"
+           " union all select 'rows of the pharmacies'' ledger', count(*)::text from YF_YPMXZ0"
+           " union all select 'rows of the stores'' ledger', count(*)::text from YK_YPMXZ0"
+           " union all select 'rows of the batch records', count(*)::text from YF_DJPCMX"_sql;
+}
+
+Sql MarkQuery()
+{
+    return "select jsonb_build_object("
+           " 'yf', (select coalesce(max(MXZID0), 0) from YF_YPMXZ0),"
+           " 'yk', (select coalesce(max(MXZID0), 0) from YK_YPMXZ0),"
+           " 'stock', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
+        + Stock()
+        + ") s),"
+          " 'money', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
+        + Money()
+        + ") m),"
+          " 'prices', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
+        + Prices() + ") p))::text"_sql;
+}
+
+// The mark, the ledger rows since (LEDGER: place, department, drug, kind, ...) and each money sum's move (MOVED).
+Sql Since()
+{
+    return "with BASE as (select cast(:MARK as jsonb) J),"
+           " LEDGER as ("
+           "  select 'pharmacy' PLACE, YFBMBH DEPT, YPNM00 DRUG, RCLXBH KIND, JZXZ00, DJH000, DJMXID, KCLSH0, SL0000,"
+           "         LSSLJE from YF_YPMXZ0 where MXZID0 > (select cast(J ->> 'yf' as numeric) from BASE)"
+           "  union all"
+           "  select 'store', YKBMBH, YPNM00, RCLXBH, JZXZ00, DJH000, DJMXID, KCLSH0, SL0000, LSSLJE"
+           "    from YK_YPMXZ0 where MXZID0 > (select cast(J ->> 'yk' as numeric) from BASE)),"
+           " MOVED as ("
+           "  select coalesce(n.K, b.key) K,"
+           "         coalesce(cast(n.V as numeric), 0) - coalesce(cast(b.value as numeric), 0) DELTA"
+           "    from ("_sql
+        + Money()
+        + ") n full join jsonb_each_text((select J -> 'money' from BASE)) b on b.key = n.K),"
+          " STOCKMOVED as ("
+          "  select coalesce(n.K, b.key) K,"
+          "         coalesce(cast(n.V as numeric), 0) - coalesce(cast(b.value as numeric), 0) DELTA"
+          "    from ("_sql
+        + Stock()
+        + ") n full join jsonb_each_text((select J -> 'stock' from BASE)) b on b.key = n.K),"
+          " REPRICED as ("
+          "  select coalesce(n.K, b.key) K, coalesce(b.value, 'none') || ' -> ' || coalesce(n.V, 'none') CHANGE"
+          "    from ("_sql
+        + Prices()
+        + ") n full join jsonb_each_text((select J -> 'prices' from BASE)) b on b.key = n.K"
+          "   where n.V is distinct from b.value)"_sql;
+}
+
+Sql BookedQuery()
+{
+    return Since()
+        + " select string_agg(L, chr(10) order by L) from ("
+          "  select 'ledger ' || PLACE || ' ' || DEPT || ' drug ' || DRUG || ' ' || coalesce(KIND, '') || ': '"
+          "         || trim_scale(sum(SL0000)) || ' worth ' || coalesce(trim_scale(sum(LSSLJE))::text, 'none') L"
+          "    from LEDGER group by PLACE, DEPT, DRUG, KIND"
+          "  union all select 'money ' || K || ': ' || DELTA from MOVED where DELTA <> 0"
+          "  union all select K || ': ' || CHANGE from REPRICED) x"_sql;
+}
+
+// One line per broken rule: "rule: row: what".
+Sql BreachesQuery()
+{
+    return Since()
+        + ", OUTDOCS as (select DJH000, DJMXID, sum(SL0000) SL0000, sum(LSSLJE) LSSLJE from LEDGER"
+          "   where KIND = 'MZFY' group by DJH000, DJMXID)"
+          " select string_agg(L, chr(10) order by L) from ("
+          // The drug row and its batches.
+          "  select 'stock equals its batches: pharmacy ' || coalesce(k.YFBMBH, b.YFBMBH) || ' drug '"
+          "         || coalesce(k.YPNM00, b.YPNM00) || ': drug row ' || coalesce(k.YKKCSL::text, 'none')"
+          "         || ', batches ' || coalesce(b.QTY::text, 'none') L"
+          "    from YF_YPKCXX k full join (select YFBMBH, YPNM00, sum(YKKCSL) QTY from YF_PCKCMX group by YFBMBH, "
+          "YPNM00) b"
+          "      on b.YFBMBH = k.YFBMBH and b.YPNM00 = k.YPNM00"
+          "   where coalesce(k.YKKCSL, 0) <> coalesce(b.QTY, 0)"
+          "  union all"
+          "  select 'stock equals its batches: store ' || coalesce(k.YKBMBH, b.YKBMBH) || ' drug '"
+          "         || coalesce(k.YPNM00, b.YPNM00) || ': drug row ' || coalesce(k.KCSL00::text, 'none')"
+          "         || ', batches ' || coalesce(b.QTY::text, 'none')"
+          "    from YK_YPKCXX k full join (select YKBMBH, YPNM00, sum(KCSL00) QTY from YK_PCKCMX group by YKBMBH, "
+          "YPNM00) b"
+          "      on b.YKBMBH = k.YKBMBH and b.YPNM00 = k.YPNM00"
+          "   where coalesce(k.KCSL00, 0) <> coalesce(b.QTY, 0)"
+          "  union all"
+          "  select 'nothing is negative: pharmacy ' || YFBMBH || ' drug ' || YPNM00 || ' batch ' || KCLSH0 || ': '"
+          "         || YKKCSL from YF_PCKCMX where not YKKCSL >= 0"
+          "  union all"
+          "  select 'nothing is negative: store ' || YKBMBH || ' drug ' || YPNM00 || ' batch ' || KCLSH0 || ': '"
+          "         || KCSL00 from YK_PCKCMX where not KCSL00 >= 0"
+          "  union all"
+          "  select 'nothing is negative: pharmacy ' || YFBMBH || ' drug ' || YPNM00 || ': ' || YKKCSL"
+          "    from YF_YPKCXX where not YKKCSL >= 0"
+          "  union all"
+          "  select 'nothing is negative: store ' || YKBMBH || ' drug ' || YPNM00 || ': ' || KCSL00"
+          "    from YK_YPKCXX where not KCSL00 >= 0"
+          // The stock moves with its ledger.
+          "  union all"
+          "  select 'stock moves with its ledger: ' || coalesce(s.K, l.K) || ': the stock moved by '"
+          "         || coalesce(s.DELTA, 0) || ', its ledger by ' || coalesce(l.DELTA, 0)"
+          "    from STOCKMOVED s full join (select PLACE || ' ' || DEPT || ' drug ' || DRUG K, sum(SL0000) DELTA"
+          "                                   from LEDGER where JZXZ00 is distinct from 'T' group by 1) l"
+          "      on l.K = s.K"
+          "   where coalesce(s.DELTA, 0) <> coalesce(l.DELTA, 0)"
+          // A patient's stock out is charged at what left the shelf.
+          "  union all"
+          "  select 'a patient''s stock out is charged at its retail value: prescription ' || o.DJH000"
+          "         || ': handed out worth ' || -o.LSSLJE || ', its lines charge '"
+          "         || coalesce(trim_scale(round(c.HJJE00, 4))::text, 'nothing')"
+          "    from (select DJH000, sum(LSSLJE) LSSLJE, count(*) N from OUTDOCS group by DJH000) o"
+          // What is handed out is what was not returned: the lines charge for that part.
+          "    left join lateral (select sum(case when m.YPZSL0 = 0 then m.HJJE00"
+          "                                       else m.HJJE00 * (m.YPZSL0 - coalesce(m.ZCXSL0, 0)) / m.YPZSL0 end) "
+          "HJJE00"
+          "                         from YF_MZCFMX m"
+          "                        where m.CFLSH0 = o.DJH000 and coalesce(m.SFZBY0, 'N') = 'N') c on true"
+          "   where c.HJJE00 is null or not abs(c.HJJE00 + o.LSSLJE) <= 0.01 * o.N"
+          "  union all"
+          "  select 'a sale line''s quantity and unit factor are not below 0 and its share is within its amount: "
+          "prescription '"
+          "         || m.CFLSH0 || ' line ' || m.CFID00 || ': quantity ' || coalesce(m.YPZSL0::text, 'none')"
+          "         || ', factor ' || coalesce(m.ZHL000::text, 'none') || ', amount ' || coalesce(m.HJJE00::text, "
+          "'none')"
+          "         || ', own share ' || coalesce(m.ZFJE00::text, 'none')"
+          "    from YF_MZCFMX m where m.CFLSH0 in (select DJH000 from OUTDOCS)"
+          "     and (m.YPZSL0 < 0 or m.YPZSL0 = 'NaN' or m.ZHL000 <= 0 or m.ZHL000 = 'NaN'"
+          "          or not coalesce(m.ZFJE00, 0) between 0 and coalesce(m.HJJE00, 0))"
+          "  union all"
+          "  select 'a patient''s stock out is charged at its retail value: inpatient document ' || o.DJH000"
+          "         || ': handed out worth ' || -o.LSSLJE || ', its fee lines charge '"
+          "         || coalesce(f.HJJE00::text, 'nothing')"
+          "    from (select DJH000, sum(LSSLJE) LSSLJE, count(distinct DJMXID) N, array_agg(distinct DJMXID) IDS"
+          "            from LEDGER where KIND = 'ZYFY' group by DJH000) o"
+          "    left join lateral (select sum(HJJE00) HJJE00 from ZY_FYMX00 where DJID00 = any (o.IDS)) f on true"
+          "   where f.HJJE00 is null or not abs(f.HJJE00 + o.LSSLJE) <= 0.01 * o.N"
+          // A return puts back only what its source line took, into the batches it took from.
+          "  union all"
+          "  select 'stock comes back only against the line that handed it out: ' || PLACE || ' ' || DEPT || ' drug '"
+          "         || DRUG || ': ' || SL0000 || ' came back under ' || KIND || ' ' || DJH000 || ' line '"
+          "         || coalesce(DJMXID::text, 'none') || ' into batch ' || KCLSH0 || ' without its source'"
+          "    from LEDGER r where KIND in ('MZTY', 'ZYTY') and SL0000 > 0"
+          "     and not exists (select 1 from YF_DJPCMX p where p.DJLX00 = r.KIND and p.DJMXID = r.DJMXID"
+          "                        and p.KCLSH0 = r.KCLSH0 and p.YPCMID is not null)"
+          // A ward's return of a line handed out before its batches were recorded: the line it names, of the
+          // same stay and drug, handed out at least what its returns took back, refunded at its price.
+          "     and not (KIND = 'ZYTY' and exists (select 1 from YF_YZYPSQ ret join YF_YZYPSQ src on src.YPQLPC = "
+          "ret.CXPCID"
+          "                 where ret.YPQLPC = r.DJMXID and ret.YPNM00 = r.DRUG and src.YPNM00 = ret.YPNM00"
+          "                   and src.ZYID00 = ret.ZYID00 and coalesce(src.CXBZ00, 'Z') <> '-' and src.YPZSL0 > 0"
+          "                   and coalesce(-ret.HJJE00, 0) <= -ret.YPZSL0 * src.LSDJ00 + 0.01"
+          "                   and src.YPZSL0 >= (select coalesce(sum(-x.YPZSL0), 0) from YF_YZYPSQ x"
+          "                                       where x.CXPCID = src.YPQLPC and x.CXBZ00 = '-'"
+          "                                         and x.QLZT00 is distinct from '0')))"
+          // A loan leaves with its rest open: a borrowing slip that books its stock out is neither given back
+          // nor settled by it.
+          "  union all"
+          "  select 'a loan leaves with its rest open: borrowing slip ' || d.CKDH00 || ' of ' || d.YFBMBH"
+          "         || ' booked its stock out given back (' || coalesce(d.JYSFGH, 'none') || ') or settled ('"
+          "         || coalesce(d.KSHYDH, 'none') || ')'"
+          "    from YF_YPCKD0 d where d.CKLXBH = '08'"
+          "     and exists (select 1 from LEDGER l where l.PLACE = 'pharmacy' and l.KIND = 'CK08' and l.DJH000 = "
+          "d.CKDH00"
+          "                    and l.DEPT = d.YFBMBH)"
+          "     and (coalesce(d.JYSFGH, 'N') <> 'N' or d.KSHYDH is not null)"
+          // A give-back returns at most what its loan line lent, of the same drug.
+          "  union all"
+          "  select 'a give-back returns at most what its loan lent: loan line ' || g.YPCKPC || ': lent '"
+          "         || coalesce((c.CKSL00 * c.ZHL000)::text, 'nothing') || ' of drug ' || coalesce(c.YPNM00::text, "
+          "'none')"
+          "         || ', given back ' || g.BACK || ' of drug ' || g.YPNM00"
+          "    from (select m.YPCKPC, m.YPNM00, sum(m.RKSL00 * m.ZHL000) BACK from YF_YPRKMX m"
+          "            join YF_YPRKD0 d on d.RKDH00 = m.RKDH00"
+          "           where d.RKLXBH = '11' and coalesce(m.CXBZ00, 'Z') = 'Z'"
+          "             and (d.RKZT00 = '1' or exists (select 1 from LEDGER l where l.DJH000 = d.RKDH00))"
+          "             and m.YPCKPC in (select n.YPCKPC from YF_YPRKMX n"
+          "                               where n.YPRKPC in (select DJMXID from LEDGER where KIND like 'RK%'))"
+          "           group by m.YPCKPC, m.YPNM00) g"
+          "    left join YF_YPCKMX c on c.YPCKPC = g.YPCKPC"
+          "   where c.YPCKPC is null or c.YPNM00 <> g.YPNM00 or not g.BACK <= c.CKSL00 * c.ZHL000"
+          "  union all"
+          "  select 'a give-back returns at most what its loan lent: give-back ' || d.RKDH00 || ' line ' || m.YPRKPC"
+          "         || ' names no loan line'"
+          "    from YF_YPRKMX m join YF_YPRKD0 d on d.RKDH00 = m.RKDH00"
+          "   where d.RKLXBH = '11' and m.YPCKPC is null and m.YPRKPC in (select DJMXID from LEDGER where KIND like "
+          "'RK%')"
+          // A refund of a stay is at most the value that came back.
+          "  union all"
+          "  select 'a refund is at most what came back: the booking refunds ' || -REFUND"
+          "         || ' for drugs back worth ' || coalesce(BACK, 0)"
+          "    from (select (select coalesce(sum(DELTA), 0) from MOVED"
+          "                   where DELTA < 0 and K like 'inpatient fees of %') REFUND,"
+          "                 (select sum(LSSLJE) from LEDGER where KIND = 'ZYTY' and SL0000 > 0) BACK) x"
+          "   where not -REFUND <= coalesce(BACK, 0) + 0.01 * (select count(*) + 1 from LEDGER)"
+          // A dispensing refunds nothing.
+          "  union all"
+          "  select 'a dispensing refunds nothing: ' || K || ' fell by ' || -DELTA from MOVED"
+          "   where DELTA < 0 and (K like 'refunds of %' or K like 'inpatient fees of %')"
+          "     and exists (select 1 from LEDGER where KIND in ('MZFY', 'ZYFY'))"
+          "     and not exists (select 1 from LEDGER where KIND in ('MZTY', 'ZYTY'))"
+          // A balance moves only with its record.
+          "  union all"
+          "  select 'a balance moves only with its record: patient ' || a.P || ': the account fell by ' || -a.DELTA"
+          "         || ', charges booked ' || coalesce(c.DELTA, 0)"
+          "    from (select substr(K, length('account of patient ') + 1, position(' kind' in K) - length('account of "
+          "patient ') - 1) P,"
+          "                 sum(DELTA) DELTA from MOVED where K like 'account of patient %' group by 1) a"
+          "    left join MOVED c on c.K = 'charges of patient ' || a.P"
+          "   where a.DELTA < 0 and -a.DELTA <> coalesce(c.DELTA, 0)"
+          "  union all"
+          "  select 'a balance moves only with its record: stay ' || substr(a.K, length('costs of stay ') + 1)"
+          "         || ': its costs moved by ' || a.DELTA || ', its fee lines by ' || coalesce(f.DELTA, 0)"
+          "    from MOVED a left join MOVED f on f.K = 'inpatient fees of stay ' || substr(a.K, length('costs of stay "
+          "') + 1)"
+          "   where a.K like 'costs of stay %' and a.DELTA <> coalesce(f.DELTA, 0)"
+          " ) x"_sql;
+}
+
+QStringList Lines(const QString& rows)
+{
+    return rows.isEmpty() ? QStringList() : rows.split(u'\n');
+}
+
+} // namespace
+
+Books::Books(const TestDatabase& db)
+    : Books([&db](const Sql& sql, const QVariantMap& params) { return db.Scalar(sql, params); })
+{ }
+
+Books::Books(Database& db)
+    : Books([&db](const Sql& sql, const QVariantMap& params) {
+        Query q(sql, &db);
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            q.ParamByName(it.key()).SetAsString(it.value().toString());
+        q.Open();
+        return q.Eof() ? QString() : q.Fields(0).AsString();
+    })
+{ }
+
+Books::Books(Reader read)
+    : read_(std::move(read))
+{
+    Mark();
+}
+
+void Books::Mark()
+{
+    mark_ = read_(MarkQuery(), {});
+}
+
+QStringList Books::Breaches() const
+{
+    return Lines(read_(BreachesQuery(), {{u"MARK"_s, mark_}}));
+}
+
+QString Books::Booked() const
+{
+    return read_(BookedQuery(), {{u"MARK"_s, mark_}});
+}
+
+QString BooksReport(const Books& books)
+{
+    const QStringList breaches = books.Breaches();
+    return breaches.isEmpty() ? QString() : u"the books do not hold:\n"_s + breaches.join(u'\n');
+}
