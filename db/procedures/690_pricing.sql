@@ -65,8 +65,8 @@ begin
 end
 $$;
 
--- The share a line may carry for its drug: 1 (the patient pays all), or the share from 0 to 1 one of the drug's
--- insurance classes gives; any other value (NULL and NaN too) counts as 1. The pricing and every charge take it so.
+-- The share a line may carry for its drug: 1 (the patient pays all), or the share from 0 to 1 one of the
+-- drug's insurance classes gives; any other value (NULL and NaN too) counts as 1.
 create or replace function yf_line_share(P_YPNM00 numeric, P_ZFBL00 numeric) returns numeric
 language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
   select case when P_ZFBL00 = 1
@@ -81,7 +81,7 @@ $$;
 -- retail price for the line's unit (per stock unit over the stock factor, times the line's factor, to 4
 -- decimals), taken when the line is written or its drug, unit or price is changed (a price change afterwards
 -- keeps it); a share the drug has (yf_line_share); and no amounts of its own (the charge works them out from
--- price, quantity and share). It sells: its quantity is above 0 and its factor one of a unit of the drug. A
+-- price, quantity and share). It sells: its quantity and unit factor are above 0 (yf_check_sale_line). A
 -- return's lines are made by the return's routine from its source's: a workstation neither adds one nor
 -- changes what it books. The routines, which run as the tables' owner, write what they write. It reads with
 -- the owner's rights: the rules it calls are no routines of the module's.
