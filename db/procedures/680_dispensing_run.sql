@@ -48,6 +48,40 @@ begin
 end
 $$;
 
+-- Refuses under P_CALLER, in the drug's name, a prescription line that sells what it cannot: its quantity or
+-- its unit factor not above 0, or the dose units they make more than a line may move. NULL, NaN and the
+-- infinities are none of these.
+create or replace function yf_check_sale_line(P_CALLER varchar, P_YPNM00 numeric, P_YPZSL0 numeric,
+                                              P_ZHL000 numeric) returns void
+language plpgsql stable as $$
+begin
+  if not coalesce(P_YPZSL0 > 0 and P_YPZSL0 <> 'NaN', false) then
+    raise exception '%:%的数量必须大于0!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+  end if;
+  if not coalesce(P_ZHL000 > 0 and P_ZHL000 <> 'NaN' and P_ZHL000 <> 'Infinity', false) then
+    raise exception '%:%的单位换算为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+  end if;
+  if not yf_stock_quantity_valid(P_YPNM00, P_YPZSL0 * P_ZHL000) then
+    raise exception '%:%的数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+  end if;
+end
+$$;
+
+-- Refuses under P_CALLER, in the drug's name, a line a charge cannot work an amount out of: a price the books
+-- do not keep, or a share (the part the patient pays; none is the whole) outside 0 to 1.
+create or replace function yf_check_charged_line(P_CALLER varchar, P_YPNM00 numeric, P_LSDJ00 numeric,
+                                                 P_ZFBL00 numeric) returns void
+language plpgsql stable as $$
+begin
+  if not yf_stock_price_valid(P_LSDJ00) then
+    raise exception '%:%的零售价为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+  end if;
+  if P_ZFBL00 is not null and not coalesce(P_ZFBL00 between 0 and 1, false) then
+    raise exception '%:%的自付比例为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+  end if;
+end
+$$;
+
 -- Takes the stock of an outpatient prescription's dispensable lines: what is not returned,
 -- (YPZSL0 - ZCXSL0) x ZHL000 dose units a line, in drug order so two runs never wait on each other in a
 -- circle. A prescription of another pharmacy, one already dispensed (its state or the stock its lines
@@ -86,11 +120,12 @@ begin
     raise exception '%:处方%已全部退药,不能发药!*', P_CALLER, P_CFLSH0;
   end if;
   for v_line in
-    select m.CFID00, m.YPNM00, (coalesce(m.YPZSL0, 0) - coalesce(m.ZCXSL0, 0)) * coalesce(m.ZHL000, 1) QTY
+    select m.CFID00, m.YPNM00, m.YPZSL0, m.ZHL000, (m.YPZSL0 - coalesce(m.ZCXSL0, 0)) * m.ZHL000 QTY
       from YF_MZCFMX m
      where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
      order by m.YPNM00, m.CFID00
   loop
+    perform yf_check_sale_line(P_CALLER, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000);
     if v_line.QTY > 0 then
       call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'MZFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
                         P_CALLER);
@@ -99,21 +134,46 @@ begin
 end
 $$;
 
--- Charges an uncharged prescription (its header locked by the caller) to the patient's cash account:
--- its own share, line by line as VW_SF_CFMX00 gives it, under a charge document of its own (fee lines,
+-- Charges an uncharged prescription (its header locked by the caller) to the patient's cash account. Each
+-- line it hands out is worked out here: its price as priced, its quantity and its share (the pricing took
+-- both from the drug when a workstation wrote the line) give its amount and own share, each rounded as the
+-- pricing window rounds them (SF_YF_CFMXZFJE), unless the charge desk wrote them (no workstation can: the
+-- pricing clears the amounts of every line it writes), as VW_SF_CFMX00 shows what the run owes; a line that
+-- sells nothing (yf_check_sale_line) or whose price, share or amounts are none (yf_check_charged_line) is
+-- refused. The own shares are charged under a charge document of its own (fee lines,
 -- the patient's charge, and how it was paid: the one-card part, DJLX00 '2', out of what the prepaid card
 -- paid into the account and no charge has taken yet, the rest from the account, DJLX00 '1'). The lines
 -- keep the amount and share charged. A short balance refuses, under P_CALLER, and writes nothing.
 create or replace procedure yf_charge_prescription(p_rx YF_MZCF00, p_caller varchar)
 language plpgsql as $$
 declare
+  v_line record;
   v_due numeric;
   v_balance numeric;
   v_card numeric := 0;
   v_card_id varchar;
   v_document varchar;
 begin
-  select coalesce(sum(ZFJE00), 0) into v_due from VW_SF_CFMX00 where CFLSH0 = p_rx.CFLSH0;
+  for v_line in
+    select m.YPNM00, m.YPZSL0, m.ZHL000, m.LSDJ00, m.ZFBL00, m.HJJE00, m.ZFJE00 from YF_MZCFMX m
+     where m.CFLSH0 = p_rx.CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
+     order by m.CFID00
+  loop
+    perform yf_check_sale_line(p_caller, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000);
+    perform yf_check_charged_line(p_caller, v_line.YPNM00, v_line.LSDJ00, v_line.ZFBL00);
+    if v_line.HJJE00 is not null and not yf_stock_price_valid(v_line.HJJE00)
+       or v_line.ZFJE00 is not null and not yf_stock_price_valid(v_line.ZFJE00) then
+      raise exception '%:%的金额为无效数据!*', p_caller, yf_stock_drug_name(v_line.YPNM00);
+    end if;
+  end loop;
+
+  update YF_MZCFMX m
+     set HJJE00 = coalesce(m.HJJE00, SF_YF_CFMXZFJE(m.LSDJ00, m.YPZSL0, null, 1)),
+         ZFJE00 = coalesce(m.ZFJE00, SF_YF_CFMXZFJE(m.LSDJ00, m.YPZSL0, m.HJJE00, m.ZFBL00))
+   where m.CFLSH0 = p_rx.CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N';
+  select coalesce(sum(ZFJE00), 0) into v_due
+    from YF_MZCFMX where CFLSH0 = p_rx.CFLSH0 and coalesce(SFZBY0, 'N') = 'N';
+
   if v_due > 0 then
     if p_rx.BRID00 is null then
       raise exception '%:处方%未记账,不能发药!*', p_caller, p_rx.CFLSH0;
@@ -128,17 +188,11 @@ begin
      where BRID00 = p_rx.BRID00 and JFLBID = '1';
   end if;
 
-  update YF_MZCFMX m
-     set HJJE00 = coalesce(m.HJJE00, SF_YF_CFMXZFJE(m.LSDJ00, m.YPZSL0, null, 1)),
-         ZFJE00 = v.ZFJE00
-    from VW_SF_CFMX00 v
-   where v.CFID00 = m.CFID00 and m.CFLSH0 = p_rx.CFLSH0;
-
   if v_due <> 0 then
     v_document := to_char(nextval('SQ_SF_DJH000'));
     insert into SF_FYMX00 (DJH000, DJID00, BRID00, GHID00, XMBH00, XMMC00, HJJE00, CZYXM0)
       select v_document, CFID00, p_rx.BRID00, p_rx.GHID00, to_char(YPNM00), YPMC00, ZFJE00, '药房'
-        from VW_SF_CFMX00 where CFLSH0 = p_rx.CFLSH0 order by CFID00;
+        from YF_MZCFMX where CFLSH0 = p_rx.CFLSH0 and coalesce(SFZBY0, 'N') = 'N' order by CFID00;
     insert into SF_BRFY00 (BRID00, DJH000, JE0000) values (p_rx.BRID00, v_document, v_due);
     if v_card > 0 then
       select ICKH00 into v_card_id from IC_YHXX00

@@ -65,34 +65,67 @@ begin
 end
 $$;
 
--- A draft outpatient prescription line (its prescription still priced or awaiting review, or not written
--- yet) written by a workstation carries what the pricing gives its drug, so that the charge books what
--- was priced: the drug's retail price for the line's unit (per stock unit over the stock factor, times the
--- line's factor, to 4 decimals), taken when the line is written or its drug, unit or price is changed (a
--- price change afterwards keeps it); a share the drug has (1, or one of its insurance classes', else 1);
--- and no amounts of its own (the charge works them out from price, quantity and share). The routines, which
--- run as the table's owner, write what they write.
+-- The share a line may carry for its drug: 1 (the patient pays all), or the share from 0 to 1 one of the
+-- drug's insurance classes gives; any other value (NULL and NaN too) counts as 1.
+create or replace function yf_line_share(P_YPNM00 numeric, P_ZFBL00 numeric) returns numeric
+language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
+  select case when P_ZFBL00 = 1
+                   or P_ZFBL00 between 0 and 1 and exists (select 1 from YF_YPYBLB b
+                                                     where b.YPNM00 = P_YPNM00 and b.ZFBL00 = P_ZFBL00)
+              then P_ZFBL00 else 1 end
+$$;
+
+-- A line of an outpatient or inpatient prescription that a workstation writes while the prescription is not
+-- held (charged, dispensed, or a return whose refund was drawn: those lines are the freeze guards'), whatever
+-- its state, carries what the pricing gives its drug, so that a charge books what was priced: the drug's
+-- retail price for the line's unit (per stock unit over the stock factor, times the line's factor, to 4
+-- decimals), taken when the line is written or its drug, unit or price is changed (a price change afterwards
+-- keeps it); a share the drug has (yf_line_share); and no amounts of its own (the charge works them out from
+-- price, quantity and share). It sells: its quantity and unit factor are above 0 (yf_check_sale_line). A
+-- return's lines are made by the return's routine from its source's: a workstation neither adds one nor
+-- changes what it books. The routines, which run as the tables' owner, write what they write. It reads with
+-- the owner's rights: the rules it calls are no routines of the module's.
 create or replace function yf_price_draft_line() returns trigger
-language plpgsql as $$
+language plpgsql security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
+  v_held boolean;
   v_price numeric;
 begin
-  if exists (select 1 from YF_MZCF00 c
-              where c.CFLSH0 = new.CFLSH0 and (c.CFZT00 not in ('0', '4') or c.BCCFH0 is not null)) then
+  if TG_TABLE_NAME = 'yf_mzcfmx' then
+    select c.CFZT00 in ('1', '2') or c.CFZT00 = '5' and c.BCCFH0 is not null
+           or c.CFZT00 = '0' and c.DJH000 is not null
+      into v_held from YF_MZCF00 c where c.CFLSH0 = new.CFLSH0;
+  else
+    select c.CFZT00 in ('1', '2') into v_held from YF_ZYCF00 c where c.CFLSH0 = new.CFLSH0;
+  end if;
+  if coalesce(v_held, false) then
     return new;
   end if;
+  if TG_OP = 'UPDATE' and (old.CXBZ00 = '-' or new.CXBZ00 = '-') then
+    if (new.CFLSH0, new.YPNM00, new.ZHL000, new.LSDJ00, new.YPZSL0, new.ZFBL00, new.HJJE00, new.ZFJE00, new.CXBZ00,
+        new.BCCFID, new.SFZBY0)
+       is distinct from (old.CFLSH0, old.YPNM00, old.ZHL000, old.LSDJ00, old.YPZSL0, old.ZFBL00, old.HJJE00,
+                         old.ZFJE00, old.CXBZ00, old.BCCFID, old.SFZBY0) then
+      raise exception 'yf_price_draft_line:退药明细不能修改!*';
+    end if;
+    return new;
+  end if;
+  if new.CXBZ00 = '-' then
+    raise exception 'yf_price_draft_line:退药明细只能由退药生成!*';
+  end if;
+  perform yf_check_sale_line('yf_price_draft_line', new.YPNM00, new.YPZSL0, new.ZHL000);
   if TG_OP = 'INSERT' or new.YPNM00 is distinct from old.YPNM00 or new.ZHL000 is distinct from old.ZHL000
      or new.LSDJ00 is distinct from old.LSDJ00 then
     select round(d.LSJ000 / d.K2J000 * new.ZHL000, 4) into v_price
-      from BM_YD0000 d where d.YPNM00 = new.YPNM00 and d.K2J000 > 0;
-    if v_price is not null then
-      new.LSDJ00 := v_price;
+      from BM_YD0000 d
+     where d.YPNM00 = new.YPNM00 and d.K2J000 > 0 and d.K2J000 <> 'NaN' and yf_stock_price_valid(d.LSJ000);
+    if not yf_stock_price_valid(v_price) then
+      raise exception 'yf_price_draft_line:%没有零售价,不能划价!*',
+        coalesce(yf_stock_drug_name(new.YPNM00), new.YPMC00, '');
     end if;
+    new.LSDJ00 := v_price;
   end if;
-  if new.ZFBL00 is null or new.ZFBL00 = 'NaN' or new.ZFBL00 <> 1
-     and not exists (select 1 from YF_YPYBLB b where b.YPNM00 = new.YPNM00 and b.ZFBL00 = new.ZFBL00) then
-    new.ZFBL00 := 1;
-  end if;
+  new.ZFBL00 := yf_line_share(new.YPNM00, new.ZFBL00);
   new.HJJE00 := null;
   new.ZFJE00 := null;
   return new;
@@ -103,3 +136,41 @@ drop trigger if exists yf_price_draft_line on YF_MZCFMX;
 create trigger yf_price_draft_line before insert or update on YF_MZCFMX for each row
   when (not has_table_privilege('public.yf_mzcfmx'::regclass, 'TRIGGER'))
   execute function yf_price_draft_line();
+drop trigger if exists yf_price_draft_line on YF_ZYCFMX;
+create trigger yf_price_draft_line before insert or update on YF_ZYCFMX for each row
+  when (not has_table_privilege('public.yf_zycfmx'::regclass, 'TRIGGER'))
+  execute function yf_price_draft_line();
+
+-- A prescription's state moves by a workstation's own statement only along the steps its windows take: an
+-- outpatient one from awaiting review to priced ('4' to '0'), and a draft voided ('0', '4', '5' to '3'; an
+-- inpatient one from '0' or '5'). Every other step (a charge, a dispensing, a return, its review) is a
+-- routine's, and nothing comes back: a void prescription stays void, a return stays a return, and neither
+-- the source a prescription follows nor its charge document changes. Held prescriptions are the freeze
+-- guards' besides.
+create or replace function yf_guard_prescription_steps() returns trigger
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+begin
+  if new.BCCFH0 is distinct from old.BCCFH0 then
+    raise exception 'yf_guard_prescription:处方的被冲处方号不能修改!*';
+  end if;
+  if new.DJH000 is distinct from old.DJH000 then
+    raise exception 'yf_guard_prescription:处方的记账单据号不能修改!*';
+  end if;
+  if new.CFZT00 is distinct from old.CFZT00
+     and not ((old.CFZT00 || '>' || coalesce(new.CFZT00, ''))
+              = any (case when TG_TABLE_NAME = 'yf_mzcf00' then array['4>0', '0>3', '4>3', '5>3']
+                          else array['0>3', '5>3'] end)) then
+    raise exception 'yf_guard_prescription:处方状态不能由%改为%!*', old.CFZT00, coalesce(new.CFZT00, '');
+  end if;
+  return new;
+end
+$$;
+
+drop trigger if exists yf_prescription_steps on YF_MZCF00;
+create trigger yf_prescription_steps before update on YF_MZCF00 for each row
+  when (not has_table_privilege('public.yf_mzcf00'::regclass, 'TRIGGER'))
+  execute function yf_guard_prescription_steps();
+drop trigger if exists yf_prescription_steps on YF_ZYCF00;
+create trigger yf_prescription_steps before update on YF_ZYCF00 for each row
+  when (not has_table_privilege('public.yf_zycf00'::regclass, 'TRIGGER'))
+  execute function yf_guard_prescription_steps();

@@ -2,11 +2,12 @@
 -- does after success.
 
 -- Charges and dispenses one positive outpatient prescription of the pharmacy that is in '5', '0' or '4':
--- the total is the sum of the line amounts (each rounded by the line mode and digits) rounded by the total
--- mode and digits; one charge document from SQ_SF_DJH000 carries it as a fee line of the drug class's fee
--- item and as the patient's charge; the header becomes '2' with the charge and dispensing dates, the
--- dispenser and (when given) the checker; stock falls as SP_YF_MZCFCK takes it. Refusals carry their
--- user text before "!*".
+-- the total is the sum of the line amounts, each its price as priced times its quantity rounded by the line
+-- mode and digits, rounded by the total mode and digits (a line that sells nothing, yf_check_sale_line, or
+-- whose price the books cannot keep is refused); one charge document from SQ_SF_DJH000 carries it as a fee
+-- line of the drug class's fee item and as the patient's charge; the header becomes '2' with the charge and
+-- dispensing dates, the dispenser and (when given) the checker; stock falls as SP_YF_MZCFCK takes it.
+-- Refusals carry their user text before "!*".
 create or replace procedure SP_YF_MZCFFY(
   P_YFBMBH numeric,
   P_CFLSH0 varchar,
@@ -21,6 +22,7 @@ create or replace procedure SP_YF_MZCFFY(
 language plpgsql as $$
 declare
   v_rx YF_MZCF00%rowtype;
+  v_line record;
   v_total numeric;
   v_document varchar;
 begin
@@ -43,7 +45,15 @@ begin
     raise exception 'SP_YF_MZCFFY:退药处方%不能发药!*', P_CFLSH0;
   end if;
 
-  select coalesce(sum(SF_YF_EXROUND(coalesce(m.YPZSL0, 0) * coalesce(m.LSDJ00, 0),
+  for v_line in
+    select m.YPNM00, m.YPZSL0, m.ZHL000, m.LSDJ00 from YF_MZCFMX m
+     where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
+     order by m.CFID00
+  loop
+    perform yf_check_sale_line('SP_YF_MZCFFY', v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000);
+    perform yf_check_charged_line('SP_YF_MZCFFY', v_line.YPNM00, v_line.LSDJ00, null);
+  end loop;
+  select coalesce(sum(SF_YF_EXROUND(m.YPZSL0 * m.LSDJ00,
                                     coalesce(P_CFMXJE_CZFS, 0), coalesce(P_CFMXJE_SRWS, 2))), 0)
     into v_total
     from YF_MZCFMX m

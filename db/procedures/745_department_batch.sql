@@ -23,8 +23,9 @@ create view VW_YF_MZKSLYMX as
 
 -- Takes the stock of an inpatient prescription's dispensable lines (not brought by the patient, not taken
 -- over): what is not returned, (YPZSL0 - ZCXSL0) x ZHL000 dose units a line, in drug order so two runs never
--- wait on each other in a circle. A prescription returned in full is refused; short stock raises as the
--- stock routine does; both under P_CALLER. Every inpatient dispensing takes its stock here.
+-- wait on each other in a circle. A prescription returned in full and one with a line that sells nothing
+-- (yf_check_sale_line) are refused; short stock raises as the stock routine does; all under P_CALLER. Every
+-- inpatient dispensing takes its stock here.
 create or replace procedure SP_YF_ZYCFCK(
   P_CFLSH0 varchar,
   P_YFBMBH numeric,
@@ -41,11 +42,12 @@ begin
     raise exception '%:处方%已全部退药,不能发药!*', P_CALLER, P_CFLSH0;
   end if;
   for v_line in
-    select m.CFID00, m.YPNM00, (coalesce(m.YPZSL0, 0) - coalesce(m.ZCXSL0, 0)) * coalesce(m.ZHL000, 1) QTY
+    select m.CFID00, m.YPNM00, m.YPZSL0, m.ZHL000, (m.YPZSL0 - coalesce(m.ZCXSL0, 0)) * m.ZHL000 QTY
       from YF_ZYCFMX m
      where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'
      order by m.YPNM00, m.CFID00
   loop
+    perform yf_check_sale_line(P_CALLER, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000);
     if v_line.QTY > 0 then
       call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'ZYFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
                         P_CALLER);

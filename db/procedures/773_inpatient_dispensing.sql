@@ -50,13 +50,25 @@ end
 $$;
 
 -- Charges an entered inpatient prescription (its header locked by the caller) to the stay: one fee row a
--- dispensable line under a new charge document, the amount added to the stay's costs, the header billed.
-create or replace procedure yf_charge_inpatient_prescription(p_rx YF_ZYCF00)
+-- dispensable line under a new charge document, its price as priced times its quantity, the amount added to
+-- the stay's costs, the header billed. A line that sells nothing (yf_check_sale_line) or whose price the
+-- books cannot keep is refused, under P_CALLER.
+create or replace procedure yf_charge_inpatient_prescription(p_rx YF_ZYCF00, p_caller varchar)
 language plpgsql as $$
 declare
-  v_document varchar := to_char(nextval('SQ_SF_DJH000'));
+  v_line record;
+  v_document varchar;
   v_total numeric;
 begin
+  for v_line in
+    select m.YPNM00, m.YPZSL0, m.ZHL000, m.LSDJ00 from YF_ZYCFMX m
+     where m.CFLSH0 = p_rx.CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'
+     order by m.CFID00
+  loop
+    perform yf_check_sale_line(p_caller, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000);
+    perform yf_check_charged_line(p_caller, v_line.YPNM00, v_line.LSDJ00, null);
+  end loop;
+  v_document := to_char(nextval('SQ_SF_DJH000'));
   insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)
     select v_document, CFID00, p_rx.ZYID00, to_char(YPNM00), YPMC00, round(LSDJ00 * YPZSL0, 2), '药房'
       from YF_ZYCFMX
@@ -106,7 +118,7 @@ begin
     raise exception 'SP_YF_ZYCFCL:处方%的状态不允许发药!*', P_CFLSH0;
   end if;
   if v_rx.CFZT00 = '0' then
-    call yf_charge_inpatient_prescription(v_rx);
+    call yf_charge_inpatient_prescription(v_rx, 'SP_YF_ZYCFCL');
   end if;
   call SP_YF_ZYCFCK(P_CFLSH0, P_YFBMBH, P_CZYBH0, 'SP_YF_ZYCFCL');
   update YF_ZYCF00

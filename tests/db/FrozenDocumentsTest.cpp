@@ -544,9 +544,11 @@ TEST_F(FrozenDocuments, AReturnGivesBackWhatItsSourceGave)
             } catch (const DbError& e) {
                 refusal = e.Message();
             }
-            // An outpatient return's lines are held while it waits: the write itself is refused.
+            // An outpatient return's lines are held while it waits, and a workstation changes nothing an
+            // inpatient one books: the write itself is refused.
             EXPECT_TRUE(refusal.contains(u"与原处方明细不符,不能退药!"_s)
-                || (k == 0 && refusal.contains(u"单据已经确认,不能修改!"_s)))
+                || (k == 0 && refusal.contains(u"单据已经确认,不能修改!"_s))
+                || (k == 1 && refusal.contains(u"退药明细不能修改!"_s)))
                 << change.Text().toStdString() << ": " << refusal.toStdString();
             EXPECT_EQ(Books(), before) << change.Text().toStdString();
         }

@@ -321,11 +321,8 @@ TEST_F(InpatientPricingSuite, ModificationAndDeletionKeepToTheLoadedUnprocessedP
     EXPECT_EQ(form->EdtXM->text(), u"黄四"_s);
     ASSERT_EQ(form->QueryCFMX->RecordCount(), 1);
     form->QueryCFMXCSL000SetText(u"5"_s);
-    {
-        const std::unique_ptr<Database> billing = testDb->Connect();
-        billing->Execute(u"update YF_ZYCF00 set CFZT00 = '1' where CFLSH0 = :N"_sql, n);
-        billing->Execute(u"commit"_sql);
-    }
+    // The ward's billing bills it meanwhile.
+    testDb->Exec(u"update YF_ZYCF00 set CFZT00 = '1' where CFLSH0 = :N"_sql, n);
     prompter.Reset();
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"处方已处理,无法修改!"_s});

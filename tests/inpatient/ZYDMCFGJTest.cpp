@@ -135,9 +135,8 @@ TEST_F(InpatientPricingSuite, TwoWorkstationsModifyingAndDispensingOneWins)
     prompter.Reset();
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
-    const std::unique_ptr<Database> dispensing = testDb->Connect();
-    dispensing->Execute(u"update YF_ZYCF00 set CFZT00 = '2' where CFLSH0 = :N and CFZT00 = '0'"_sql, n);
-    dispensing->Execute(u"commit"_sql);
+    // Dispensed meanwhile (its own routine is the dispensing window's).
+    testDb->Exec(u"update YF_ZYCF00 set CFZT00 = '2' where CFLSH0 = :N and CFZT00 = '0'"_sql, n);
     EXPECT_EQ(Scalar(u"select h.CFZT00 || '/' || m.CSL000 from YF_ZYCF00 h join YF_ZYCFMX m on m.CFLSH0 = h.CFLSH0 "
                      "where h.CFLSH0 = :N"_sql,
                   n),
@@ -150,8 +149,7 @@ TEST_F(InpatientPricingSuite, TwoWorkstationsModifyingAndDispensingOneWins)
     ASSERT_EQ(form->EditMode, 2);
     form->IEdtYSExit();
     form->QueryCFMXCSL000SetText(u"3"_s);
-    dispensing->Execute(u"update YF_ZYCF00 set CFZT00 = '2' where CFLSH0 = :N and CFZT00 = '0'"_sql, n);
-    dispensing->Execute(u"commit"_sql);
+    testDb->Exec(u"update YF_ZYCF00 set CFZT00 = '2' where CFLSH0 = :N and CFZT00 = '0'"_sql, n);
     prompter.Reset();
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"处方已处理,无法修改!"_s});

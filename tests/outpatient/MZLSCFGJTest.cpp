@@ -173,12 +173,8 @@ TEST_F(WalkInSuite, SavingAPrescriptionChargedMeanwhileIsRefused)
     ASSERT_EQ(form->EditMode, 2);
     form->QueryCFMX->First();
     form->QueryCFMXCSL000SetText(u"5"_s);
-    // The charging desk charges it on its own connection.
-    {
-        const std::unique_ptr<Database> desk = testDb->Connect();
-        desk->Execute(u"update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = :N"_sql, n);
-        desk->Execute(u"commit"_sql);
-    }
+    // The charging desk charges it meanwhile.
+    testDb->Exec(u"update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = :N"_sql, n);
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"处方状态已发生变化，不得修改"_s});
     EXPECT_EQ(form->EditMode, 0);

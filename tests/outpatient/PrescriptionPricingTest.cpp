@@ -20,10 +20,10 @@ protected:
     {
         DbSuite::SetUp();
         tables.Unprocessed = u" and CFZT00 = '0'"_sql;
-        tables.Fields = {u"CFLSH0"_s, u"YPNM00"_s, u"YPMC00"_s, u"LSDJ00"_s, u"YPZSL0"_s};
+        tables.Fields = {u"CFLSH0"_s, u"YPNM00"_s, u"YPMC00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"YPZSL0"_s};
         writes = PricedLineWrites(tables);
         lines = std::make_unique<Query>(
-            u"select CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0 from YF_MZCFMX where CFLSH0 = :CFLSH0 "
+            u"select CFID00, CFLSH0, YPNM00, YPMC00, ZHL000, LSDJ00, YPZSL0 from YF_MZCFMX where CFLSH0 = :CFLSH0 "
             "order by CFID00"_sql);
         lines->SetUpdateObject(&writes);
         lines->SetCachedUpdates(true);
@@ -39,8 +39,8 @@ protected:
         testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, CFZT00, BRXM00, CFZJE0, CFSRBZ) "
                      "values (:NO, 401, :ZT, '陈二', 24.00, '1')"_sql,
             {{u"NO"_s, no}, {u"ZT"_s, state}});
-        testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0) "
-                     "values (nextval('SQ_YS_CFMX00_CFID00'), :NO, 1001, '阿莫西林胶囊', 12, 2)"_sql,
+        testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, ZHL000, LSDJ00, YPZSL0) "
+                     "values (nextval('SQ_YS_CFMX00_CFID00'), :NO, 1001, '阿莫西林胶囊', 24, 12, 2)"_sql,
             {{u"NO"_s, no}});
     }
     void Open(const QString& no)
@@ -54,6 +54,7 @@ protected:
         lines->FieldByName(u"CFLSH0"_s).SetAsString(no);
         lines->FieldByName(u"YPNM00"_s).SetAsString(u"1001"_s);
         lines->FieldByName(u"YPMC00"_s).SetAsString(u"阿莫西林胶囊"_s);
+        lines->FieldByName(u"ZHL000"_s).SetAsFloat(24);
         lines->FieldByName(u"LSDJ00"_s).SetAsFloat(12);
         lines->FieldByName(u"YPZSL0"_s).SetAsString(QString::number(quantity));
         lines->Post();
