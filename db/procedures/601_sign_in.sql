@@ -41,11 +41,11 @@ create table if not exists yf_signed_in (
 );
 create unique index if not exists yf_signed_in_once on yf_signed_in (pid, backend_start, YGBH00, coalesce(BMBH00, -1));
 
--- The tables that say who acts for which department and how one signs in: the module's role reads them, and
--- only the sign-in routines write them (yf_grant_roles).
+-- The tables that say who acts for which department and how one signs in (kind 'sign-in' in the map): the
+-- module's role reads them, and only the sign-in routines write them (yf_grant_roles).
 create or replace function yf_sign_in_tables() returns text[]
 language sql immutable as $$
-  select array['xt_yhbmqx', 'bm_ygbm00', 'ic_yhxx00', 'xt_yyxt00']
+  select yf_mapped_tables('sign-in')
 $$;
 
 -- The keys of the password forms are the owner's: every other role reads and writes the other parameters only.
