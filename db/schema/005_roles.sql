@@ -10,6 +10,28 @@
 --   test_role:   '' except for the test command: may pin the clock, nothing else.
 -- Tables and sequences the owner makes later (a test's fixture, a site's own table) get the same rights.
 
+-- Who this session is: its backend's pid and the backend's start, so that a pid the server hands out again is
+-- another session. The sign-in notes it (yf_signed_in), and the department checks, the work rows' stamp and
+-- their policy ask it. A session sees its own start; the owner's routines see the start of the module role's
+-- sessions through pg_read_all_stats.
+create or replace function yf_this_session() returns table (pid integer, started timestamptz)
+language sql stable as $$
+  select a.pid, a.backend_start from pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a
+$$;
+
+-- Whether the session of the pid and start has ended (one whose start cannot be read runs still); the work rows
+-- keep the start in seconds since 1970.
+create or replace function yf_session_ended(p_pid integer, p_started timestamptz) returns boolean
+language sql stable as $$
+  select not exists (select 1 from pg_catalog.pg_stat_get_activity(p_pid) a
+                      where a.backend_start = p_started or a.backend_start is null)
+$$;
+create or replace function yf_session_ended(p_pid numeric, p_started numeric) returns boolean
+language sql stable as $$
+  select not exists (select 1 from pg_catalog.pg_stat_get_activity(p_pid::integer) a
+                      where extract(epoch from a.backend_start) = p_started or a.backend_start is null)
+$$;
+
 -- The tables only routines write: stock, batches, the stock ledger, drug prices, account balances, the
 -- card payments credited to them and the charges booked against them (fee lines, the patient's charge
 -- documents and how each was paid): those of kind 'kept' in the map (yf_table_map). The module's role reads
