@@ -62,6 +62,29 @@ begin
 end
 $$;
 
+-- The departments this session signed in for, for the guards of drafts, which call it as the workstation once a
+-- row (yf_signed_in_at asked for each department they name cost several reads a row): NULL in the owner's own
+-- sessions, which act for every department, and none in a session that never signed in.
+create or replace function yf_session_departments() returns numeric[]
+language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  r record;
+begin
+  select pg_has_role(session_user, c.relowner, 'MEMBER') owners, t.started,
+         (select coalesce(array_agg(s.BMBH00) filter (where s.BMBH00 is not null), '{}') from public.yf_signed_in s
+           where s.pid = t.pid and s.backend_start = t.started) departments
+    into r
+    from pg_class c, public.yf_this_session() t where c.oid = 'public.yf_signed_in'::regclass;
+  if r.owners then
+    return null;
+  end if;
+  if r.started is null then
+    raise exception 'yf_session_start:无法确认当前数据库会话,不能登录!*';
+  end if;
+  return r.departments;
+end
+$$;
+
 -- How a refusal names the department: "本库房" for a store, else "本药房". Read only when refusing: the
 -- check itself is made on every call.
 create or replace function yf_department_place(P_BMBH00 numeric) returns varchar

@@ -187,7 +187,8 @@ $$;
 --      document's steps, no other column changes but the writable ones (a register that falls only falls),
 --      and it is neither deleted nor inserted already booked;
 --   3. its departments (yf_document_departments): the row as it was and as it becomes names one the session
---      signed in for (yf_signed_in_at), and the department that made it never changes.
+--      signed in for, and the department that made it never changes. The session's departments are read
+--      once a row (yf_session_departments), a line's header once for its state and its departments.
 -- The functions compare the kept columns by name, each with its type's equality (building the rows as
 -- documents cost more than the rest of a routine's checks), so they are made when every table has all its
 -- columns: by finish.sql, after the other files. Whoever may make triggers on a table passes them: its owner,
@@ -205,9 +206,15 @@ declare
   header_held text;
   header_key text;
   only_rows text;
-  names_ours text;
-  own_ours text;
+  named text;
+  own text;
   maker text;
+  is_line boolean;
+  shared boolean;
+  -- Whether a list of departments (an expression of numeric[]) names one the session signed in for: in the
+  -- owner's session (deps NULL) any department it names.
+  ours constant text := 'coalesce((%1$s) && deps, cardinality(array_remove(%1$s, null)) > 0)';
+  signed_in constant text := '(deps is null or cardinality(deps) > 0)';
 begin
   -- Every table of the lists is in the map as a document, its lines or work rows guarded by yf_guard.
   select string_agg(x.tab, ', ' order by x.tab) into missing
@@ -228,35 +235,57 @@ begin
     body := '';
     select coalesce(string_agg(w.col, ',' order by w.col), '') into writable
       from yf_writable_when_held() w where w.tab = t.tab;
+    dep := null;
+    named := null;
+    own := null;
+    for dep in select * from yf_document_departments() x where x.tab = t.tab loop
+      -- "%1$s" stands for the row (old, new or the header h) whose columns are read.
+      select 'array[' || string_agg(format('%%1$s.%I', c), ', ') || ']::numeric[]' into named
+        from unnest(string_to_array(dep.cols, ',')) c;
+      select coalesce('array[' || string_agg(format('%%1$s.%I', c), ', ') || ']::numeric[]', '''{}''::numeric[]')
+        into own from unnest(string_to_array(dep.own, ',')) c;
+    end loop;
+    if named is null then
+      dep := null;
+    end if;
 
-    -- 1. A line of a booked header.
+    -- 1. A line of a booked header; its departments read in the same look at the header when they are its.
     select * into l from yf_document_lines() x where x.tab = t.tab;
-    if found then
+    is_line := found;
+    shared := is_line and named is not null and dep.header = l.header and dep.link = l.link;
+    if is_line then
       select string_agg(format('coalesce(h.%I::text = any (%L::text[])%s, false)', s.col,
                                string_to_array(s.held, ','),
                                case when s.only_with <> '' then format(' and h.%I is not null', s.only_with) end),
                         ' or ')
         into header_held from yf_held_documents() s where s.tab = l.header;
       select min(s.key) into header_key from yf_held_documents() s where s.tab = l.header;
+      if shared and dep.key is distinct from header_key then
+        raise exception 'the lines % read their header % by % and by %', t.tab, l.header, header_key, dep.key;
+      end if;
       body := body || format($b$
         if TG_OP <> 'INSERT' then
-          select %1$s into held_before from %2$I h where h.%3$I = old.%4$I for share;
+          select %1$s%5$s into held_before%6$s from %2$I h where h.%3$I = old.%4$I for share;
+          header_before := found;
           held_before := coalesce(held_before, false);
         end if;
         if TG_OP = 'UPDATE' and new.%4$I is not distinct from old.%4$I then
           held_after := held_before;
         elsif TG_OP <> 'DELETE' then
-          select %1$s into held_after from %2$I h where h.%3$I = new.%4$I for share;
+          select %1$s%5$s into held_after%7$s from %2$I h where h.%3$I = new.%4$I for share;
           held_after := coalesce(held_after, false);
         end if;
         if TG_OP = 'DELETE' and held_before then
           raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
         end if;
         if TG_OP = 'INSERT' and held_after
-           or TG_OP = 'UPDATE' and (held_before or held_after) and (%5$s) then
+           or TG_OP = 'UPDATE' and (held_before or held_after) and (%8$s) then
           raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
         end if;$b$,
         header_held, l.header, header_key, l.link,
+        case when shared then ', ' || format(named, 'h') else '' end,
+        case when shared then ', named_before' else '' end,
+        case when shared then ', named_after' else '' end,
         yf_kept_columns_changed(l.tab, writable) || ' or ' || yf_falling_columns_raised(l.tab));
     end if;
 
@@ -285,15 +314,11 @@ begin
         yf_kept_columns_changed(d.tab, d.col || ',' || writable) || ' or ' || yf_falling_columns_raised(d.tab));
     end loop;
 
-    -- 3. Its departments. "%1$s" stands for the row (old, new or the header h) whose columns are read.
-    select * into dep from yf_document_departments() x where x.tab = t.tab;
-    if found then
-      select string_agg(format('(%%1$s.%1$I is not null and yf_signed_in_at(%%1$s.%1$I))', c), ' or ')
-        into names_ours from unnest(string_to_array(dep.cols, ',')) c;
-      select coalesce(string_agg(format('(%%1$s.%1$I is not null and yf_signed_in_at(%%1$s.%1$I))', c), ' or '),
-                      'false')
-        into own_ours from unnest(string_to_array(dep.own, ',')) c;
+    -- 3. Its departments.
+    if named is not null then
       maker := split_part(dep.cols, ',', 1);
+      body := body || $b$
+        deps := yf_session_departments();$b$;
       if dep.header = '' then
         body := body || format($b$
         if TG_OP <> 'INSERT' then
@@ -303,22 +328,33 @@ begin
           ours_after := %2$s;
         end if;
         moved := TG_OP = 'UPDATE' and new.%3$I is distinct from old.%3$I;$b$,
-          format(names_ours, 'old'), format(names_ours, 'new'), maker);
+          format(ours, format(named, 'old')), format(ours, format(named, 'new')), maker);
       else
+        if not shared then
+          body := body || format($b$
+        if TG_OP <> 'INSERT' then
+          select %1$s into named_before from %2$I h where h.%3$I = old.%4$I;
+          header_before := found;
+        end if;
+        if TG_OP = 'INSERT' or TG_OP = 'UPDATE' and new.%4$I is distinct from old.%4$I then
+          select %1$s into named_after from %2$I h where h.%3$I = new.%4$I;
+        end if;$b$,
+            format(named, 'h'), dep.header, dep.key, dep.link);
+        end if;
         body := body || format($b$
         if TG_OP <> 'INSERT' then
-          select %1$s into ours_before from %2$I h where h.%3$I = old.%4$I;
           -- A line whose header is gone (a document deleted header first) is any signed-in session's to clear.
-          ours_before := case when found then coalesce(ours_before, false) else yf_signed_in_at(null) end
-                         or %5$s;
+          ours_before := case when header_before then coalesce(%1$s, false) else %2$s end or %3$s;
         end if;
-        if TG_OP = 'UPDATE' and new.%4$I is not distinct from old.%4$I then
-          ours_after := ours_before or %6$s;
+        if TG_OP = 'UPDATE' and new.%6$I is not distinct from old.%6$I then
+          ours_after := ours_before or %5$s;
         elsif TG_OP <> 'DELETE' then
-          select %1$s into ours_after from %2$I h where h.%3$I = new.%4$I;
-          ours_after := coalesce(ours_after, false) or %6$s;
+          ours_after := coalesce(%4$s, false) or %5$s;
         end if;$b$,
-          format(names_ours, 'h'), dep.header, dep.key, dep.link, format(own_ours, 'old'), format(own_ours, 'new'));
+          format(ours, 'named_before'), signed_in,
+          case when dep.own = '' then 'false' else format(ours, format(own, 'old')) end,
+          format(ours, 'named_after'), case when dep.own = '' then 'false' else format(ours, format(own, 'new')) end,
+          dep.link);
       end if;
       body := body || format($b$
         if not (ours_before and ours_after) and TG_OP = 'UPDATE' and %s then
@@ -326,7 +362,7 @@ begin
           ours_after := true;
         end if;
         if not (ours_before and ours_after) then
-          if not yf_signed_in_at(null) then
+          if not %s then
             raise exception using message = 'yf_guard_department:没有登录科室,不能修改单据!*', errcode = 'YF004';
           end if;
           raise exception using message = 'yf_guard_department:单据不属于本科室,不能修改!*', errcode = 'YF004';
@@ -335,7 +371,8 @@ begin
           raise exception using message = 'yf_guard_department:单据的所属科室不能修改!*', errcode = 'YF004';
         end if;$b$,
         case when dep.alone = '' then 'false'
-             else format('not (%s) and %s', yf_kept_columns_changed(dep.tab, dep.alone), dep.alone_when) end);
+             else format('not (%s) and %s', yf_kept_columns_changed(dep.tab, dep.alone), dep.alone_when) end,
+        signed_in);
     end if;
 
     execute format($f$
@@ -344,6 +381,10 @@ begin
       declare
         held_before boolean := false;
         held_after boolean := false;
+        header_before boolean := false;
+        named_before numeric[];
+        named_after numeric[];
+        deps numeric[];
         ours_before boolean := true;
         ours_after boolean := true;
         moved boolean := false;

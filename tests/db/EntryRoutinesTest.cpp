@@ -196,6 +196,7 @@ TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignI
         {"sf_yk_getlsh", "draws a document number"},
         {"yf_sign_in", "the sign-in itself"},
         {"yf_signed_in_at", "the check itself, which the guards of drafts call as the workstation"},
+        {"yf_session_departments", "the check itself: the departments the guards of drafts ask once a row"},
         {"yf_check_checker_password", "the sign-in of a second person"},
         {"yf_verify_operator_password", "the operator's own password check, a sign-in"},
         {"sp_xt_tsxz00", "reads the rule of a registration"},

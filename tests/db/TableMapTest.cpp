@@ -117,8 +117,9 @@ TEST(TableMap, NoViewWritesATableForTheModule)
     } writes[] = {
         {"the batches a document moved", u"update VW_YF_YPXHL0 set JZRQ00 = '20000101'"_sql},
         {"the stock ledger", u"update VW_YF_YPPDXHL set JZSJ00 = '00:00:00'"_sql},
-        {"a staff member", u"insert into VW_YF_CFYS (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00)"
-                           " values (99999, '冒名', 'X99', 401, '1')"_sql},
+        {"a staff member",
+            u"insert into VW_YF_CFYS (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00)"
+            " values (99999, '冒名', 'X99', 401, '1')"_sql},
         {"a staff member's badge", u"update VW_YF_FHR000 set XKH000 = 'X' || XKH000"_sql},
         {"a prescription's line", u"delete from VW_SF_CFMX00"_sql},
     };
@@ -133,9 +134,9 @@ TEST(TableMap, NoViewWritesATableForTheModule)
         books);
 
     // The session's own lists are still written through their views.
-    const Sql own[] = {u"insert into YF_CFLSH0 values ('M0001')"_sql,
-        u"insert into YF_BQTYKD_TEMP (YPQLPC) values (1)"_sql,
-        u"insert into YF_YPCKMX_TEMP (YPNM00, CKSL00) values (1001, 1)"_sql};
+    const Sql own[]
+        = {u"insert into YF_CFLSH0 values ('M0001')"_sql, u"insert into YF_BQTYKD_TEMP (YPQLPC) values (1)"_sql,
+            u"insert into YF_YPCKMX_TEMP (YPNM00, CKSL00) values (1001, 1)"_sql};
     for (const Sql& sql : own)
         EXPECT_EQ(Tried(*module, sql), QString()) << sql.Text().toStdString();
 }
