@@ -1,9 +1,7 @@
 -- Runs after schema, procedures and demo data are loaded.
--- The held documents' guards name every column their tables have now.
-do $$ begin perform yf_freeze_documents(); end $$;
-do $$ begin perform yf_guard_document_departments(); end $$;
-drop function yf_freeze_documents(), yf_guard_document_departments(), yf_kept_columns_changed(text, text),
-  yf_falling_columns_raised(text);
+-- The documents' guards name every column their tables have now.
+do $$ begin perform yf_make_guards(); end $$;
+drop function yf_make_guards(), yf_kept_columns_changed(text, text), yf_falling_columns_raised(text);
 do $$ begin perform yf_attach_empty_string_triggers(); end $$;
 do $$ begin perform yf_fix_search_paths(); end $$;
 do $$ begin perform yf_secure_routines(); end $$;

@@ -28,8 +28,8 @@ insert into yf_password_held (YGBH00)
   select distinct YGBH00 from BM_YGBM00 where nullif(trim(YHKL00), '') is not null
   on conflict (YGBH00) do nothing;
 
--- Who signed in on which session of the server: a session is its backend's pid with the backend's start, so
--- a pid the server hands out again inherits nothing. BMBH00 is the department the person signed in for; NULL
+-- Who signed in on which session of the server: a session is its backend's pid with the backend's start
+-- (yf_this_session), so a pid the server hands out again inherits nothing. BMBH00 is the department the person signed in for; NULL
 -- for a second person whose password a check took during the session. Only the sign-in routines write it
 -- and only the department check (yf_acts_for) reads it: the module's role neither.
 create table if not exists yf_signed_in (
@@ -41,11 +41,11 @@ create table if not exists yf_signed_in (
 );
 create unique index if not exists yf_signed_in_once on yf_signed_in (pid, backend_start, YGBH00, coalesce(BMBH00, -1));
 
--- The tables that say who acts for which department and how one signs in: the module's role reads them, and
--- only the sign-in routines write them (yf_grant_roles).
+-- The tables that say who acts for which department and how one signs in (kind 'sign-in' in the map): the
+-- module's role reads them, and only the sign-in routines write them (yf_grant_roles).
 create or replace function yf_sign_in_tables() returns text[]
 language sql immutable as $$
-  select array['xt_yhbmqx', 'bm_ygbm00', 'ic_yhxx00', 'xt_yyxt00']
+  select yf_mapped_tables('sign-in')
 $$;
 
 -- The keys of the password forms are the owner's: every other role reads and writes the other parameters only.
@@ -301,12 +301,12 @@ begin
 end
 $$;
 
--- The start of this session's backend (NULL in the owner's own sessions). The owner must be able to read it,
--- holding the rights of the roles that sign in (or pg_read_all_stats); else nobody can sign in.
+-- The start of this session's backend (yf_this_session; NULL in the owner's own sessions). The owner must be
+-- able to read it, holding the rights of the roles that sign in (or pg_read_all_stats); else nobody can sign in.
 create or replace function yf_session_start() returns timestamptz
 language plpgsql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
-  started timestamptz := (select backend_start from pg_stat_get_activity(pg_backend_pid()));
+  started timestamptz := (select s.started from yf_this_session() s);
 begin
   if started is null and not yf_session_is_owners() then
     raise exception 'yf_session_start:无法确认当前数据库会话,不能登录!*';
@@ -323,11 +323,10 @@ $$;
 create or replace function yf_note_signed_in(p_staff numeric, p_dept numeric) returns void
 language sql volatile set search_path = public, oracle, pg_catalog, pg_temp as $$
   delete from yf_signed_in s
-   where not exists (select 1 from pg_stat_get_activity(s.pid) a
-                      where a.backend_start = s.backend_start or a.backend_start is null)
-      or (p_dept is not null and s.pid = pg_backend_pid());
+   where yf_session_ended(s.pid, s.backend_start)
+      or (p_dept is not null and s.pid = (select t.pid from yf_this_session() t));
   insert into yf_signed_in (pid, backend_start, YGBH00, BMBH00)
-  select pg_backend_pid(), started, p_staff,
+  select (select t.pid from yf_this_session() t), started, p_staff,
          case when exists (select 1 from BM_YGBM00 y
                             where y.YGBH00 = p_staff and coalesce(y.CZBZ00, 1) <> 2
                               and (y.BMBH00 = p_dept

@@ -20,10 +20,9 @@ begin
                     and (y.BMBH00 = P_BMBH00
                          or exists (select 1 from public.XT_YHBMQX q
                                      where q.YGBH00 = y.YGBH00 and q.BMBH00 = P_BMBH00))) staff,
-         pg_has_role(session_user, c.relowner, 'MEMBER') owners,
-         (select a.backend_start from pg_stat_get_activity(pg_backend_pid()) a) started
+         pg_has_role(session_user, c.relowner, 'MEMBER') owners, t.pid, t.started
     into r
-    from pg_class c where c.oid = 'public.yf_signed_in'::regclass;
+    from pg_class c, public.yf_this_session() t where c.oid = 'public.yf_signed_in'::regclass;
   if not r.staff then
     return false;
   end if;
@@ -35,7 +34,7 @@ begin
   end if;
   -- The session's few rows read once: the person among them, and the department among them.
   return coalesce((select bool_or(s.YGBH00 = P_YGBH00) and bool_or(s.BMBH00 = P_BMBH00) from public.yf_signed_in s
-                    where s.pid = pg_backend_pid() and s.backend_start = r.started), false);
+                    where s.pid = r.pid and s.backend_start = r.started), false);
 end
 $$;
 
@@ -45,18 +44,44 @@ $$;
 create or replace function yf_signed_in_at(P_BMBH00 numeric, P_YGBH00 numeric default null) returns boolean
 language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
-  started timestamptz;
+  r record;
 begin
-  if public.yf_session_is_owners() then
+  select pg_has_role(session_user, c.relowner, 'MEMBER') owners, t.pid, t.started
+    into r
+    from pg_class c, public.yf_this_session() t where c.oid = 'public.yf_signed_in'::regclass;
+  if r.owners then
     return true;
   end if;
-  started := public.yf_session_start();
-  return exists (select 1 from public.yf_signed_in s
-                  where s.pid = pg_backend_pid() and s.backend_start = started
-                    and s.BMBH00 = coalesce(P_BMBH00, s.BMBH00))
-     and (P_YGBH00 is null
-          or exists (select 1 from public.yf_signed_in s
-                      where s.pid = pg_backend_pid() and s.backend_start = started and s.YGBH00 = P_YGBH00));
+  if r.started is null then
+    raise exception 'yf_session_start:无法确认当前数据库会话,不能登录!*';
+  end if;
+  -- The session's few rows read once.
+  return coalesce((select bool_or(s.BMBH00 = coalesce(P_BMBH00, s.BMBH00))
+                          and (P_YGBH00 is null or bool_or(s.YGBH00 = P_YGBH00))
+                     from public.yf_signed_in s where s.pid = r.pid and s.backend_start = r.started), false);
+end
+$$;
+
+-- The departments this session signed in for, for the guards of drafts, which call it as the workstation once a
+-- row (yf_signed_in_at asked for each department they name cost several reads a row): NULL in the owner's own
+-- sessions, which act for every department, and none in a session that never signed in.
+create or replace function yf_session_departments() returns numeric[]
+language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  r record;
+begin
+  select pg_has_role(session_user, c.relowner, 'MEMBER') owners, t.started,
+         (select coalesce(array_agg(s.BMBH00) filter (where s.BMBH00 is not null), '{}') from public.yf_signed_in s
+           where s.pid = t.pid and s.backend_start = t.started) departments
+    into r
+    from pg_class c, public.yf_this_session() t where c.oid = 'public.yf_signed_in'::regclass;
+  if r.owners then
+    return null;
+  end if;
+  if r.started is null then
+    raise exception 'yf_session_start:无法确认当前数据库会话,不能登录!*';
+  end if;
+  return r.departments;
 end
 $$;
 

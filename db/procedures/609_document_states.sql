@@ -133,123 +133,6 @@ language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
      and a.attname::text <> all (string_to_array(unchecked, ','))
 $$;
 
--- Makes the triggers of the lists above: per held state of a header, one for its updates and deletes and
--- one for its inserts, whose function of its own lets the state move only along the document's steps, keeps
--- every other column but the writable ones (a register that falls only falling) and refuses deletes and
--- inserts; per line table, a function of
--- its own that reads its header's state (a plan kept for the session) and holds the header while the line is
--- written, so that a confirmation waits for it. The functions compare the kept columns by name, each with
--- its type's equality (building the rows as documents cost more than the rest of a routine's checks), so
--- they are made when every table has all its columns: by finish.sql, after the other files.
--- Whoever may make triggers on a table passes them: its owner, whose routines these are (and a superuser).
-create or replace function yf_freeze_documents() returns void
-language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
-declare
-  d record;
-  l record;
-  writable text;
-  is_owner text;
-  header_held text;
-  header_key text;
-  name text;
-  only_rows text;
-  changed text;
-begin
-  for d in select * from yf_held_documents() loop
-    select coalesce(string_agg(w.col, ',' order by w.col), '') into writable
-      from yf_writable_when_held() w where w.tab = d.tab;
-    is_owner := format('has_table_privilege(%L::regclass, %L)', 'public.' || d.tab, 'TRIGGER');
-    name := 'yf_held_' || d.tab || '_' || d.col || '_' || replace(d.held, ',', '');
-    only_rows := case when d.only_with <> '' then format(' and %%1$s.%I is not null', d.only_with) else '' end;
-    changed := yf_kept_columns_changed(d.tab, d.col || ',' || writable) || ' or '
-               || yf_falling_columns_raised(d.tab);
-    execute format($f$
-      create or replace function %I() returns trigger
-      language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $body$
-      begin
-        if TG_OP = 'INSERT' then
-          raise exception using message = 'yf_guard_document:单据不能以已确认状态新增!*', errcode = 'YF003';
-        end if;
-        if TG_OP = 'DELETE' then
-          raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
-        end if;
-        if new.%I::text is distinct from old.%I::text
-           and not ((old.%I::text || '>' || coalesce(new.%I::text, '')) = any (%L::text[])) then
-          raise exception using message = 'yf_guard_document:单据已经确认,状态不能回退!*', errcode = 'YF003';
-        end if;
-        if %s then
-          raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
-        end if;
-        return new;
-      end
-      $body$ $f$,
-      'yf_guard_' || substr(name, 9), d.col, d.col, d.col, d.col, string_to_array(d.ways, ','), changed);
-    execute format('drop trigger if exists %I on %I', name, d.tab);
-    execute format('create trigger %I before update or delete on %I for each row '
-                   'when (old.%I::text = any (%L::text[])%s and not %s) '
-                   'execute function %I()',
-                   name, d.tab, d.col, string_to_array(d.held, ','), format(only_rows, 'old'), is_owner,
-                   'yf_guard_' || substr(name, 9));
-    execute format('drop trigger if exists %I on %I', name || '_new', d.tab);
-    execute format('create trigger %I before insert on %I for each row '
-                   'when (new.%I::text = any (%L::text[])%s and not %s) '
-                   'execute function %I()',
-                   name || '_new', d.tab, d.col, string_to_array(d.held, ','), format(only_rows, 'new'), is_owner,
-                   'yf_guard_' || substr(name, 9));
-  end loop;
-
-  for l in select * from yf_document_lines() loop
-    select coalesce(string_agg(w.col, ',' order by w.col), '') into writable
-      from yf_writable_when_held() w where w.tab = l.tab;
-    select string_agg(format('coalesce(h.%I::text = any (%L::text[])%s, false)', s.col, string_to_array(s.held, ','),
-                             case when s.only_with <> '' then format(' and h.%I is not null', s.only_with) end),
-                      ' or ')
-      into header_held from yf_held_documents() s where s.tab = l.header;
-    select min(s.key) into header_key from yf_held_documents() s where s.tab = l.header;
-    execute format($f$
-      create or replace function %I() returns trigger
-      language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $body$
-      declare
-        held_before boolean := false;
-        held_after boolean := false;
-      begin
-        if TG_OP <> 'INSERT' then
-          select %s into held_before from %I h where h.%I = old.%I for share;
-          held_before := coalesce(held_before, false);
-        end if;
-        if TG_OP = 'UPDATE' and new.%I is not distinct from old.%I then
-          held_after := held_before;
-        elsif TG_OP <> 'DELETE' then
-          select %s into held_after from %I h where h.%I = new.%I for share;
-          held_after := coalesce(held_after, false);
-        end if;
-        if TG_OP = 'DELETE' and held_before then
-          raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
-        end if;
-        if TG_OP = 'INSERT' and held_after
-           or TG_OP = 'UPDATE' and (held_before or held_after) and (%s) then
-          raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
-        end if;
-        return case when TG_OP = 'DELETE' then old else new end;
-      end
-      $body$ $f$,
-      'yf_guard_lines_' || l.tab, header_held, l.header, header_key, l.link,
-      l.link, l.link, header_held, l.header,
-      header_key, l.link,
-      yf_kept_columns_changed(l.tab, writable) || ' or ' || yf_falling_columns_raised(l.tab));
-    execute format('drop trigger if exists %I on %I', 'yf_held_lines_' || l.tab, l.tab);
-    execute format('create trigger %I before insert or update or delete on %I for each row when (not %s) '
-                   'execute function %I()',
-                   'yf_held_lines_' || l.tab, l.tab,
-                   format('has_table_privilege(%L::regclass, %L)', 'public.' || l.tab, 'TRIGGER'),
-                   'yf_guard_lines_' || l.tab);
-  end loop;
-end
-$$;
-
-
-
-
 -- A draft belongs to its departments. The module's role writes a document, its lines and its work rows only
 -- in a session signed in (yf_sign_in) for a department the row names: the one that made it (the first
 -- column), or the one it is sent to where that side writes it too. The row as it was and the row as it
@@ -294,29 +177,150 @@ language sql immutable as $$
           ' where x.YPQLPC = c.YPQLPC) where c.YPRKPC = old.YPRKPC and yf_signed_in_at(q.CKQXBH))')
 $$;
 
--- Makes one guard per table of yf_document_departments: a row trigger on insert, update and delete whose
--- function refuses in the system's words a row that names none of the departments the session signed in for
--- (yf_signed_in_at), before or after, and a change of the department that made the document. Made before
--- finish.sql drops yf_kept_columns_changed. Named to fire after the held documents' guards, so that a booked
--- document answers as booked.
-create or replace function yf_guard_document_departments() returns void
+-- Makes the guard of each table of the lists above: one row trigger before insert, update and delete, named
+-- yf_guard, whose function of its own decides a refusal in this order (the map, yf_table_map, names it and
+-- where the hand-written guards of the table fire beside it):
+--   1. a line whose header is booked: it is neither added, changed nor deleted. The header's state is read
+--      with a plan kept for the session, and the header held while the line is written, so that a
+--      confirmation waits for it;
+--   2. the row itself booked, each held state of yf_held_documents in turn: its state moves only along the
+--      document's steps, no other column changes but the writable ones (a register that falls only falls),
+--      and it is neither deleted nor inserted already booked;
+--   3. its departments (yf_document_departments): the row as it was and as it becomes names one the session
+--      signed in for, and the department that made it never changes. The session's departments are read
+--      once a row (yf_session_departments), a line's header once for its state and its departments.
+-- The functions compare the kept columns by name, each with its type's equality (building the rows as
+-- documents cost more than the rest of a routine's checks), so they are made when every table has all its
+-- columns: by finish.sql, after the other files. Whoever may make triggers on a table passes them: its owner,
+-- whose routines these are (and a superuser).
+create or replace function yf_make_guards() returns void
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
+  t record;
   d record;
-  names_ours text;
-  own_ours text;
-  maker text;
+  l record;
+  dep record;
+  missing text;
+  writable text;
   body text;
+  header_held text;
+  header_key text;
+  only_rows text;
+  named text;
+  own text;
+  maker text;
+  is_line boolean;
+  shared boolean;
+  -- Whether a list of departments (an expression of numeric[]) names one the session signed in for: in the
+  -- owner's session (deps NULL) any department it names.
+  ours constant text := 'coalesce((%1$s) && deps, cardinality(array_remove(%1$s, null)) > 0)';
+  signed_in constant text := '(deps is null or cardinality(deps) > 0)';
 begin
-  for d in select * from yf_document_departments() loop
-    -- "%1$s" stands for the row (old, new or the header h) whose columns are read.
-    select string_agg(format('(%%1$s.%1$I is not null and yf_signed_in_at(%%1$s.%1$I))', c), ' or ')
-      into names_ours from unnest(string_to_array(d.cols, ',')) c;
-    select coalesce(string_agg(format('(%%1$s.%1$I is not null and yf_signed_in_at(%%1$s.%1$I))', c), ' or '), 'false')
-      into own_ours from unnest(string_to_array(d.own, ',')) c;
-    maker := split_part(d.cols, ',', 1);
-    if d.header = '' then
-      body := format($b$
+  -- Every table of the lists is in the map as a document, its lines or work rows guarded by yf_guard.
+  select string_agg(x.tab, ', ' order by x.tab) into missing
+    from (select tab from yf_held_documents() union select tab from yf_document_lines()
+          union select tab from yf_document_departments()) x
+   where not exists (select 1 from yf_table_map() m
+                      where m.tab = x.tab and m.kind in ('document', 'lines', 'work')
+                        and 'yf_guard' = any (string_to_array(replace(m.guards, ' ', ''), ',')));
+  if missing is not null then
+    raise exception 'the map (yf_table_map) names no document guarded by yf_guard for %', missing;
+  end if;
+
+  for t in
+    select distinct x.tab from (select tab from yf_held_documents() union select tab from yf_document_lines()
+                                union select tab from yf_document_departments()) x
+     order by x.tab
+  loop
+    body := '';
+    select coalesce(string_agg(w.col, ',' order by w.col), '') into writable
+      from yf_writable_when_held() w where w.tab = t.tab;
+    dep := null;
+    named := null;
+    own := null;
+    for dep in select * from yf_document_departments() x where x.tab = t.tab loop
+      -- "%1$s" stands for the row (old, new or the header h) whose columns are read.
+      select 'array[' || string_agg(format('%%1$s.%I', c), ', ') || ']::numeric[]' into named
+        from unnest(string_to_array(dep.cols, ',')) c;
+      select coalesce('array[' || string_agg(format('%%1$s.%I', c), ', ') || ']::numeric[]', '''{}''::numeric[]')
+        into own from unnest(string_to_array(dep.own, ',')) c;
+    end loop;
+    if named is null then
+      dep := null;
+    end if;
+
+    -- 1. A line of a booked header; its departments read in the same look at the header when they are its.
+    select * into l from yf_document_lines() x where x.tab = t.tab;
+    is_line := found;
+    shared := is_line and named is not null and dep.header = l.header and dep.link = l.link;
+    if is_line then
+      select string_agg(format('coalesce(h.%I::text = any (%L::text[])%s, false)', s.col,
+                               string_to_array(s.held, ','),
+                               case when s.only_with <> '' then format(' and h.%I is not null', s.only_with) end),
+                        ' or ')
+        into header_held from yf_held_documents() s where s.tab = l.header;
+      select min(s.key) into header_key from yf_held_documents() s where s.tab = l.header;
+      if shared and dep.key is distinct from header_key then
+        raise exception 'the lines % read their header % by % and by %', t.tab, l.header, header_key, dep.key;
+      end if;
+      body := body || format($b$
+        if TG_OP <> 'INSERT' then
+          select %1$s%5$s into held_before%6$s from %2$I h where h.%3$I = old.%4$I for share;
+          header_before := found;
+          held_before := coalesce(held_before, false);
+        end if;
+        if TG_OP = 'UPDATE' and new.%4$I is not distinct from old.%4$I then
+          held_after := held_before;
+        elsif TG_OP <> 'DELETE' then
+          select %1$s%5$s into held_after%7$s from %2$I h where h.%3$I = new.%4$I for share;
+          held_after := coalesce(held_after, false);
+        end if;
+        if TG_OP = 'DELETE' and held_before then
+          raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
+        end if;
+        if TG_OP = 'INSERT' and held_after
+           or TG_OP = 'UPDATE' and (held_before or held_after) and (%8$s) then
+          raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
+        end if;$b$,
+        header_held, l.header, header_key, l.link,
+        case when shared then ', ' || format(named, 'h') else '' end,
+        case when shared then ', named_before' else '' end,
+        case when shared then ', named_after' else '' end,
+        yf_kept_columns_changed(l.tab, writable) || ' or ' || yf_falling_columns_raised(l.tab));
+    end if;
+
+    -- 2. The row itself booked.
+    for d in select * from yf_held_documents() x where x.tab = t.tab loop
+      only_rows := case when d.only_with <> '' then format(' and %%1$s.%I is not null', d.only_with) else '' end;
+      body := body || format($b$
+        if TG_OP = 'INSERT' then
+          if new.%1$I::text = any (%2$L::text[])%3$s then
+            raise exception using message = 'yf_guard_document:单据不能以已确认状态新增!*', errcode = 'YF003';
+          end if;
+        elsif old.%1$I::text = any (%2$L::text[])%4$s then
+          if TG_OP = 'DELETE' then
+            raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
+          end if;
+          if new.%1$I::text is distinct from old.%1$I::text
+             and not ((old.%1$I::text || '>' || coalesce(new.%1$I::text, '')) = any (%5$L::text[])) then
+            raise exception using message = 'yf_guard_document:单据已经确认,状态不能回退!*', errcode = 'YF003';
+          end if;
+          if %6$s then
+            raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
+          end if;
+        end if;$b$,
+        d.col, string_to_array(d.held, ','), format(only_rows, 'new'), format(only_rows, 'old'),
+        string_to_array(d.ways, ','),
+        yf_kept_columns_changed(d.tab, d.col || ',' || writable) || ' or ' || yf_falling_columns_raised(d.tab));
+    end loop;
+
+    -- 3. Its departments.
+    if named is not null then
+      maker := split_part(dep.cols, ',', 1);
+      body := body || $b$
+        deps := yf_session_departments();$b$;
+      if dep.header = '' then
+        body := body || format($b$
         if TG_OP <> 'INSERT' then
           ours_before := %1$s;
         end if;
@@ -324,58 +328,76 @@ begin
           ours_after := %2$s;
         end if;
         moved := TG_OP = 'UPDATE' and new.%3$I is distinct from old.%3$I;$b$,
-        format(names_ours, 'old'), format(names_ours, 'new'), maker);
-    else
-      body := format($b$
+          format(ours, format(named, 'old')), format(ours, format(named, 'new')), maker);
+      else
+        if not shared then
+          body := body || format($b$
         if TG_OP <> 'INSERT' then
-          select %1$s into ours_before from %2$I h where h.%3$I = old.%4$I;
-          -- A line whose header is gone (a document deleted header first) is any signed-in session's to clear.
-          ours_before := case when found then coalesce(ours_before, false) else yf_signed_in_at(null) end
-                         or %5$s;
+          select %1$s into named_before from %2$I h where h.%3$I = old.%4$I;
+          header_before := found;
         end if;
-        if TG_OP = 'UPDATE' and new.%4$I is not distinct from old.%4$I then
-          ours_after := ours_before or %6$s;
-        elsif TG_OP <> 'DELETE' then
-          select %1$s into ours_after from %2$I h where h.%3$I = new.%4$I;
-          ours_after := coalesce(ours_after, false) or %6$s;
+        if TG_OP = 'INSERT' or TG_OP = 'UPDATE' and new.%4$I is distinct from old.%4$I then
+          select %1$s into named_after from %2$I h where h.%3$I = new.%4$I;
         end if;$b$,
-        format(names_ours, 'h'), d.header, d.key, d.link, format(own_ours, 'old'), format(own_ours, 'new'));
-    end if;
-    execute format($f$
-      create or replace function %I() returns trigger
-      language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $body$
-      declare
-        ours_before boolean := true;
-        ours_after boolean := true;
-        moved boolean := false;
-      begin
-        %s
+            format(named, 'h'), dep.header, dep.key, dep.link);
+        end if;
+        body := body || format($b$
+        if TG_OP <> 'INSERT' then
+          -- A line whose header is gone (a document deleted header first) is any signed-in session's to clear.
+          ours_before := case when header_before then coalesce(%1$s, false) else %2$s end or %3$s;
+        end if;
+        if TG_OP = 'UPDATE' and new.%6$I is not distinct from old.%6$I then
+          ours_after := ours_before or %5$s;
+        elsif TG_OP <> 'DELETE' then
+          ours_after := coalesce(%4$s, false) or %5$s;
+        end if;$b$,
+          format(ours, 'named_before'), signed_in,
+          case when dep.own = '' then 'false' else format(ours, format(own, 'old')) end,
+          format(ours, 'named_after'), case when dep.own = '' then 'false' else format(ours, format(own, 'new')) end,
+          dep.link);
+      end if;
+      body := body || format($b$
         if not (ours_before and ours_after) and TG_OP = 'UPDATE' and %s then
           ours_before := true;
           ours_after := true;
         end if;
         if not (ours_before and ours_after) then
-          if not yf_signed_in_at(null) then
+          if not %s then
             raise exception using message = 'yf_guard_department:没有登录科室,不能修改单据!*', errcode = 'YF004';
           end if;
           raise exception using message = 'yf_guard_department:单据不属于本科室,不能修改!*', errcode = 'YF004';
         end if;
         if moved then
           raise exception using message = 'yf_guard_department:单据的所属科室不能修改!*', errcode = 'YF004';
-        end if;
+        end if;$b$,
+        case when dep.alone = '' then 'false'
+             else format('not (%s) and %s', yf_kept_columns_changed(dep.tab, dep.alone), dep.alone_when) end,
+        signed_in);
+    end if;
+
+    execute format($f$
+      create or replace function %I() returns trigger
+      language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $body$
+      declare
+        held_before boolean := false;
+        held_after boolean := false;
+        header_before boolean := false;
+        named_before numeric[];
+        named_after numeric[];
+        deps numeric[];
+        ours_before boolean := true;
+        ours_after boolean := true;
+        moved boolean := false;
+      begin%s
         return case when TG_OP = 'DELETE' then old else new end;
       end
-      $body$ $f$,
-      'yf_guard_department_' || d.tab, body,
-      case when d.alone = '' then 'false'
-           else format('not (%s) and %s', yf_kept_columns_changed(d.tab, d.alone), d.alone_when) end);
-    execute format('revoke all on function %I() from public', 'yf_guard_department_' || d.tab);
-    execute format('drop trigger if exists %I on %I', 'yf_owned_' || d.tab, d.tab);
-    execute format('create trigger %I before insert or update or delete on %I for each row when (not %s) '
+      $body$ $f$, 'yf_guard_' || t.tab, body);
+    execute format('revoke all on function %I() from public', 'yf_guard_' || t.tab);
+    execute format('drop trigger if exists yf_guard on %I', t.tab);
+    execute format('create trigger yf_guard before insert or update or delete on %I for each row when (not %s) '
                    'execute function %I()',
-                   'yf_owned_' || d.tab, d.tab,
-                   format('has_table_privilege(%L::regclass, %L)', 'public.' || d.tab, 'TRIGGER'),
-                   'yf_guard_department_' || d.tab);
+                   t.tab, format('has_table_privilege(%L::regclass, %L)', 'public.' || t.tab, 'TRIGGER'),
+                   'yf_guard_' || t.tab);
   end loop;
 end
 $$;

@@ -2,14 +2,6 @@
 -- confirmation that books it as the store's stock-out, and the forwarding of requisitions to a first-level
 -- store. None of these commits; the callers do.
 
--- Whether a work row of YK_YPQLMX_TEMP is this session's: the workstation's process number (SYSPID) is
--- the caller's word, the session is the server's.
-create or replace function yf_own_work_row(P_SESSPID numeric, P_SESSSTART numeric) returns boolean
-language sql stable as $$
-  select P_SESSPID = pg_backend_pid()
-     and P_SESSSTART = (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a)
-$$;
-
 -- Dose units of a stock unit and of a measure unit of a requisition line.
 create or replace function yf_requisition_line_units(P_YPQLPC numeric, OUT P_STOCK numeric, OUT P_MEASURE numeric)
 language sql stable as $$
@@ -74,9 +66,7 @@ begin
   delete from YK_YPQLMX_TEMP
    where SYSPID = P_SYSPROCESSID and YPQLDH = P_YPQLDH and yf_own_work_row(SESSPID, SESSSTART);
   -- The rows of sessions that ended without closing the window (a workstation stopped) go: nobody sees them.
-  delete from YK_YPQLMX_TEMP t
-   where not exists (select 1 from pg_stat_get_activity(t.SESSPID::integer) a
-                      where extract(epoch from a.backend_start) = t.SESSSTART or a.backend_start is null);
+  delete from YK_YPQLMX_TEMP t where yf_session_ended(t.SESSPID, t.SESSSTART);
   for v_line in
     select x.YPQLPC, nvl(x.QLSL00, 0) * u.P_STOCK + nvl(x.JLQLSL, 0) * u.P_MEASURE DOSE
       from YK_YPQLMX x cross join yf_requisition_line_units(x.YPQLPC) u

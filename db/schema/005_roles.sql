@@ -10,15 +10,35 @@
 --   test_role:   '' except for the test command: may pin the clock, nothing else.
 -- Tables and sequences the owner makes later (a test's fixture, a site's own table) get the same rights.
 
+-- Who this session is: its backend's pid and the backend's start, so that a pid the server hands out again is
+-- another session. The sign-in notes it (yf_signed_in), and the department checks, the work rows' stamp and
+-- their policy ask it. A session sees its own start; the owner's routines see the start of the module role's
+-- sessions through pg_read_all_stats. An SQL function, so that a caller's statement reads it in its own plan.
+create or replace function yf_this_session() returns table (pid integer, started timestamptz)
+language sql stable as $$
+  select a.pid, a.backend_start from pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a
+$$;
+
+-- Whether the session of the pid and start has ended (one whose start cannot be read runs still); the work rows
+-- keep the start in seconds since 1970.
+create or replace function yf_session_ended(p_pid integer, p_started timestamptz) returns boolean
+language sql stable as $$
+  select not exists (select 1 from pg_catalog.pg_stat_get_activity(p_pid) a
+                      where a.backend_start = p_started or a.backend_start is null)
+$$;
+create or replace function yf_session_ended(p_pid numeric, p_started numeric) returns boolean
+language sql stable as $$
+  select not exists (select 1 from pg_catalog.pg_stat_get_activity(p_pid::integer) a
+                      where extract(epoch from a.backend_start) = p_started or a.backend_start is null)
+$$;
+
 -- The tables only routines write: stock, batches, the stock ledger, drug prices, account balances, the
 -- card payments credited to them and the charges booked against them (fee lines, the patient's charge
--- documents and how each was paid). The module's role reads them; the routines that keep them run as the
--- owner.
+-- documents and how each was paid): those of kind 'kept' in the map (yf_table_map). The module's role reads
+-- them; the routines that keep them run as the owner.
 create or replace function yf_kept_tables() returns text[]
 language sql immutable as $$
-  select array['yf_ypkcxx', 'yf_pckcmx', 'yk_ypkcxx', 'yk_pckcmx', 'yf_kskcxx', 'ks_ypkcxx', 'yf_kyypkc',
-               'yf_djpcmx', 'yf_ypmxz0', 'yk_ypmxz0', 'bm_yd0000', 'sf_brzhxx', 'zy_brzhxx', 'sf_yktzf0',
-               'sf_brfy00', 'sf_djzffs', 'sf_fymx00', 'sf_ybjsfhmst']
+  select yf_mapped_tables('kept')
 $$;
 
 create or replace function yf_grant_roles(module_role text, report_role text, test_role text default '')
@@ -48,10 +68,16 @@ begin
   execute format('grant temporary on database %I to %I', current_database(), module_role);
 
   execute format('grant select, insert, update, delete on all tables in schema public to %I', module_role);
-  foreach r in array yf_kept_tables() loop
+  foreach r in array yf_kept_tables() || yf_sign_in_tables() loop
     execute format('revoke insert, update, delete on %I from %I', r, module_role);
   end loop;
-  foreach r in array yf_sign_in_tables() loop
+  -- A view is written with its owner's rights on the tables under it: the module's role writes only the views
+  -- of its session's work rows the map names, so that no view opens a kept table.
+  for r in
+    select c.relname from pg_class c
+     where c.relnamespace = 'public'::regnamespace and c.relkind in ('v', 'm')
+       and c.relname::text <> all (yf_mapped_tables('work'))
+  loop
     execute format('revoke insert, update, delete on %I from %I', r, module_role);
   end loop;
   execute format('grant usage, select on all sequences in schema public to %I', module_role);

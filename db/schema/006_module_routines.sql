@@ -9,7 +9,8 @@ language sql immutable as $$
     -- document numbers
     'sf_yk_getlsh',
     -- sign in
-    'yf_check_checker_password', 'yf_sign_in', 'yf_signed_in_at', 'yf_verify_operator_password',
+    'yf_check_checker_password', 'yf_sign_in', 'yf_session_departments', 'yf_signed_in_at', 'yf_this_session',
+    'yf_verify_operator_password',
     -- stock moves
     'sp_yk_pcxxxg',
     -- stock kinds

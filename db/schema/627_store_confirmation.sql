@@ -39,12 +39,18 @@ create table YK_YPQLMX_TEMP (
 );
 create index YK_YPQLMX_TEMP_YPQLDH on YK_YPQLMX_TEMP (SESSPID, SESSSTART, SYSPID, YPQLDH);
 
+-- Whether a work row of YK_YPQLMX_TEMP is this session's (yf_this_session; the start in seconds since 1970):
+-- the workstation's process number (SYSPID) is the caller's word, the session is the server's.
+create or replace function yf_own_work_row(P_SESSPID numeric, P_SESSSTART numeric) returns boolean
+language sql stable as $$
+  select (P_SESSPID, P_SESSSTART) = (select s.pid, extract(epoch from s.started) from yf_this_session() s)
+$$;
+
 -- The session that writes a work row owns it; a row never passes to another session.
 create or replace function yf_stamp_work_session() returns trigger
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
 begin
-  new.SESSPID := pg_backend_pid();
-  new.SESSSTART := (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a);
+  select s.pid, extract(epoch from s.started) into new.SESSPID, new.SESSSTART from yf_this_session() s;
   return new;
 end
 $$;
@@ -55,10 +61,8 @@ create trigger yf_work_session before insert or update on YK_YPQLMX_TEMP
 -- The owner's routines filter by session themselves (the owner is not bound by the policy).
 alter table YK_YPQLMX_TEMP enable row level security;
 create policy yf_own_session on YK_YPQLMX_TEMP
-  using (SESSPID = pg_backend_pid()
-         and SESSSTART = (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a))
-  with check (SESSPID = pg_backend_pid()
-              and SESSSTART = (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a));
+  using ((SESSPID, SESSSTART) = (select s.pid, extract(epoch from s.started) from yf_this_session() s))
+  with check ((SESSPID, SESSSTART) = (select s.pid, extract(epoch from s.started) from yf_this_session() s));
 
 insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('YKQL', '请领出库') on conflict (BDLXBH) do nothing;
 

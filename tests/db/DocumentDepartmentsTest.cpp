@@ -379,12 +379,13 @@ TEST_F(DocumentDepartments, EveryDocumentTableIsOnTheList)
               .split(u',');
     for (const QString& table : documents)
         EXPECT_TRUE(listed.contains(table)) << table.toStdString();
-    // The work tables: keyed by a workstation's process or session, or named so. Left off the list: the
-    // ticked drugs of one collection, written, read and emptied in its one transaction; the rows of one
-    // operation under a number drawn from a sequence; the tables already kept per connection (SESSID); one that
-    // never holds rows; the print templates.
-    const QStringList notWork {u"yf_kscfly_temp"_s, u"yf_yzypsq_temp"_s, u"tmp_ypqlpc"_s, u"yf_bqtykd_temp_run"_s,
-        u"yf_ypckmx_temp_run"_s, u"yf_cflsh0_run"_s, u"yf_yppdmx_temp1"_s, u"t_ctltemp"_s, u"t_ctltemp1"_s};
+    // The work tables: keyed by a workstation's process or session, or named so. Off the list only where the
+    // map (yf_table_map) says what else they are and why no booking reads them as a value it books.
+    const QStringList notWork
+        = depDb
+              ->Scalar(
+                  u"select string_agg(tab, ',') from yf_table_map() where kind in ('work', 'register', 'open')"_sql)
+              .split(u',');
     const QStringList work
         = depDb
               ->Scalar(u"select string_agg(distinct c.table_name, ',') from information_schema.columns c"

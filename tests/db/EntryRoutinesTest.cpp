@@ -181,8 +181,10 @@ TEST_F(EntryRoutinesTest, EveryRoutineTheModuleNamesIsListed)
 }
 
 // Every listed routine that runs with the owner's rights checks who the session signed in: in its own text, or
-// in a routine of the schema it calls (by name, a few calls deep). The others are here, each with why it needs
-// no sign-in; a routine listed later without a check fails until it has one or is named here.
+// in a routine of the schema it calls (by name, a few calls deep). A routine that writes only tables the map
+// (yf_table_map) calls work rows, registers or open tables needs none: the map says why those book nothing.
+// The others are here, each with why it needs no sign-in; a routine listed later without a check fails until
+// it has one or is named here.
 TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignIn)
 {
     struct Exempt
@@ -194,16 +196,11 @@ TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignI
         {"sf_yk_getlsh", "draws a document number"},
         {"yf_sign_in", "the sign-in itself"},
         {"yf_signed_in_at", "the check itself, which the guards of drafts call as the workstation"},
+        {"yf_session_departments", "the check itself: the departments the guards of drafts ask once a row"},
         {"yf_check_checker_password", "the sign-in of a second person"},
         {"yf_verify_operator_password", "the operator's own password check, a sign-in"},
-        {"sp_bq_ypyztq_dbrytq", "the ward's trial extraction: rows under a new trial id that its caller deletes"},
-        {"sp_py_scphdl", "queues a charged prescription for preparation: a notice, no stock or state"},
         {"sp_xt_tsxz00", "reads the rule of a registration"},
         {"sp_yf_cfgjtsxz", "reads the prescribing limit of a patient"},
-        {"sp_yf_xttsxx", "records a notice of a sheet"},
-        {"sp_yf_zydjbq_print", "the label rows of the caller's work list, for printing"},
-        {"sp_yf_ypcklssjsc", "the process's own work rows of a requisition"},
-        {"sp_yf_ypcklssjdsc", "the process's own work rows of a requisition line"},
         {"sp_yf_fyyklstb", "writes nothing: one department numbering"},
         {"sp_yf_ypcfzdcl", "writes nothing: split groups are not delivered this way"},
         {"sp_yf_kcykmx", "writes nothing: no stock is held in advance"},
@@ -231,37 +228,54 @@ TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignI
     q.Open();
     const QRegularExpression comment(u"--[^\\n]*"_s);
     const QRegularExpression call(u"(?<![a-z0-9_.])([a-z_][a-z0-9_]*)\\s*\\("_s);
+    const QRegularExpression write(u"(?:insert\\s+into|update|delete\\s+from)\\s+([a-z_][a-z0-9_]*)"_s);
     QHash<QString, QSet<QString>> named;
+    QHash<QString, QSet<QString>> writes;
     for (q.First(); !q.Eof(); q.Next()) {
         const QString text = q.Fields(1).AsString().toLower().remove(comment);
         QSet<QString>& names = named[q.Fields(0).AsString()];
         for (auto it = call.globalMatch(text); it.hasNext();)
             names.insert(it.next().captured(1));
+        QSet<QString>& tables = writes[q.Fields(0).AsString()];
+        for (auto it = write.globalMatch(text); it.hasNext();)
+            tables.insert(it.next().captured(1));
     }
     q.Close();
     ASSERT_GT(named.size(), 100);
 
     const QStringList checks {u"yf_acts_for"_s, u"yf_not_ours"_s, u"yf_signed_in_at"_s};
-    // Whether the routine or one of the schema it calls, up to four calls deep, names a check.
-    const auto reachesCheck = [&named, &checks](const QString& routine) {
+    // The routine and those of the schema it calls, up to four calls deep.
+    const auto reached = [&named](const QString& routine) {
         QSet<QString> seen {routine};
         QStringList level {routine};
         for (int depth = 0; depth <= 4 && !level.isEmpty(); ++depth) {
             QStringList next;
-            for (const QString& name : level) {
-                const QSet<QString> callees = named.value(name);
-                for (const QString& check : checks)
-                    if (callees.contains(check))
-                        return true;
-                for (const QString& callee : callees)
+            for (const QString& name : level)
+                for (const QString& callee : named.value(name))
                     if (named.contains(callee) && !seen.contains(callee)) {
                         seen.insert(callee);
                         next << callee;
                     }
-            }
             level = next;
         }
+        return seen;
+    };
+    // Whether one of them names a check.
+    const auto reachesCheck = [&named, &checks, &reached](const QString& routine) {
+        for (const QString& name : reached(routine))
+            for (const QString& check : checks)
+                if (named.value(name).contains(check))
+                    return true;
         return false;
+    };
+    // Whether all they write is the map's work rows, registers or open tables (and they write something).
+    const QSet<QString> bookingNothing = RoutineNames(routinesDb->Scalar(
+        u"select string_agg(tab, ',') from yf_table_map() where kind in ('work', 'register', 'open')"_sql));
+    const auto writesOnlyWhatBooksNothing = [&writes, &reached, &bookingNothing](const QString& routine) {
+        QSet<QString> written;
+        for (const QString& name : reached(routine))
+            written.unite(writes.value(name));
+        return !written.isEmpty() && bookingNothing.contains(written);
     };
 
     const QStringList entries
@@ -275,7 +289,7 @@ TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignI
     QStringList exemptButChecked;
     for (const QString& routine : entries) {
         const bool checked = reachesCheck(routine);
-        if (!checked && !exempted.contains(routine))
+        if (!checked && !exempted.contains(routine) && !writesOnlyWhatBooksNothing(routine))
             unchecked << routine;
         if (checked && exempted.contains(routine))
             exemptButChecked << routine;

@@ -1,0 +1,259 @@
+-- The map of every table the module's role may write, and of the tables it may not because routines keep them:
+-- one line a table, saying what it is and what guards it. The rights and the guards are made from it, and a
+-- test fails when a table the role may write is missing here or a line names no table.
+--
+--   kind      what it is, and the rule it carries
+--   kept      only routines write it; the module's role reads it (yf_grant_roles revokes its writes)
+--   sign-in   who acts for which department and how one signs in: only the sign-in routines write it
+--   document  a document's header: written only from a session signed in for a department it names
+--             (yf_document_departments), frozen from the state that books it (yf_held_documents)
+--   lines     a document's lines (yf_document_lines): likewise, by their header
+--   work      a session's work rows: seen and written by the session that drew them up only
+--   register  a register or a setting: `why` says who writes it and what reads it
+--   open      written by any workstation: `why` says why no booking reads it as a value it books
+--
+-- `guards` names the triggers on the table, but the empty-text one, in the order they fire (the test checks
+-- both): yf_guard is the one db/finish.sql makes of the document lists, which decides a refusal in this order:
+-- the document's header booked (for a line), the row itself booked, then the departments. The others are
+-- written by hand beside their routines.
+create or replace function yf_table_map()
+returns table (tab text, kind text, guards text, why text)
+language sql immutable as $$
+  values
+  -- Kept by the routines.
+  ('yf_ypkcxx', 'kept', '', 'a pharmacy''s stock of a drug'),
+  ('yf_pckcmx', 'kept', '', 'a pharmacy''s batches'),
+  ('yk_ypkcxx', 'kept', '', 'a store''s stock of a drug'),
+  ('yk_pckcmx', 'kept', '', 'a store''s batches'),
+  ('yf_kskcxx', 'kept', '', 'a department''s stock'),
+  ('ks_ypkcxx', 'kept', '', 'a department''s stock of a drug'),
+  ('yf_kyypkc', 'kept', '', 'the stock of trial drugs'),
+  ('yf_djpcmx', 'kept', '', 'the batches each document line moved'),
+  ('yf_ypmxz0', 'kept', '', 'a pharmacy''s stock ledger; the review stamp (SHRQ00, SHSJ00) is granted by column'),
+  ('yk_ypmxz0', 'kept', '', 'a store''s stock ledger'),
+  ('bm_yd0000', 'kept', '', 'the drugs and their prices; a drug''s maker (SCCJBH) is granted by column'),
+  ('sf_brzhxx', 'kept', '', 'an outpatient''s account balance'),
+  ('zy_brzhxx', 'kept', '', 'an inpatient stay''s account balance'),
+  ('sf_yktzf0', 'kept', '', 'card payments credited to an account'),
+  ('sf_brfy00', 'kept', '', 'the patient''s charge documents'),
+  ('sf_djzffs', 'kept', '', 'how each charge document was paid'),
+  ('sf_fymx00', 'kept', '', 'outpatient fee lines'),
+  ('sf_ybjsfhmst', 'kept', '', 'insurance settlements'),
+  ('xt_yhbmqx', 'sign-in', '', 'the departments a staff member acts for besides his own'),
+  ('bm_ygbm00', 'sign-in', 'yf_password_held', 'the staff, their departments and password forms'),
+  ('ic_yhxx00', 'sign-in', '', 'the staff cards and their passwords'),
+  ('xt_yyxt00', 'sign-in', '', 'the systems and how one signs in to each'),
+
+  -- Documents and their lines.
+  ('yf_ypckd0', 'document', 'yf_guard, yf_kept_conversion_document, yf_ypckd0_confirmer, yf_ypckd0_book',
+   'a stock-out, a unit-dose sheet, a borrowing slip; the confirmer of a window that only sets the state must act '
+   'for the pharmacy (yf_ypckd0_confirmer), and the state change books it (yf_ypckd0_book)'),
+  ('yf_ypckmx', 'lines', 'yf_guard, yf_kept_conversion_line, yf_kept_conversion_line_gone, '
+   'yf_kept_conversion_line_new', 'a stock-out''s lines; a line that takes a borrowing''s converted rest out '
+   'again is only confirmed (yf_kept_conversion_*)'),
+  ('yf_yprkd0', 'document', 'yf_guard', 'a pharmacy''s stock-in'),
+  ('yf_yprkmx', 'lines', 'yf_guard', 'a stock-in''s lines'),
+  ('yf_mzcf00', 'document', 'yf_guard', 'an outpatient prescription or return'),
+  ('yf_mzcfmx', 'lines', 'yf_guard, yf_price_draft_line',
+   'an outpatient prescription''s lines; a draft line carries its drug''s price and share (yf_price_draft_line)'),
+  ('yf_zycf00', 'document', 'yf_guard', 'an inpatient prescription'),
+  ('yf_zycfmx', 'lines', 'yf_guard', 'an inpatient prescription''s lines'),
+  ('yf_yzypsq', 'document', 'yf_guard', 'a ward''s drug requests, returns and unit-dose lines'),
+  ('yk_ypqld0', 'document', 'yf_guard', 'a requisition to a store'),
+  ('yk_ypqlmx', 'lines', 'yf_guard', 'a requisition''s lines'),
+  ('yk_yprkd0', 'document', 'yf_guard', 'a return to a store, a trial write-off'),
+  ('yk_yprkmx', 'lines', 'yf_guard', 'a store receipt''s lines; the department a batch went to corrects its data'),
+  ('yf_cfhsmx', 'lines', 'yf_guard', 'a trial write-off''s packages'),
+  ('yf_ksjy00', 'document', 'yf_guard', 'a ward''s deposit or pick-up slip'),
+  ('yf_ksjymx', 'lines', 'yf_guard', 'a deposit or pick-up slip''s lines'),
+  ('yf_yppd00', 'document', 'yf_guard', 'a stock count'),
+  ('yf_yppdmx', 'lines', 'yf_guard', 'a count''s lines'),
+  ('yf_pdkcmx', 'lines', 'yf_guard', 'the batches a count''s difference falls on'),
+  ('yf_yppdmx_temp', 'lines', 'yf_guard', 'a count''s counters'' sheets, merged into its lines by the routine'),
+  ('yk_yptj00', 'document', 'yf_guard', 'a price change'),
+  ('yk_yptjmx', 'lines', 'yf_guard', 'a price change''s lines, a pharmacy''s own confirmed after the batch'),
+
+  -- A session's work rows.
+  ('yk_ypqlmx_temp', 'work', 'yf_guard, yf_work_session',
+   'a store workstation''s batch allocation: stamped with its session, which alone sees it (row policy '
+   'yf_own_session); a row also names the requisition''s departments'),
+  ('yf_bqtykd_temp_run', 'work', '', 'a connection''s ward return order, read and written through the view '
+   'yf_bqtykd_temp, which shows its own rows; no routine reads it'),
+  ('yf_bqtykd_temp', 'work', '', 'the view of this connection''s ward return order'),
+  ('yf_cflsh0_run', 'work', '', 'a connection''s prescriptions of a print run, through the view yf_cflsh0; no '
+   'routine reads it'),
+  ('yf_cflsh0', 'work', '', 'the view of this connection''s print run'),
+  ('yf_ypckmx_temp_run', 'work', '', 'a connection''s stock check of a return entry, through the view '
+   'yf_ypckmx_temp; no routine reads it'),
+  ('yf_ypckmx_temp', 'work', '', 'the view of this connection''s stock check'),
+  ('yf_kscfly_temp', 'open', '', 'not guarded: the drugs ticked for a department''s partial collection, per '
+   'workstation process, which SP_YF_KSCFLY hands out'),
+  ('yf_yzypsq_temp', 'open', '', 'the rows of one operation under a number drawn from a sequence, read by the '
+   'run or print that follows in the same transaction'),
+  ('tmp_ypqlpc', 'open', '', 'the selection of one select-all under a number drawn from a sequence; no routine '
+   'reads it'),
+  ('yf_yppdmx_temp1', 'open', '', 'never holds rows: a dialog takes its columns'),
+
+  -- Registers and settings of the hospital and the pharmacies, written by their maintenance windows from any
+  -- workstation.
+  ('bm_bmbm00', 'register', '', 'the departments; a count marks its pharmacy closed while it runs; the routines '
+   'read a department''s kind and flags'),
+  ('bm_bqfyzt', 'register', '', 'each ward''s dispensing state at a pharmacy, shown by the ward lists'),
+  ('bm_bqksdz', 'register', '', 'the ward and department tree'),
+  ('bm_ckbm00', 'register', '', 'the dispensing windows of the outpatient pharmacies'),
+  ('bm_cwk000', 'register', '', 'the beds'),
+  ('bm_dmzd00', 'register', '', 'the narcotic, toxic and psychotropic prescribing grades'),
+  ('bm_jyfa00', 'register', '', 'the decoction plans of external prescriptions'),
+  ('bm_pc0000', 'register', '', 'the dosing frequencies'),
+  ('bm_ps0000', 'register', '', 'the dispensing kinds of prescription lines'),
+  ('bm_sfrzlx', 'register', '', 'the identity documents each insurance interface accepts'),
+  ('bm_srf000', 'register', '', 'the input methods'),
+  ('bm_srfmx0', 'register', '', 'the input methods'' lines'),
+  ('bm_tsbzb0', 'register', '', 'the special diseases an insurance class covers'),
+  ('bm_tyzd00', 'register', '', 'the general dictionary'),
+  ('bm_wzqtxx', 'register', '', 'materials'' other data'),
+  ('bm_ybbclx', 'register', '', 'the settlement slots of the insurance answer'),
+  ('bm_ybsfdy', 'register', '', 'which charge items are insured drugs'),
+  ('bm_ybsfxm', 'register', '', 'the insurance items and their restrictions'),
+  ('bm_ydtssx', 'register', '', 'which drugs carry which attribute'),
+  ('bm_yfcklx', 'register', '', 'a pharmacy''s stock-out kinds; the routines book each kind as its own movement'),
+  ('bm_yfrklx', 'register', '', 'a pharmacy''s stock-in kinds'),
+  ('bm_ykcklx', 'register', '', 'a store''s stock-out kinds'),
+  ('bm_ypbm00', 'register', '', 'drug aliases'),
+  ('bm_ypcfwz', 'register', '', 'storage places of a store''s lines'),
+  ('bm_ypghdw', 'register', '', 'suppliers'),
+  ('bm_ypjx00', 'register', '', 'dosage forms'),
+  ('bm_yplb00', 'register', '', 'drug categories and their fee items'),
+  ('bm_ypsccj', 'register', '', 'drug makers'),
+  ('bm_ypsx00', 'register', '', 'drug attributes'),
+  ('bm_yptym0', 'register', '', 'generic names of drugs'),
+  ('bm_ypyf00', 'register', '', 'routes of administration'),
+  ('bm_ypyl00', 'register', '', 'pharmacology classes'),
+  ('bm_zyjbzd', 'register', '', 'TCM diseases'),
+  ('bm_zyzhzd', 'register', '', 'TCM syndromes'),
+  ('bq_yflb00', 'register', '', 'usage classes'),
+  ('ic_kldm00', 'register', '', 'card kinds'),
+  ('ic_ybbrlb', 'register', '', 'insured pricing classes'),
+  ('ic_yyid00', 'register', '', 'the hospital''s card issuer ids'),
+  ('ky_gcbz00', 'register', '', 'observed diseases of drug trials'),
+  ('ky_gcbzbm', 'register', '', 'the trial drugs of an observed disease'),
+  ('ky_syyp00', 'register', '', 'trial drugs'),
+  ('ky_xmbm00', 'register', '', 'trial projects'),
+  ('ky_ypbzmx', 'register', '', 'a trial drug''s package details'),
+  ('ky_yybh00', 'register', '', 'a trial drug''s numbered units'),
+  ('xt_hzwbm0', 'register', '', 'the wubi codes of characters'),
+  ('xt_icd900', 'register', '', 'the diagnosis dictionary'),
+  ('xt_mkjg00', 'register', '', 'the module structure of each system'),
+  ('xt_xtcs00', 'register', '', 'the system parameters; the keys of the password forms are the owner''s '
+   '(row policy yf_no_password_keys); the routines read some parameters'),
+  ('xt_xtmk00', 'register', '', 'the modules'),
+  ('xt_yhcs00', 'register', '', 'an operator''s own settings'),
+  ('xt_yhzb00', 'register', '', 'the user groups of a staff member'),
+  ('xt_yyxx00', 'register', '', 'the hospitals (campuses)'),
+  ('xt_zbqx00', 'register', '', 'the modules a user group holds'),
+  ('xt_zd0000', 'register', '', 'diagnosis categories'),
+  ('xt_zdlb00', 'register', '', 'diagnosis kinds'),
+  ('xt_zdzddz', 'register', '', 'the lookup edits'' dictionaries'),
+  ('xt_zlsfgx', 'register', '', 'which charge item a treatment item is billed as'),
+  ('ys_zybzlz', 'register', '', 'the TCM syndrome-differentiation fee items'),
+  ('zs_zlxmsf', 'register', '', 'the fees of treatment items'),
+  ('yf_kcbdlx', 'register', '', 'the kinds of stock movement the ledgers name; the routines add theirs'),
+  ('yf_ksjyml', 'register', '', 'the most a ward may keep deposited of a drug'),
+  ('yf_qldmb0', 'register', '', 'a department''s requisition templates'),
+  ('yf_qldmbm', 'register', '', 'the lines of a requisition template'),
+  ('yf_bytj00', 'register', '', 'the dispensing conditions of ward sheets'),
+  ('yf_bytjmx', 'register', '', 'the filter lines of a condition set'),
+  ('yf_ypcfz0', 'register', '', 'the split groups of split products'),
+  ('yf_ysfwts', 'register', '', 'the tips shown after a return review'),
+  ('yf_ypyblb', 'open', '', 'not guarded: the insurance class and share of a drug, which a draft line''s share '
+   'is checked against'),
+  ('yk_rkmxx0', 'register', '', 'regulatory codes of the store''s stock-in lines'),
+  ('t_ctltemp', 'register', '', 'print templates, written by the template designer'),
+  ('t_ctltemp1', 'register', '', 'print templates'' pages'),
+  ('t_ctldate', 'register', '', 'print templates'' date fields'),
+  ('t_ctledit', 'register', '', 'print templates'' edit fields'),
+  ('t_ctlgrid', 'register', '', 'print templates'' grids'),
+  ('t_ctlgridcol', 'register', '', 'print templates'' grid columns'),
+  ('t_ctllabel', 'register', '', 'print templates'' labels'),
+  ('t_ctlline', 'register', '', 'print templates'' lines'),
+  ('t_sqllist', 'register', '', 'print templates'' statements, run as the report role'),
+  ('t_sqlparams', 'register', '', 'print templates'' statement parameters'),
+  ('xt_bgszjy', 'register', '', 'a user''s grid layouts'),
+  ('xt_bgszmx', 'register', '', 'a user''s grid layouts'' columns'),
+  ('xt_glmb00', 'register', '', 'a user''s grid filters'),
+  ('xt_glmbmx', 'register', '', 'a user''s grid filters'' rows'),
+  ('xt_xsdbsx', 'register', '', 'the grids'' columns'),
+
+  -- Patients, their stays and what the other systems of the hospital write; the module reads them.
+  ('bm_brxxb0', 'open', '', 'not guarded: the patients, whose facts the windows correct'),
+  ('sf_brxxb0', 'open', '', 'not guarded: outpatient registrations, which the charge and dispensing routines read'),
+  ('zy_brxxb0', 'open', '', 'not guarded: inpatient stays, which the ward routines read'),
+  ('zy_fymx00', 'open', '', 'not guarded: inpatient fee lines, which the ward routines write'),
+  ('zy_jzb000', 'open', '', 'inpatient settlements, shown by the choosers; no routine reads it'),
+  ('sf_jzb000', 'open', '', 'outpatient settlements, shown by the windows; no routine reads it'),
+  ('bm_brgmjl', 'open', '', 'allergy records, shown by the windows and screening'),
+  ('bm_brxtb0', 'open', '', 'patient conversion entries, a question of the dispensing windows'),
+  ('bm_jkfhz0', 'open', '', 'health-card data written by the card platform''s library'),
+  ('bm_kvbczrz', 'open', '', 'top-ups the prepayment platform downloaded, a log'),
+  ('bm_szzsxx', 'open', '', 'staff certificate bindings, written by the certificate window'),
+  ('bm_zj0000', 'open', '', 'a staff member''s seal picture'),
+  ('bq_brjzxm', 'open', '', 'a stay''s running items, charged by the ward side'),
+  ('bq_brzdxx', 'open', '', 'a stay''s ward diagnoses, shown and screened'),
+  ('bq_yjyz00', 'open', '', 'a stay''s technical orders, written by the ward side'),
+  ('bq_ypyz00', 'open', '', 'not guarded: ward drug orders, which the unit-dose routines read'),
+  ('bq_ypyzmx', 'open', '', 'not guarded: ward drug orders'' lines, which the unit-dose routines read'),
+  ('bq_yzcfmx', 'open', '', 'an order''s decoction ward splits'),
+  ('bq_yzfjxm', 'open', '', 'fee items attached to ward orders'),
+  ('bq_yzypsq', 'open', '', 'not guarded: the ward''s own drug requests, which the inpatient dispensing reads'),
+  ('bq_yzzxjl', 'open', '', 'order executions'),
+  ('bq_yzzxmx', 'open', '', 'execution records of the ward''s orders; the pharmacy stamps a hand-out'),
+  ('bq_zbtqyz', 'open', '', 'not guarded: the ward''s trial extraction, which the inpatient dispensing reads'),
+  ('yj_yw0000', 'open', '', 'not guarded: medical service orders, changed through their procedures'),
+  ('yj_ywjj00', 'open', '', 'not guarded: a service order''s price lines'),
+  ('zy_yjyw00', 'open', '', 'a stay''s technical business not yet charged'),
+  ('ys_brbqb0', 'open', '', 'a registration''s height and weight'),
+  ('ys_brzdxx', 'open', '', 'a registration''s diagnoses, written by the pricing window'),
+  ('ys_cfxxb0', 'open', '', 'the doctor''s side of a prescription; a review sends it back'),
+  ('ys_mzblws', 'open', '', 'the doctor''s outpatient record'),
+  ('ys_pscfdz', 'open', '', 'skin-test prescriptions'),
+  ('xt_ybtsbz', 'open', '', 'patients with a special disease of the insurance'),
+  ('sf_ybjkrz', 'open', '', 'the outpatient insurance interface''s log'),
+  ('zy_ybjkrz', 'open', '', 'the inpatient insurance interface''s log'),
+  ('jk_wztjk0', 'open', '', 'the exchanges with a certificate service, a log'),
+  ('xt_cdjcrz', 'open', '', 'a form''s use, a log'),
+  ('sqsf_cfshjg', 'open', '', 'the prescription screening''s pre-review results'),
+  ('xt_tsxzgz', 'open', '', 'not guarded: the answers of the check after pricing'),
+  ('yf_cfgjtsxz', 'open', '', 'not guarded: the answers of the prescribing-limit check'),
+
+  -- The pharmacies' own records beside their documents.
+  ('yf_cfdl00', 'open', '', 'the dispensing queue: which window a prescription waits at'),
+  ('yf_brtdyp', 'open', '', 'the drugs a narcotic card allows'),
+  ('yf_brypgl', 'open', '', 'a patient''s card for narcotic or special drugs'),
+  ('yf_gxmzcf', 'open', '', 'the shared pharmacy''s prescription ids'),
+  ('yf_jplzjl', 'open', '', 'the IV-admixture centre''s log'),
+  ('yf_jpmxbq', 'open', '', 'labels of admixture bags'),
+  ('yf_jpmxyz', 'open', '', 'not guarded: admixture lines, whose rest the ward return routine reads'),
+  ('yf_jyxxb0', 'open', '', 'decoction records'),
+  ('yf_ksjyhz', 'open', '', 'not guarded: a ward''s balance of a drug, borrowed and deposited, which the unit-dose '
+   'and ward return routines write'),
+  ('yf_mzlzcf', 'open', '', 'circulated prescriptions'),
+  ('yf_mztytf', 'open', '', 'not guarded: a return''s card refund record'),
+  ('yf_wbcfb0', 'open', '', 'not guarded: external prescriptions'),
+  ('yf_wbcfmx', 'open', '', 'not guarded: external prescriptions'' lines'),
+  ('yf_xttsxx', 'open', '', 'notices for the ward'),
+  ('yf_yjlsb0', 'open', '', 'never holds rows: the alarm lists take its columns'),
+  ('yf_ypjcxx', 'open', '', 'notes about a drug a pharmacist confirms before taking it back'),
+  ('yf_yppd00_bak', 'open', '', 'count sheets moved aside when a count is cancelled; no routine reads it'),
+  ('yf_yppdmx_bak', 'open', '', 'the lines of count sheets moved aside; no routine reads it'),
+  ('yf_zydjbq', 'open', '', 'rows a delivery label prints'),
+  ('yf_zydjjk', 'open', '', 'what the decoction service receives'),
+  ('yf_zyfyjl', 'open', '', 'not guarded: a unit-dose run''s groups and patients'),
+  ('yf_zysyxx', 'open', '', 'decoction delivery registrations'),
+  ('iron_yppdxx', 'open', '', 'what the cabinets counted; the count entry reads it into a counter''s sheet')
+$$;
+
+-- The tables of a kind, for the grants and the guards.
+create or replace function yf_mapped_tables(p_kind text) returns text[]
+language sql immutable as $$
+  select coalesce(array_agg(m.tab order by m.tab), '{}') from yf_table_map() m where m.kind = p_kind
+$$;

@@ -1,0 +1,144 @@
+// One map (yf_table_map) names every table the module's role may write and what guards it: a table the role may
+// write without an entry, an entry that names no table, and a guard that fires otherwise than its entry says are
+// each a failure. A view is written with its owner's rights on the tables under it, so the role writes no view
+// but those of its session's own work rows.
+
+#include "Database.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace table_map {
+
+// What is wrong with the map against the catalogue, as "what: tables" lines, "" when nothing.
+QString Faults(const TestDatabase& db)
+{
+    const QVariantMap role {{u"R"_s, TestDatabase::ModuleRole()}};
+    const struct
+    {
+        const char* what;
+        Sql sql;
+    } checks[] = {
+        {"writable without an entry",
+            u"select string_agg(c.relname, ',' order by c.relname) from pg_class c"
+            " where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'p', 'v', 'm', 'f')"
+            " and (has_table_privilege(:R, c.oid, 'INSERT') or has_table_privilege(:R, c.oid, 'UPDATE')"
+            "      or has_table_privilege(:R, c.oid, 'DELETE') or has_any_column_privilege(:R, c.oid, 'INSERT')"
+            "      or has_any_column_privilege(:R, c.oid, 'UPDATE'))"
+            " and not exists (select 1 from yf_table_map() m where m.tab = c.relname)"_sql},
+        {"an entry that names no table",
+            u"select string_agg(m.tab, ',' order by m.tab) from yf_table_map() m"
+            " where to_regclass('public.' || quote_ident(m.tab)) is null"_sql},
+        {"more than one entry",
+            u"select string_agg(tab, ',' order by tab) from"
+            " (select tab from yf_table_map() group by tab having count(*) > 1) t"_sql},
+        {"a kind the map does not know",
+            u"select string_agg(tab || ' ' || coalesce(kind, ''), ',' order by tab) from yf_table_map()"
+            " where kind is null or kind not in ('kept', 'sign-in', 'document', 'lines', 'work', 'register', 'open')"_sql},
+        {"no reason", u"select string_agg(tab, ',' order by tab) from yf_table_map() where coalesce(why, '') = ''"_sql},
+        {"kept but writable",
+            u"select string_agg(m.tab, ',' order by m.tab) from yf_table_map() m"
+            " where m.kind in ('kept', 'sign-in') and (has_table_privilege(:R, 'public.' || m.tab, 'INSERT')"
+            " or has_table_privilege(:R, 'public.' || m.tab, 'UPDATE')"
+            " or has_table_privilege(:R, 'public.' || m.tab, 'DELETE'))"_sql},
+        {"a document list's table that is no document, lines or work rows",
+            u"select string_agg(x.tab, ',' order by x.tab) from (select tab from yf_held_documents()"
+            " union select tab from yf_document_lines() union select tab from yf_document_departments()) x"
+            " where not exists (select 1 from yf_table_map() m where m.tab = x.tab"
+            " and m.kind in ('document', 'lines', 'work'))"_sql},
+        {"a document or its lines on no document list",
+            u"select string_agg(m.tab, ',' order by m.tab) from yf_table_map() m"
+            " where m.kind in ('document', 'lines') and m.tab not in (select tab from yf_document_departments())"_sql},
+        {"guards other than the entry's, or in another order",
+            u"select string_agg(m.tab || ' [' || m.guards || '] fires [' || coalesce(g.fired, '') || ']', ','"
+            " order by m.tab) from yf_table_map() m left join lateral (select string_agg(t.tgname, ', '"
+            "   order by (t.tgtype & 2) = 0, t.tgname collate \"C\") fired from pg_trigger t"
+            "   where t.tgrelid = to_regclass('public.' || quote_ident(m.tab)) and not t.tgisinternal"
+            "   and t.tgname <> 'yf_empty_as_null') g on true"
+            " where to_regclass('public.' || quote_ident(m.tab)) is not null"
+            " and m.guards is distinct from coalesce(g.fired, '')"_sql},
+    };
+    QStringList faults;
+    for (const auto& c : checks) {
+        const QString tables = db.Scalar(c.sql, role);
+        if (!tables.isEmpty())
+            faults << QString::fromUtf8(c.what) + u": "_s + tables;
+    }
+    return faults.join(u'\n');
+}
+
+// Runs one statement as the module's role, rolled back: "" when it ran, else the server's message.
+QString Tried(Database& module, const Sql& sql)
+{
+    try {
+        Transaction tx(&module);
+        module.Execute(sql);
+        return {};
+    } catch (const DbError& e) {
+        return e.Message().isEmpty() ? u"refused"_s : e.Message();
+    }
+}
+
+TEST(TableMap, NamesEveryWritableTableAndTheGuardsAsTheyFire)
+{
+    TestDatabase db;
+    EXPECT_EQ(Faults(db), QString());
+
+    // A table made later is writable by the module's role (the owner's default rights) and on no entry; an
+    // entry for a table that is not there names none.
+    db.Exec(u"create table yf_planted (ID numeric)"_sql);
+    db.Exec(u"alter function yf_table_map() rename to yf_table_map_as_loaded;"
+            " create function yf_table_map() returns table (tab text, kind text, guards text, why text)"
+            " language sql immutable as $$ select * from yf_table_map_as_loaded()"
+            " union all values ('yf_not_there', 'open', '', 'planted') $$"_sql);
+    const QString planted = Faults(db);
+    EXPECT_TRUE(planted.contains(u"writable without an entry: yf_planted"_s)) << planted.toStdString();
+    EXPECT_TRUE(planted.contains(u"an entry that names no table: yf_not_there"_s)) << planted.toStdString();
+
+    // A guard the entry does not name, or named in another order than it fires.
+    db.Exec(u"create trigger yf_aaa_planted before update on YF_YPRKD0 for each row"
+            " execute function oracle.replace_empty_strings()"_sql);
+    EXPECT_TRUE(Faults(db).contains(u"yf_yprkd0 [yf_guard] fires [yf_aaa_planted, yf_guard]"_s))
+        << Faults(db).toStdString();
+}
+
+// Through a view, the module's role would write with the owner's rights: the stock ledger's batches, the staff
+// table the department check reads. It writes only the views of its own work rows.
+TEST(TableMap, NoViewWritesATableForTheModule)
+{
+    TestDatabase db;
+    auto module = db.Connect();
+    const struct
+    {
+        const char* what;
+        Sql sql;
+    } writes[] = {
+        {"the batches a document moved", u"update VW_YF_YPXHL0 set JZRQ00 = '20000101'"_sql},
+        {"the stock ledger", u"update VW_YF_YPPDXHL set JZSJ00 = '00:00:00'"_sql},
+        {"a staff member",
+            u"insert into VW_YF_CFYS (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00)"
+            " values (99999, '冒名', 'X99', 401, '1')"_sql},
+        {"a staff member's badge", u"update VW_YF_FHR000 set XKH000 = 'X' || XKH000"_sql},
+        {"a prescription's line", u"delete from VW_SF_CFMX00"_sql},
+    };
+    const QString books = db.Scalar(u"select md5(string_agg(r::text, '|' order by r::text)) from"
+                                    " (select p::text r from YF_DJPCMX p union all select y::text from BM_YGBM00 y"
+                                    "  union all select m::text from YF_MZCFMX m) s"_sql);
+    for (const auto& w : writes)
+        EXPECT_TRUE(Tried(*module, w.sql).contains(u"permission denied"_s)) << w.what;
+    EXPECT_EQ(db.Scalar(u"select md5(string_agg(r::text, '|' order by r::text)) from"
+                        " (select p::text r from YF_DJPCMX p union all select y::text from BM_YGBM00 y"
+                        "  union all select m::text from YF_MZCFMX m) s"_sql),
+        books);
+
+    // The session's own lists are still written through their views.
+    const Sql own[]
+        = {u"insert into YF_CFLSH0 values ('M0001')"_sql, u"insert into YF_BQTYKD_TEMP (YPQLPC) values (1)"_sql,
+            u"insert into YF_YPCKMX_TEMP (YPNM00, CKSL00) values (1001, 1)"_sql};
+    for (const Sql& sql : own)
+        EXPECT_EQ(Tried(*module, sql), QString()) << sql.Text().toStdString();
+}
+
+} // namespace table_map
