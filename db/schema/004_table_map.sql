@@ -45,20 +45,30 @@ language sql immutable as $$
   ('xt_yyxt00', 'sign-in', '', 'the systems and how one signs in to each'),
 
   -- Documents and their lines.
-  ('yf_ypckd0', 'document', 'yf_guard, yf_kept_conversion_document, yf_ypckd0_confirmer, yf_ypckd0_book',
+  ('yf_ypckd0', 'document', 'yf_guard, yf_kept_conversion_document, yf_settled_yf_ypckd0, '
+   'yf_settled_yf_ypckd0_new, yf_ypckd0_confirmer, yf_ypckd0_book',
    'a stock-out, a unit-dose sheet, a borrowing slip; the confirmer of a window that only sets the state must act '
-   'for the pharmacy (yf_ypckd0_confirmer), and the state change books it (yf_ypckd0_book)'),
+   'for the pharmacy (yf_ypckd0_confirmer), and the state change books it (yf_ypckd0_book); a borrowing slip''s '
+   'given-back flag and settling number are set only by the give-back (yf_settled_*)'),
   ('yf_ypckmx', 'lines', 'yf_guard, yf_kept_conversion_line, yf_kept_conversion_line_gone, '
    'yf_kept_conversion_line_new', 'a stock-out''s lines; a line that takes a borrowing''s converted rest out '
    'again is only confirmed (yf_kept_conversion_*)'),
   ('yf_yprkd0', 'document', 'yf_guard', 'a pharmacy''s stock-in'),
   ('yf_yprkmx', 'lines', 'yf_guard', 'a stock-in''s lines'),
-  ('yf_mzcf00', 'document', 'yf_guard', 'an outpatient prescription or return'),
+  ('yf_mzcf00', 'document', 'yf_guard, yf_prescription_steps',
+   'an outpatient prescription or return; its state moves by a plain statement only along the windows'' steps, '
+   'and the source it follows and its charge document never change (yf_prescription_steps)'),
   ('yf_mzcfmx', 'lines', 'yf_guard, yf_price_draft_line',
-   'an outpatient prescription''s lines; a draft line carries its drug''s price and share (yf_price_draft_line)'),
-  ('yf_zycf00', 'document', 'yf_guard', 'an inpatient prescription'),
-  ('yf_zycfmx', 'lines', 'yf_guard', 'an inpatient prescription''s lines'),
-  ('yf_yzypsq', 'document', 'yf_guard', 'a ward''s drug requests, returns and unit-dose lines'),
+   'an outpatient prescription''s lines; a line a workstation writes sells something at its drug''s price and '
+   'share, whatever the state, and a return''s lines are the return routine''s (yf_price_draft_line)'),
+  ('yf_zycf00', 'document', 'yf_guard, yf_prescription_steps',
+   'an inpatient prescription; its state moves as an outpatient one''s (yf_prescription_steps)'),
+  ('yf_zycfmx', 'lines', 'yf_guard, yf_price_draft_line',
+   'an inpatient prescription''s lines, priced as an outpatient one''s (yf_price_draft_line)'),
+  ('yf_yzypsq', 'document', 'yf_guard, yf_return_source',
+   'a ward''s drug requests, returns and unit-dose lines; a return row names the dispensed line it gives back, of '
+   'the same stay, pharmacy, drug, unit and price, for at most what that line handed out less what came back '
+   '(yf_return_source)'),
   ('yk_ypqld0', 'document', 'yf_guard', 'a requisition to a store'),
   ('yk_ypqlmx', 'lines', 'yf_guard', 'a requisition''s lines'),
   ('yk_yprkd0', 'document', 'yf_guard', 'a return to a store, a trial write-off'),

@@ -392,7 +392,11 @@ TEST_F(ReturnsTest, AReturnPrescriptionGivesBackOnlyItsOwnDispensedSource)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SignIn(c.badge, c.dept);
-        ASSERT_EQ(Run({{c.header, {}}, {c.lines, {}}}), QString());
+        ASSERT_EQ(Run(c.header), QString());
+        // A workstation writes no return line, the return routine does; planted all the same, the review still
+        // takes back only what its source handed out.
+        EXPECT_EQ(Run(c.lines), u"退药明细只能由退药生成!"_s);
+        db->Exec(c.lines);
         const QString before = Books();
         EXPECT_EQ(Run(c.review), c.refusal);
         EXPECT_EQ(Books(), before);
