@@ -18,7 +18,8 @@ create or replace function yf_kept_tables() returns text[]
 language sql immutable as $$
   select array['yf_ypkcxx', 'yf_pckcmx', 'yk_ypkcxx', 'yk_pckcmx', 'yf_kskcxx', 'ks_ypkcxx', 'yf_kyypkc',
                'yf_djpcmx', 'yf_ypmxz0', 'yk_ypmxz0', 'bm_yd0000', 'sf_brzhxx', 'zy_brzhxx', 'sf_yktzf0',
-               'sf_brfy00', 'sf_djzffs', 'sf_fymx00', 'sf_ybjsfhmst']
+               'sf_brfy00', 'sf_djzffs', 'sf_fymx00', 'sf_ybjsfhmst',
+               'zy_fymx00', 'yf_mztytf', 'yf_ypyblb', 'yj_yw0000', 'yj_ywjj00', 'yf_cfgjtsxz', 'xt_tsxzgz', 'yf_wbcfmx', 'sf_brxxb0', 'zy_brxxb0', 'bm_pc0000', 'bm_tyzd00', 'bm_yfcklx', 'bm_yfrklx', 'yf_kcbdlx', 'bq_ypyzmx', 'bq_yzypsq', 'bq_zbtqyz', 'yf_jpmxyz', 'yf_ksjyhz', 'yf_xttsxx', 'yf_ypjcxx', 'yf_ysfwts', 'yf_zydjbq', 'ys_zybzlz', 'bm_brgmjl', 'bm_jyfa00', 'ky_syyp00', 'sqsf_cfshjg', 'xt_hzwbm0', 'xt_yyxx00']
 $$;
 
 create or replace function yf_grant_roles(module_role text, report_role text, test_role text default '')
