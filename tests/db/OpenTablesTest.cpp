@@ -65,7 +65,8 @@ TEST_F(OpenTables, TheInsuranceSharesAreWrittenByNoWorkstation)
                        " from YF_YPYBLB"_sql;
     const QString before = Rows(shares);
     const Sql attacks[] = {u"insert into YF_YPYBLB (YPNM00, YBZXLB, YBLB00, ZFBL00) values (1101, '2', '5', 0.01)"_sql,
-        u"update YF_YPYBLB set ZFBL00 = 0.01 where YPNM00 = 1101"_sql, u"delete from YF_YPYBLB where YPNM00 = 1101"_sql};
+        u"update YF_YPYBLB set ZFBL00 = 0.01 where YPNM00 = 1101"_sql,
+        u"delete from YF_YPYBLB where YPNM00 = 1101"_sql};
     const std::unique_ptr<Database> stranger = Station();
     const std::unique_ptr<Database> pharmacy = Station(1001, 401);
     for (Database* station : {stranger.get(), pharmacy.get()}) {
@@ -188,8 +189,9 @@ TEST_F(OpenTables, AReturnsCardRefundRecordIsWrittenByItsRoutinesOnly)
     EXPECT_EQ(Rows(ofTheReturn), u"SF0000555201:YKT50002:20.00:1"_s);
     // A part still asked goes; from another pharmacy it stays.
     openDb->Exec(u"update YF_MZTYTF set ZT0000 = '0' where CFLSH0 = '0000005552'"_sql);
-    EXPECT_FALSE(Tried(*other, u"select yf_return_refund_forget('0000005552', 'SF0000555201', 'YKT50002', 1011, 402)"
-                               " from dual"_sql)
+    EXPECT_FALSE(Tried(*other,
+        u"select yf_return_refund_forget('0000005552', 'SF0000555201', 'YKT50002', 1011, 402)"
+        " from dual"_sql)
                      .isEmpty());
     EXPECT_EQ(Rows(ofTheReturn), u"SF0000555201:YKT50002:20.00:0"_s);
     EXPECT_EQ(Tried(*pharmacy, forget), QString());
@@ -217,8 +219,8 @@ TEST_F(OpenTables, ATickListOfAPartialCollectionIsItsSessions)
     EXPECT_EQ(Tried(*pharmacy, tick, {{u"YP"_s, 1101}}), QString());
 
     int rows = -1;
-    EXPECT_EQ(Tried(*pharmacy, u"update YF_KSCFLY_TEMP set YPNM00 = 1101 where YPNM00 = 1001"_sql, {}, &rows),
-        QString());
+    EXPECT_EQ(
+        Tried(*pharmacy, u"update YF_KSCFLY_TEMP set YPNM00 = 1101 where YPNM00 = 1001"_sql, {}, &rows), QString());
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(Tried(*pharmacy, u"delete from YF_KSCFLY_TEMP where YPNM00 = 1001"_sql, {}, &rows), QString());
     EXPECT_EQ(rows, 0);
@@ -229,7 +231,8 @@ TEST_F(OpenTables, ATickListOfAPartialCollectionIsItsSessions)
         seen.Open();
         EXPECT_EQ(seen.FieldByName(u"L"_s).AsString(), u"1101"_s);
     }
-    EXPECT_EQ(Rows(u"select string_agg(YPNM00::text, ',' order by YPNM00) from YF_KSCFLY_TEMP"_sql), u"1001,1001,1101"_s);
+    EXPECT_EQ(
+        Rows(u"select string_agg(YPNM00::text, ',' order by YPNM00) from YF_KSCFLY_TEMP"_sql), u"1001,1001,1101"_s);
     EXPECT_EQ(Rows(u"select count(distinct SESSPID) from YF_KSCFLY_TEMP where YPNM00 = 1001"_sql), u"1"_s);
 
     // Department 101 waits for 0000005401 (1001) and 0000005402 (1101).
@@ -302,6 +305,45 @@ TEST_F(OpenTables, TheRegistersAWorkstationKeepsUpChangeInTheirColumnsOnly)
     }
 }
 
+// A unit-dose run's record is written by the run's workstation: the dispensing of a patient takes from it only
+// lines of his stay, and puts them only on a sheet of the run's pharmacy and ward, never on another document.
+TEST_F(OpenTables, AUnitDoseRunRecordNamesOnlyThePatientsLinesAndTheRunsSheet)
+{
+    const std::unique_ptr<Database> pharmacy = Station(1011, 402);
+    const Sql record = u"insert into YF_ZYFYJL (ID0000, CKDH00, BQBMBH, CZY000, ZYID00, YPQLPC)"
+                       " values (990001, :S, 301, 1011, 70001, :Q)"_sql;
+    const auto dispense = [&pharmacy]() {
+        Transaction tx(pharmacy.get());
+        StoredProc proc(u"SP_YF_BQFY00"_s, pharmacy.get());
+        const QVariantMap values {{u"PBCFYID"_s, 990001}, {u"PZYID00"_s, 70001}, {u"PYFBMBH"_s, 402},
+            {u"PBQBMBH"_s, 301}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}};
+        for (auto it = values.begin(); it != values.end(); ++it)
+            proc.ParamByName(it.key()).SetValue(it.value());
+        proc.ExecProc();
+        tx.Commit();
+        return QString(proc.ParamByName(u"PZXCGBZ"_s).AsString() + u':' + proc.ParamByName(u"PTSXX00"_s).AsString());
+    };
+    const Sql lines = u"select string_agg(YPQLPC || ':' || QLZT00 || ':' || coalesce(CKDH00, '-'), ','"
+                      " order by YPQLPC) from YF_YZYPSQ where YPQLPC in (1, 3)"_sql;
+    const Sql booked = u"select count(*) || ':' || coalesce(sum(CKSL00), 0) from YF_YPCKMX"
+                       " where CKDH00 = '0000008901'"_sql;
+    const QString bookedBefore = Rows(booked);
+    ASSERT_EQ(Rows(lines), u"1:1:-,3:1:-"_s);
+
+    // The record names a booked stock-out of the ward as its sheet, and a line of another stay (70002).
+    for (const int line : {1, 3})
+        EXPECT_EQ(Tried(*pharmacy, record, {{u"S"_s, u"0000008901"_s}, {u"Q"_s, line}}), QString());
+    EXPECT_TRUE(dispense().startsWith(u"0:"_s));
+    EXPECT_EQ(Rows(booked), bookedBefore);
+    EXPECT_EQ(Rows(lines), u"1:1:-,3:1:-"_s);
+
+    // With a sheet number of its own the patient's line is dispensed; the other stay's line stays open.
+    EXPECT_EQ(Tried(*pharmacy, u"update YF_ZYFYJL set CKDH00 = '9900000001' where ID0000 = 990001"_sql), QString());
+    EXPECT_EQ(dispense(), u"1:"_s);
+    EXPECT_EQ(Rows(lines), u"1:2:9900000001,3:1:-"_s);
+    EXPECT_EQ(Rows(booked), bookedBefore);
+}
+
 // The other registers a booking reads and the module only reads: no workstation inserts, changes or deletes a
 // row of them, whether it signed in or not.
 TEST_F(OpenTables, TheRegistersABookingReadsTakeNoPlainWrite)
@@ -314,9 +356,9 @@ TEST_F(OpenTables, TheRegistersABookingReadsTakeNoPlainWrite)
     const std::unique_ptr<Database> pharmacy = Station(1001, 401);
     for (const char* name : registers) {
         const Sql table = Sql::PlainName(QString::fromLatin1(name));
-        const Sql first = Sql::PlainName(openDb->Scalar(
-            u"select attname from pg_attribute where attrelid = cast(:T as regclass) and attnum = 1"_sql,
-            {{u"T"_s, QString::fromLatin1(name)}}));
+        const Sql first = Sql::PlainName(
+            openDb->Scalar(u"select attname from pg_attribute where attrelid = cast(:T as regclass) and attnum = 1"_sql,
+                {{u"T"_s, QString::fromLatin1(name)}}));
         const Sql writes[] = {u"insert into "_sql + table + u" select * from "_sql + table + u" limit 1"_sql,
             u"update "_sql + table + u" set "_sql + first + u" = "_sql + first, u"delete from "_sql + table};
         for (Database* station : {stranger.get(), pharmacy.get()}) {
