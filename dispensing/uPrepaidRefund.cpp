@@ -35,28 +35,16 @@ bool TReturnCardRefund::RecordAsked()
     if (parts_.isEmpty())
         return true;
     Transaction tx(HisDatabase());
-    // The return's row serialises two reviewers: the second sees the first one's record.
-    Query lock(u"select CFLSH0 from YF_MZCF00 where CFLSH0=:CFLSH0 for update"_sql, HisDatabase());
-    lock.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
-    lock.Open();
-    Query asked(u"select count(*) N from YF_MZTYTF where CFLSH0=:CFLSH0"_sql, HisDatabase());
-    asked.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
-    asked.Open();
-    if (asked.FieldByName(u"N"_s).AsInteger() > 0)
-        return false;
-    Query insert(u"insert into YF_MZTYTF (CFLSH0, DJH000, YKTID0, BRID00, JE0000, ZT0000, CZY000, DJRQ00, DJSJ00) "
-                 "values (:CFLSH0, :DJH000, :YKTID0, :BRID00, :JE0000, '0', :CZY000, "
-                 "to_char(sysdate,'YYYYMMDD'), to_char(sysdate,'HH24:MI:SS'))"_sql,
+    // The database writes the record from the return's charge document; of two reviewers the second is told.
+    Query ask(u"select case when yf_return_refund_ask(:CFLSH0, :CZY000, :YFBMBH) then 'Y' else 'N' end ASKED "
+              "from dual"_sql,
         HisDatabase());
-    for (const Part& part : parts_) {
-        insert.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
-        insert.ParamByName(u"DJH000"_s).SetAsString(part.documentNo);
-        insert.ParamByName(u"YKTID0"_s).SetAsString(part.account);
-        insert.ParamByName(u"BRID00"_s).SetAsString(part.patientId);
-        insert.ParamByName(u"JE0000"_s).SetAsString(QString::number(part.amount, 'f', 2));
-        insert.ParamByName(u"CZY000"_s).SetAsString(QString::number(CurOperatorNo));
-        insert.ExecSQL();
-    }
+    ask.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
+    ask.ParamByName(u"CZY000"_s).SetAsString(QString::number(CurOperatorNo));
+    ask.ParamByName(u"YFBMBH"_s).SetAsString(QString::number(PharmacyDeptNo));
+    ask.Open();
+    if (ask.FieldByName(u"ASKED"_s).AsString() != u"Y"_s)
+        return false;
     tx.Commit();
     recorded_ = true;
     return true;
@@ -64,14 +52,15 @@ bool TReturnCardRefund::RecordAsked()
 
 void TReturnCardRefund::SetState(const Part& part, const QString& state)
 {
-    Query update(u"update YF_MZTYTF set ZT0000=:ZT0000 where CFLSH0=:CFLSH0 and DJH000=:DJH000 "
-                 "and coalesce(YKTID0,'')=coalesce(:YKTID0,'')"_sql,
+    Query mark(u"select yf_return_refund_mark(:CFLSH0, :DJH000, :YKTID0, :ZT0000, :CZY000, :YFBMBH) from dual"_sql,
         HisDatabase());
-    update.ParamByName(u"ZT0000"_s).SetAsString(state);
-    update.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
-    update.ParamByName(u"DJH000"_s).SetAsString(part.documentNo);
-    update.ParamByName(u"YKTID0"_s).SetAsString(part.account);
-    update.ExecSQL();
+    mark.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
+    mark.ParamByName(u"DJH000"_s).SetAsString(part.documentNo);
+    mark.ParamByName(u"YKTID0"_s).SetAsString(part.account);
+    mark.ParamByName(u"ZT0000"_s).SetAsString(state);
+    mark.ParamByName(u"CZY000"_s).SetAsString(QString::number(CurOperatorNo));
+    mark.ParamByName(u"YFBMBH"_s).SetAsString(QString::number(PharmacyDeptNo));
+    mark.Open();
 }
 
 // Hands one charge document's card part to the charge desk; its record is kept at once, as a paid part is.
@@ -150,16 +139,17 @@ void TReturnCardRefund::ForgetUnpaid()
     if (!recorded_)
         return;
     Transaction tx(HisDatabase());
-    Query drop(u"delete from YF_MZTYTF where CFLSH0=:CFLSH0 and DJH000=:DJH000 "
-               "and coalesce(YKTID0,'')=coalesce(:YKTID0,'') and ZT0000='0'"_sql,
-        HisDatabase());
+    Query drop(
+        u"select yf_return_refund_forget(:CFLSH0, :DJH000, :YKTID0, :CZY000, :YFBMBH) from dual"_sql, HisDatabase());
     for (const Part& part : parts_) {
         if (part.mayBePaid)
             continue;
         drop.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
         drop.ParamByName(u"DJH000"_s).SetAsString(part.documentNo);
         drop.ParamByName(u"YKTID0"_s).SetAsString(part.account);
-        drop.ExecSQL();
+        drop.ParamByName(u"CZY000"_s).SetAsString(QString::number(CurOperatorNo));
+        drop.ParamByName(u"YFBMBH"_s).SetAsString(QString::number(PharmacyDeptNo));
+        drop.Open();
     }
     tx.Commit();
 }

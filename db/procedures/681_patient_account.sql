@@ -112,3 +112,9 @@ begin
    where BRID00 = P_BRID00 and JFLBID = '1';
 end
 $$;
+
+-- The patients: a workstation records a patient's identity document and nothing else of the register.
+drop trigger if exists yf_register_columns on BM_BRXXB0;
+create trigger yf_register_columns before insert or update or delete on BM_BRXXB0 for each row
+  when (not has_table_privilege('public.bm_brxxb0'::regclass, 'TRIGGER'))
+  execute function yf_guard_register_columns('brzjlx', 'brzjbh');

@@ -140,10 +140,26 @@ begin
 end
 $$;
 
+-- A workstation's ticks are its session's: stamped with the session whatever the caller writes, seen and
+-- changed by that session only, written only once it signed in. A row the owner writes belongs to no
+-- session and goes with the next collection.
+drop trigger if exists yf_work_session on YF_KSCFLY_TEMP;
+create trigger yf_work_session before insert or update on YF_KSCFLY_TEMP for each row
+  when (not has_table_privilege('public.yf_kscfly_temp'::regclass, 'TRIGGER'))
+  execute function yf_stamp_work_session();
+alter table YF_KSCFLY_TEMP enable row level security;
+drop policy if exists yf_own_session on YF_KSCFLY_TEMP;
+create policy yf_own_session on YF_KSCFLY_TEMP
+  using (SESSPID = pg_backend_pid()
+         and SESSSTART = (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a))
+  with check (SESSPID = pg_backend_pid()
+              and SESSSTART = (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a)
+              and yf_signed_in_at(null));
+
 -- The department's waiting prescriptions of the kind (P_CFXZ00 '0' ordinary, otherwise narcotic), the
 -- prescribing dates 'YYYYMMDD' and, unless P_YSGZH0 is 0, the doctor; with P_BFFYBZ '1' only those holding a
--- drug of the work list of P_SYSID0. P_LYRBH0 -1: no collector. All of them are locked first; one another
--- workstation dispensed meanwhile is left out.
+-- drug of this session's work list of P_SYSID0. P_LYRBH0 -1: no collector. All of them are locked first; one
+-- another workstation dispensed meanwhile is left out.
 create or replace procedure SP_YF_KSCFLY(
   P_YFBMBH numeric,
   P_KSBMBH numeric,
@@ -163,6 +179,10 @@ declare
   v_no varchar;
   v_count integer := 0;
 begin
+  -- The ticks of sessions that ended (a workstation stopped mid-way) go: nobody collects by them.
+  delete from YF_KSCFLY_TEMP t
+   where not exists (select 1 from pg_stat_get_activity(t.SESSPID::integer) a
+                      where extract(epoch from a.backend_start) = t.SESSSTART);
   P_LYDH00 := cast(nextval('SQ_YF_ZYCF00_LYDH00') as varchar);
   select coalesce(array_agg(distinct v.CFLSH0) filter (where v.MZZY00 = '0'), '{}'),
          coalesce(array_agg(distinct v.CFLSH0) filter (where v.MZZY00 <> '0'), '{}')
@@ -174,7 +194,8 @@ begin
      and v.SRRQ00 between P_QSRQ00 and P_SSRQ00
      and (coalesce(P_YSGZH0, 0) = 0 or v.YSGZH0 = P_YSGZH0)
      and (coalesce(P_BFFYBZ, '0') <> '1'
-          or exists (select 1 from YF_KSCFLY_TEMP t where t.SYSID0 = P_SYSID0 and t.YPNM00 = v.YPNM00));
+          or exists (select 1 from YF_KSCFLY_TEMP t
+                      where t.SYSID0 = P_SYSID0 and t.YPNM00 = v.YPNM00 and yf_own_work_row(t.SESSPID, t.SESSSTART)));
   call yf_lock_collection(P_YFBMBH, v_mz, v_zy);
   for v_no in
     select CFLSH0 from YF_MZCF00 where CFLSH0 = any(v_mz) and CFZT00 = '1' order by CFLSH0

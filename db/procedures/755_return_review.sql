@@ -225,3 +225,81 @@ language sql stable as $$
    order by BRID00 nulls last, TSID00
    limit 1
 $$;
+
+-- The record of a return's one-card refund (YF_MZTYTF) is written only here: the cancel of a completed
+-- return believes it. The parts and their amounts are read from the return's own charge document, never
+-- taken from the caller; a part moves once, from asked ('0') to paid ('1') or handed to the charge desk
+-- ('2'); only a part still asked goes again. Each acts for the return's pharmacy alone.
+create or replace function yf_return_refund_checked(P_CFLSH0 varchar, P_CZY000 numeric, P_YFBMBH numeric)
+returns YF_MZCF00
+language plpgsql stable as $$
+declare
+  v_rx YF_MZCF00%rowtype;
+  v_refusal varchar;
+begin
+  select * into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0;
+  if not found or v_rx.BCCFH0 is null then
+    raise exception using message = 'yf_return_refund:退药处方' || coalesce(P_CFLSH0, '') || '不存在!*';
+  end if;
+  v_refusal := yf_not_ours('退药处方' || P_CFLSH0, v_rx.YFBMBH, P_YFBMBH, P_CZY000);
+  if v_refusal is not null then
+    raise exception using message = 'yf_return_refund:' || v_refusal || ',不能登记一卡通退费!*';
+  end if;
+  return v_rx;
+end
+$$;
+
+-- Records every card part of the return as asked, the return locked first so that of two reviewers the
+-- second sees the first one's record: false (nothing written) when its refund was asked for before.
+create or replace function yf_return_refund_ask(P_CFLSH0 varchar, P_CZY000 numeric, P_YFBMBH numeric)
+returns boolean
+language plpgsql as $$
+begin
+  perform yf_return_refund_checked(P_CFLSH0, P_CZY000, P_YFBMBH);
+  perform 1 from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
+  if exists (select 1 from YF_MZTYTF where CFLSH0 = P_CFLSH0) then
+    return false;
+  end if;
+  insert into YF_MZTYTF (CFLSH0, DJH000, YKTID0, BRID00, JE0000, ZT0000, CZY000, DJRQ00, DJSJ00)
+  select P_CFLSH0, f.DJH000, f.YKTID0, f.BRID00, round(-sum(f.MSTZF0), 2), '0', P_CZY000,
+         to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS')
+    from SF_DJZFFS f
+   where f.DJH000 in (select DJH000 from YF_MZCF00 where CFLSH0 = P_CFLSH0)
+     and f.DJLX00 = '2' and f.MSTZF0 <> 0
+   group by f.BRID00, f.YKTID0, f.DJH000;
+  return true;
+end
+$$;
+
+-- Marks an asked part paid ('1') or handed to the charge desk ('2').
+create or replace function yf_return_refund_mark(P_CFLSH0 varchar, P_DJH000 varchar, P_YKTID0 varchar,
+  P_ZT0000 varchar, P_CZY000 numeric, P_YFBMBH numeric)
+returns void
+language plpgsql as $$
+begin
+  perform yf_return_refund_checked(P_CFLSH0, P_CZY000, P_YFBMBH);
+  if P_ZT0000 is null or P_ZT0000 not in ('1', '2') then
+    raise exception using message = 'yf_return_refund:一卡通退费状态' || coalesce(P_ZT0000, '') || '不正确!*';
+  end if;
+  update YF_MZTYTF set ZT0000 = P_ZT0000
+   where CFLSH0 = P_CFLSH0 and DJH000 = P_DJH000 and coalesce(YKTID0, '') = coalesce(P_YKTID0, '')
+     and ZT0000 = '0';
+  if not found then
+    raise exception using
+      message = 'yf_return_refund:退药处方' || P_CFLSH0 || '的一卡通退费已经办理,不能修改!*';
+  end if;
+end
+$$;
+
+-- Drops the record of a part still asked, which the card library surely did not pay.
+create or replace function yf_return_refund_forget(P_CFLSH0 varchar, P_DJH000 varchar, P_YKTID0 varchar,
+  P_CZY000 numeric, P_YFBMBH numeric)
+returns void
+language plpgsql as $$
+begin
+  perform yf_return_refund_checked(P_CFLSH0, P_CZY000, P_YFBMBH);
+  delete from YF_MZTYTF
+   where CFLSH0 = P_CFLSH0 and DJH000 = P_DJH000 and coalesce(YKTID0, '') = coalesce(P_YKTID0, '')
+     and ZT0000 = '0';
+end
+$$;

@@ -17,9 +17,10 @@ language sql stable as $$
     from (select distinct DQKS00 from YF_ZYFYJL where ID0000 = P_ID0000 and CZY000 = P_CZY000) g
 $$;
 
--- Dispenses the patient's run lines of the group that are still open, normal and not the patient's own
--- onto the sheet number written in the run record. The lines are locked first, so of two runs over one
--- ward the second finds them dispensed. The sheet ('03') is made by the first patient put on it.
+-- Dispenses the patient's run lines of the group that are still open, normal, of his stay and not the
+-- patient's own onto the sheet number written in the run record, a sheet of the run's pharmacy and ward.
+-- The lines are locked first, so of two runs over one ward the second finds them dispensed. The sheet
+-- ('03') is made by the first patient put on it.
 -- A refusal writes nothing: PZXCGBZ '0' and the reason in PTSXX00 (short stock, nothing left to
 -- dispense, no sheet number yet).
 create or replace procedure SP_YF_BQFY00(
@@ -73,7 +74,7 @@ begin
   perform 1 from YF_YZYPSQ where YPQLPC = any (v_lines) order by YPQLPC for update;
   select array_agg(YPQLPC order by YPQLPC) into v_lines
     from YF_YZYPSQ
-   where YPQLPC = any (v_lines) and YFBMBH = PYFBMBH
+   where YPQLPC = any (v_lines) and YFBMBH = PYFBMBH and ZYID00 = PZYID00
      and QLZT00 in ('0', '1') and CXBZ00 = 'Z' and THBZ00 = '0' and CKDH00 is null
      and nvl(ZBYBZ0, '0') = '0';
   if v_lines is null then
@@ -86,6 +87,13 @@ begin
     values (v_sheet, PYFBMBH, PBQBMBH, '03', PCZY000, '1', v_day, v_time, '0', PCZY000, v_day, v_time,
             PCZY000, v_day, v_time, v_collector, v_set)
     on conflict (CKDH00) do nothing;
+    -- The run record names the sheet: one that is another document stays as it is.
+    if not exists (select 1 from YF_YPCKD0
+                    where CKDH00 = v_sheet and YFBMBH = PYFBMBH and CKBMBH = PBQBMBH and CKLXBH = '03') then
+      PTSXX00 := '摆药单号' || v_sheet || '已被其他单据使用,不能摆药';
+      PXXXX00 := 'SP_YF_BQFY00:CKDH00=' || v_sheet;
+      return;
+    end if;
     -- Drugs in drug order, as every stock change takes them. The sheet's line of a drug is found (or made, from
     -- the drug's first request line) and added to once a patient: it takes the sum of what each request line
     -- would have added, each rounded as before.

@@ -39,7 +39,8 @@ language sql immutable as $$
     -- outpatient returns
     'sp_yf_mzcfcxty', 'sp_yf_mzcfty',
     -- return review
-    'sp_sf_ybjsfhmst', 'sp_yf_mzcf00_fyty', 'sp_yf_mzcftysh',
+    'sp_sf_ybjsfhmst', 'sp_yf_mzcf00_fyty', 'sp_yf_mzcftysh', 'yf_return_refund_ask', 'yf_return_refund_forget',
+    'yf_return_refund_mark',
     -- unit dose
     'sp_yf_pspc00_edit', 'sp_yf_yzypsq_thcz', 'sp_yf_zyysfwf',
     -- ward oral

@@ -11,12 +11,16 @@ alter table YF_ZYCF00 add column if not exists LYDH00 varchar2(20);   -- departm
 -- One number per collection, for every collection window.
 create sequence if not exists SQ_YF_ZYCF00_LYDH00 start with 1000;
 
--- The drugs ticked for a partial collection, per workstation process.
+-- The drugs ticked for a partial collection, per workstation process. A row belongs to the database session
+-- that wrote it (its backend's pid and start, stamped whatever the caller writes): the module's role sees and
+-- writes its own session's rows only, and the collection reads only its own (db/procedures).
 create table YF_KSCFLY_TEMP (
+  SESSPID numeric,
+  SESSSTART numeric,                           -- the backend's start, seconds since 1970
   SYSID0 numeric not null,
   YPNM00 numeric not null
 );
-create index YF_KSCFLY_TEMP_SYSID0 on YF_KSCFLY_TEMP (SYSID0);
+create index YF_KSCFLY_TEMP_SYSID0 on YF_KSCFLY_TEMP (SESSPID, SESSSTART, SYSID0);
 
 -- One row per dispensable line of a department-collection prescription; MZZY00 '0' outpatient, '1' inpatient.
 -- A waiting line's YPZSL0 is what is left to hand out (less what was returned); a waiting line returned
