@@ -7,10 +7,16 @@
 
 PromptReply HostPrompter::Ask(const PromptRequest& request)
 {
+    // Without a caption of its own a box is titled by its kind, as the module's boxes are.
+    QString caption = request.caption;
+    if (caption.isEmpty())
+        caption = request.kind == PromptKind::Error ? QStringLiteral("错误")
+            : request.kind == PromptKind::Warning   ? QStringLiteral("警告")
+                                                    : QStringLiteral("提示");
     QMessageBox box(request.kind == PromptKind::Error ? QMessageBox::Critical
             : request.kind == PromptKind::Warning     ? QMessageBox::Warning
                                                       : QMessageBox::Information,
-        request.caption, request.text, QMessageBox::Ok, HostMainWindow());
+        caption, request.text, QMessageBox::Ok, HostMainWindow());
     // Qt's own caption would be English; the module's boxes say "确定(&Q)".
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定(&Q)"));
     if (!request.detail.trimmed().isEmpty())

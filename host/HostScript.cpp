@@ -285,9 +285,13 @@ private:
             target = FindIn(lastShown_, act.target);
         if (!target && !modal)
             target = FindIn(page, act.target);
-        // Else the window holding the focus: a lookup list that typing opened lies there, outside the page.
+        // Else the window holding the focus: a lookup list that typing opened lies there, outside the page. When
+        // none holds it (a dialog over the page has just gone) the page's window is the one a person works in.
         if (!target && !modal)
-            target = FindIn(QApplication::activeWindow(), act.target);
+            target = FindIn(QApplication::activeWindow() ? QApplication::activeWindow()
+                    : page                               ? page->window()
+                                                         : nullptr,
+                act.target);
         if (!target)
             return Fail(act, QStringLiteral("no component named %1").arg(act.target));
         if (!target->isVisible())

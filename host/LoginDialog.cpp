@@ -1,7 +1,10 @@
 #include "LoginDialog.h"
 
+#include "HostWindow.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +44,34 @@ LoginDialog::LoginDialog(
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { SetModalResult(ModalResult::Cancel); });
     layout->addRow(buttons);
     edtPassword->setFocus();
+}
+
+int LoginDialog::AskAndHold()
+{
+    answer_ = ModalResult::Cancel;
+    setResult(ModalResult::None);
+    // Nothing else is up yet: as no modal window it blocks nothing, and the main window can take the keyboard.
+    setWindowModality(Qt::NonModal);
+    CentreOnHostMainWindow(this);
+    show();
+    QEventLoop asking;
+    asking_ = &asking;
+    asking.exec(QEventLoop::DialogExec);
+    asking_ = nullptr;
+    if (answer_ != ModalResult::Ok)
+        TModalDialog::done(answer_);
+    return answer_;
+}
+
+void LoginDialog::done(int result)
+{
+    if (!asking_) {
+        TModalDialog::done(result);
+        return;
+    }
+    answer_ = result;
+    setResult(result);
+    asking_->quit();
 }
 
 QString LoginDialog::Badge() const

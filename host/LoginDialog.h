@@ -19,8 +19,15 @@ public:
     QString DeptNo() const;
     QString Badge() const;
     QString Password() const;
+    // Shown until OK or Cancel, as ShowModal; after OK the dialog stays on the screen with the keyboard while the
+    // operator is signed in and the main window made: the keys typed on at once wait there for the main window
+    // (PassKeyboardOn), and the dialog must live on until they are read.
+    int AskAndHold();
+    void done(int result) override;
 
 private:
+    class QEventLoop* asking_ = nullptr;
+    int answer_ = 0;
     QComboBox* cbOperator;
     QComboBox* cbDept;
     QLineEdit* edtPassword;

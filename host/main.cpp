@@ -10,6 +10,7 @@
 #include "HostScript.h"
 #include "HostSettings.h"
 #include "HostSignIn.h"
+#include "KeyboardHandOver.h"
 #include "ListPrompter.h"
 #include "LoginDialog.h"
 #include "Prompt.h"
@@ -27,13 +28,15 @@
 
 namespace {
 
-void Fail(const QString& message)
+// One line on standard error for whoever started the program, and the box a person at the window reads, in the
+// system's words where they are given.
+void Fail(const QString& message, const QString& shown = {})
 {
     std::fprintf(stderr, "yf-host: %s\n", message.toLocal8Bit().constData());
     PromptRequest request;
     request.kind = PromptKind::Error;
     request.caption = QStringLiteral("错误");
-    request.text = message;
+    request.text = shown.isEmpty() ? message : shown;
     Prompt().Ask(request);
 }
 
@@ -79,6 +82,7 @@ bool SignInAgainAtTheDialog(const HostDatabase& db, HostContextData& context, co
             return true;
         PromptRequest refused;
         refused.kind = PromptKind::Warning;
+        refused.caption = QStringLiteral("警告");
         refused.text = QStringLiteral("密码不对!");
         Prompt().Ask(refused);
     }
@@ -162,13 +166,19 @@ int main(int argc, char** argv)
             Fail(QStringLiteral("the database user %1 is a superuser: connect as the module's role (user=yf_module, "
                                 "or the role YF_MODULE_ROLE names), or allow it with AllowSuperuser=Y in section MAIN "
                                 "of the workstation settings")
-                     .arg(SessionUser(db.Handle())));
+                     .arg(SessionUser(db.Handle())),
+                QStringLiteral(
+                    "数据库用户%1是超级用户，药房管理不在超级用户的连接上运行，请用药房模块的数据库角色连接！")
+                    .arg(SessionUser(db.Handle())));
             return 2;
         }
 
         // Every road signs the operator in on the connection, for the department he works for: the module's
         // routines book only for an operator the session signed in. The same road signs him in again on a new
         // connection after the old one was lost.
+        // The sign-in dialog lives as long as the program: keys typed at it before the main window took the
+        // keyboard are read only later, and reach the main window through it.
+        std::unique_ptr<LoginDialog> signInDialog;
         QString operatorNo = options.operatorNo;
         QString deptNo = options.deptNo;
         std::function<bool()> signInAgain;
@@ -203,16 +213,21 @@ int main(int argc, char** argv)
                     };
                 }
             }
-            // A person signs in with the operator's password, checked by the module's login export.
+            // A person signs in with the operator's password, checked by the module's login export. The dialog
+            // stays up with the keyboard until the main window takes it over.
             while (!scripted && operatorNo.isEmpty()) {
-                LoginDialog login(staff, LoginDepts(db), preset, deptNo.isEmpty() ? DefaultDeptOf(db, preset) : deptNo);
-                if (login.ShowModal() != ModalResult::Ok)
+                signInDialog = std::make_unique<LoginDialog>(
+                    staff, LoginDepts(db), preset, deptNo.isEmpty() ? DefaultDeptOf(db, preset) : deptNo);
+                LoginDialog& login = *signInDialog;
+                if (login.AskAndHold() != ModalResult::Ok)
                     return 1;
                 context.deptNo = login.DeptNo().toInt();
                 const int signedIn = HostSignIn(ModuleLogin(), db, context, login.Badge(), login.Password());
                 if (signedIn < 0) {
+                    login.hide();
                     PromptRequest refused;
                     refused.kind = PromptKind::Warning;
+                    refused.caption = QStringLiteral("警告");
                     refused.text = QStringLiteral("密码不对!");
                     Prompt().Ask(refused);
                     preset = login.OperatorNo();
@@ -258,6 +273,8 @@ int main(int argc, char** argv)
         window.SetConnectionChecks(5000, scripted ? 30000 : 0);
         window.SetSignInAgain(signInAgain, signInAsks);
         window.show();
+        if (signInDialog)
+            PassKeyboardOn(signInDialog.get(), &window);
         if (!window.LoadModule(&error)) {
             Fail(error);
             return 2;

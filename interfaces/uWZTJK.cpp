@@ -102,7 +102,9 @@ const bool signInRegistered = (SetCASignIn({&LoginDoctorCAByQrCode,
                                        Q_UNUSED(operatorName);
                                        TfrmCAlogin dialog;
                                        dialog.SetUserCode(operatorCode);
-                                       return dialog.ShowModal() == ModalResult::Ok && DoctorCALoggedIn == u"1"_s;
+                                       // OK opens the dispensing whatever the PIN did: without a login its
+                                       // signing refuses each prescription.
+                                       return dialog.ShowModal() == ModalResult::Ok;
                                    }}),
     true);
 

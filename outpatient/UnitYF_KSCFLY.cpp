@@ -50,6 +50,7 @@ TDBGridEh* DrugGrid(QWidget* parent, const QString& name, Query* drugs)
     grid->SetEditable(true);
     grid->EnterMovesToNextColumn = false;
     TGridColumn* tick = grid->AddColumn(name + u"FLAG00"_s, u"FLAG00"_s, QString(), 30);
+    tick->SetCaption(QString()); // the ticks speak for themselves: no title over them
     tick->SetCheckBox(u"1"_s, u"0"_s);
     const QList<std::tuple<QString, QString, int>> columns {{u"YPMC00"_s, u"药品名称"_s, 180},
         {u"YPGG00"_s, u"规格"_s, 100}, {u"CFDW00"_s, u"单位"_s, 50}, {u"LSDJ00"_s, u"单价"_s, 70},

@@ -36,8 +36,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -481,12 +484,34 @@ void TfrmYF_KSQLGL::RefreshClick()
         }
     }
     root->setExpanded(true);
+    FitTreeToDocuments();
     if (!select)
         select = newGroup;
     cxtwQLD->setCurrentItem(select);
     NodeClick(select);
     numberToSelect_.clear();
     select->setExpanded(true);
+}
+
+void TfrmYF_KSQLGL::FitTreeToDocuments()
+{
+    // A document's node reads "date【number】maker": the tree takes the room its widest node needs, so that
+    // the number stands whole; at most a third of the page, where a long maker's name is cut instead.
+    const QFontMetrics metrics(cxtwQLD->font());
+    const int margin = cxtwQLD->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cxtwQLD) + 1;
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(cxtwQLD); *it; ++it) {
+        int depth = 0;
+        for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        const int indent = cxtwQLD->indentation() * (depth + (cxtwQLD->rootIsDecorated() ? 1 : 0));
+        widest = std::max(widest, indent + metrics.horizontalAdvance((*it)->text(0)) + 2 * margin);
+        if (!(*it)->data(0, kNumberRole).toString().isEmpty())
+            (*it)->setToolTip(0, (*it)->text(0));
+    }
+    const int chrome = 2 * cxtwQLD->frameWidth() + cxtwQLD->verticalScrollBar()->sizeHint().width();
+    const int most = std::max(cxtwQLD->sizeHint().width(), pnlBaseFormContainer->width() / 3);
+    cxtwQLD->setMinimumWidth(std::min(widest + chrome, most));
 }
 
 void TfrmYF_KSQLGL::NodeClick(QTreeWidgetItem* node)

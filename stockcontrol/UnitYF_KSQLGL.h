@@ -127,6 +127,9 @@ protected:
 
 private:
     void SetUpQueries();
+    // Widens the tree to its widest node, within a third of the page, and gives each document its full text
+    // as a tip.
+    void FitTreeToDocuments();
     // The drug picker that opens beside the lines.
     void SetUpDrugPicker();
     QWidget* SetUpButtonStrip();

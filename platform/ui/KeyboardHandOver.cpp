@@ -1,8 +1,10 @@
 #include "KeyboardHandOver.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -19,6 +21,17 @@ public:
     QPointer<QWidget> active;
     QPointer<QWidget> focus;
 };
+
+// The window the keyboard was last handed to. X gives it the keyboard at once, Qt hears of it only when it next
+// reads its events: a window hidden straight after it was handed the keyboard (a box closed, then the window it
+// went back to closes) is not yet Qt's active window, and hears no deactivation.
+QPointer<QWidget> handedTo;
+
+void Activate(QWidget* window)
+{
+    handedTo = window;
+    window->activateWindow();
+}
 
 KeyboardOwner* OwnerOf(QWidget* window, bool make)
 {
@@ -38,7 +51,7 @@ void HandBack(QWidget* window)
         back = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     if (!back || !back->isVisible())
         return;
-    back->activateWindow();
+    Activate(back);
     QWidget* focus = owner ? owner->focus.data() : nullptr;
     if (focus && focus->window() == back && focus->isVisible() && focus->isEnabled())
         focus->setFocus(Qt::ActiveWindowFocusReason);
@@ -57,11 +70,16 @@ protected:
             return false;
         if (event->type() == QEvent::Show && !event->spontaneous()) {
             NoteKeyboardOwner(window);
-            window->activateWindow();
+            Activate(window);
         } else if (event->type() == QEvent::WindowDeactivate && window->isHidden()) {
             // Qt takes the activation from a window it hides before the window leaves the screen: the keyboard
             // is handed back then, before X gives it to nobody.
             HandBack(window);
+        } else if (event->type() == QEvent::Hide && !event->spontaneous() && window == handedTo) {
+            // Hidden while X holds the keyboard for it but before Qt made it active: no deactivation comes.
+            const QWidget* active = QApplication::activeWindow();
+            if (!active || active == window || !active->isVisible())
+                HandBack(window);
         }
         return false;
     }
@@ -90,4 +108,18 @@ void GiveKeyboardBack(QWidget* window)
 void HandKeyboardOver(QWidget* window)
 {
     window->installEventFilter(new HandOverFilter(window));
+}
+
+void PassKeyboardOn(QWidget* from, QWidget* to)
+{
+    if (!to->isActiveWindow())
+        Activate(to);
+    QElapsedTimer waited;
+    waited.start();
+    while (!to->isActiveWindow() && to->isVisible() && waited.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!to->isActiveWindow())
+            QThread::msleep(5);
+    }
+    from->hide();
 }

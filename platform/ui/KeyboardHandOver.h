@@ -13,3 +13,8 @@ void GiveKeyboardBack(QWidget* window);
 // A top-level window: takes the keyboard each time it is shown, as a window manager gives it to a window that
 // comes up in front, and gives it back when it is hidden while it has it.
 void HandKeyboardOver(QWidget* window);
+// From a window that stays up while the program gets the next one ready (a sign-in dialog) to that window, just
+// shown: the next window is activated and, reading no key or click meanwhile (a second at most), becomes the
+// active one; only then is the old window hidden. X never holds the keyboard for nobody between them, and the
+// keys typed meanwhile wait for the next window. The old window must live on until those keys are read.
+void PassKeyboardOn(QWidget* from, QWidget* to);

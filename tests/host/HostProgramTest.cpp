@@ -347,6 +347,17 @@ TEST_F(HostProgramTest, ASuperuserConnectionIsRefusedUnlessTheSettingsAllowIt)
     EXPECT_TRUE(said.front().startsWith(QStringLiteral("yf-host: ")) && said.front().contains(superuser))
         << said.front().toStdString();
     EXPECT_FALSE(refused.Shown(QStringLiteral("是否现在结转本月库存?"))) << "no action ran";
+    // The box a person at the window reads speaks the system's words and names the user too.
+    ASSERT_EQ(refused.prompts.size(), 1) << refused.prompts.join('\n').toStdString();
+    const QStringList box = refused.prompts.front().split(u'\t');
+    ASSERT_GE(box.size(), 3) << refused.prompts.front().toStdString();
+    EXPECT_EQ(box.at(0), QStringLiteral("Error"));
+    EXPECT_EQ(box.at(1), QStringLiteral("错误"));
+    EXPECT_TRUE(box.at(2).contains(superuser) && box.at(2).contains(QStringLiteral("超级用户")))
+        << box.at(2).toStdString();
+    QString words = box.at(2);
+    words.remove(superuser);
+    EXPECT_FALSE(words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}")))) << box.at(2).toStdString();
 
     ASSERT_FALSE(host.Write(QStringLiteral("yf-host.ini"), QStringLiteral("[MAIN]\nAllowSuperuser=Y\n")).isEmpty());
     const HostResult allowed = Host({"--db", conninfo, "--action", "ACT_YF_KCJZ", "--answers", "no"});

@@ -9,10 +9,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -20,26 +22,81 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The host's own refusal of a wrong password speaks as the module's boxes do: its button too.
-TEST(HostSignIn, TheRefusalBoxCaptionsItsButtonInTheSystemsLanguage)
+// What the modal window the host put up showed: its caption, its text and its buttons, or the class of another
+// window. The window is closed either way, so that a wrong one fails the test instead of holding it.
+struct ShownBox
 {
-    QString shown;
+    QString kind; // "box", the class of another window, or "nothing"
+    QString caption, text;
     QStringList buttons;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
+};
+
+ShownBox AnswerTheBox(const std::function<void()>& ask)
+{
+    ShownBox shown {u"nothing"_s, {}, {}, {}};
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* up = QApplication::activeModalWidget();
+        if (!up)
             return;
-        shown = box->text();
+        poll.stop();
+        shown.caption = up->windowTitle();
+        auto* box = qobject_cast<QMessageBox*>(up);
+        if (!box) {
+            shown.kind = QString::fromLatin1(up->metaObject()->className());
+            up->close();
+            return;
+        }
+        shown.kind = u"box"_s;
+        shown.text = box->text();
         for (QAbstractButton* b : box->buttons())
-            buttons << b->text();
+            shown.buttons << b->text();
         box->buttons().constFirst()->click();
     });
-    PromptRequest refused;
-    refused.kind = PromptKind::Warning;
-    refused.text = u"密码不对!"_s;
-    HostPrompter().Ask(refused);
-    EXPECT_EQ(shown, u"密码不对!"_s);
-    EXPECT_EQ(buttons, QStringList {u"确定(&Q)"_s});
+    poll.start();
+    ask();
+    return shown;
+}
+
+// The host's own boxes speak as the module's do: the caption of their kind, and the button's words.
+TEST(HostSignIn, TheHostsBoxesCaptionThemselvesAndTheirButtonInTheSystemsLanguage)
+{
+    const struct
+    {
+        PromptKind kind;
+        QString caption; // asked for
+        QString shown; // in the title bar
+    } cases[] = {
+        {PromptKind::Warning, {}, u"警告"_s},
+        {PromptKind::Error, {}, u"错误"_s},
+        {PromptKind::Information, {}, u"提示"_s},
+        {PromptKind::Error, u"登录"_s, u"登录"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        PromptRequest refused;
+        refused.kind = c.kind;
+        refused.caption = c.caption;
+        refused.text = u"密码不对!"_s;
+        const ShownBox box = AnswerTheBox([&] { HostPrompter().Ask(refused); });
+        EXPECT_EQ(box.kind, u"box"_s);
+        EXPECT_EQ(box.caption, c.shown);
+        EXPECT_EQ(box.text, u"密码不对!"_s);
+        EXPECT_EQ(box.buttons, QStringList {u"确定(&Q)"_s});
+    }
+}
+
+// Another window where the box was expected is named, and closed: the check fails at once rather than waiting.
+TEST(HostSignIn, AnotherWindowWhereTheBoxWasExpectedIsNamedAndClosed)
+{
+    const ShownBox shown = AnswerTheBox([] {
+        QDialog other;
+        other.setWindowTitle(u"登录"_s);
+        other.exec();
+    });
+    EXPECT_EQ(shown.kind, u"QDialog"_s);
+    EXPECT_EQ(shown.caption, u"登录"_s);
 }
 
 TEST(HostSignIn, DemoStaffSignInMoveToTheNewFormAndLeaveNoTransactionOpen)

@@ -123,6 +123,26 @@ TEST_F(KSCFLYTest, PartialCollectionTakesThePrescriptionsOfTheTickedDrugsOnly)
     EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_KSCFLY_TEMP"_sql), u"0"_s);
 }
 
+// In partial mode each drug grid shows the tick column first with a blank title, then its captions.
+TEST_F(KSCFLYTest, TheDrugGridsTickColumnHasABlankTitle)
+{
+    SysParam(u"YF_KSCFLYSFYXBFFY"_s, u"Y"_s);
+    SysParam(u"YF_SFZJKSJYGN"_s, u"Y"_s);
+    Outpatient({.no = u"K351"_s});
+    TfrmYF_KSCFLY* form = Open();
+    Choose(form, 101);
+    for (TDataGrid* grid : {static_cast<TDataGrid*>(form->DBGridEh1), static_cast<TDataGrid*>(form->DBGridEh3)}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        QStringList titles;
+        for (int i = 0; i < grid->model()->columnCount(); ++i)
+            if (!grid->isColumnHidden(i))
+                titles << grid->model()->headerData(i, Qt::Horizontal).toString();
+        EXPECT_EQ(titles,
+            (QStringList {
+                QString(), u"药品名称"_s, u"规格"_s, u"单位"_s, u"单价"_s, u"数量"_s, u"金额"_s, u"寄存数量"_s}));
+    }
+}
+
 TEST_F(KSCFLYTest, AFailingProcedureShowsTheErrorAndKeepsNothing)
 {
     SysParam(u"YF_SFXYLYRQR"_s, u"N"_s);

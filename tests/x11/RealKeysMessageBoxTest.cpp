@@ -98,9 +98,10 @@ protected:
     }
 
     // The oral run's ward chooser answered with Enter: returns once the window of 内科病区 it opens has the X
-    // input focus.
-    void OpenTheWardsWindow()
+    // input focus. The statements run on the database first.
+    void OpenTheWardsWindow(const Sql& setUp = u"select 1"_sql)
     {
+        db_->Exec(setUp);
         ASSERT_NO_FATAL_FAILURE(LaunchWithBoxes(u"ACT_YF_BQKFFY"_s, u"1011"_s, u"402"_s));
         const QString chooser = ShownWindow(u"选择病区"_s);
         ASSERT_FALSE(chooser.isEmpty()) << "the ward chooser did not open; " << Screen();
@@ -198,6 +199,44 @@ TEST_F(RealKeysMessageBox, LeavingTheWardsWindowGivesTheKeyboardBackToTheHostsWi
     ASSERT_TRUE(Gone(ward_)) << Screen();
     EXPECT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == host; }, 10000)) << Screen();
     EXPECT_EQ(db_->Scalar(u"select FYZT00 from BM_BQFYZT where YFBMBH = 402 and BQBMBH = 301"_sql), u"1"_s);
+}
+
+// The oral run of 内科病区 dispenses the ward by Alt+Y, or its one patient by Alt+F; Enter on "发药成功!" and the
+// window, left with nobody, closes. The host's window has the keyboard again: Alt+J opens its menu, whose 退出(&X)
+// ends the host.
+TEST_F(RealKeysMessageBox, AfterTheOralRunClosesItsWindowTheHostsMenuTakesTheKeys)
+{
+    const struct
+    {
+        const char* road;
+        Sql setUp;
+        QString key;
+    } cases[] = {
+        {"the whole ward", u"select 1"_sql, u"alt+y"_s},
+        {"its one patient",
+            u"update YF_YZYPSQ set BQBMBH = 302 where YFBMBH = 402 and BQBMBH = 301 and ZYID00 <> 70001"_sql,
+            u"alt+f"_s},
+    };
+    const Sql waiting = u"select count(*) from YF_YZYPSQ where YFBMBH = 402 and BQBMBH = 301"
+                        " and QLZT00 in ('0', '1') and CXBZ00 = 'Z'"_sql;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        NextCase();
+        ASSERT_NO_FATAL_FAILURE(OpenTheWardsWindow(c.setUp));
+        const int before = db_->Scalar(waiting).toInt();
+        const QString host = ShownWindow(u"^药房管理 - "_s);
+        Keys({c.key});
+        const QString done = Box();
+        ASSERT_FALSE(done.isEmpty()) << c.key.toStdString() << " showed nothing; " << Screen();
+        Keys({u"Return"_s});
+        ASSERT_TRUE(Gone(ward_)) << Screen();
+        EXPECT_LT(db_->Scalar(waiting).toInt(), before) << "nothing was dispensed";
+        EXPECT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == host; }, 10000)) << Screen();
+        Keys({u"alt+j"_s});
+        QThread::msleep(300);
+        Keys({u"x"_s});
+        EXPECT_TRUE(host_->waitForFinished(20000)) << "Alt+J and X did not end the host; " << Screen();
+    }
 }
 
 } // namespace

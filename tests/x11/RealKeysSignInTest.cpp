@@ -33,21 +33,25 @@ protected:
 
 // The pharmacist signs in with the password, Enter (on to the OK button) and Enter, and types a stock-out at once,
 // as in the stock-out entry's own case: Alt+A needs the window to hold the keyboard. Also when his first sign-in
-// (no password yet) tells him his new password in a notice he closes with Enter.
+// (no password yet) tells him his new password in a notice he closes with Enter. Typed after a glance at the
+// page, or straight on from the Enter that closes the dialog or the notice, as a badge scanner or a fast hand
+// types: the first key comes 10 ms after it, while the host is still signing him in.
 TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterTheSignInIsSaved)
 {
+    const Sql noPassword = u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
+                           "delete from yf_password_held where YGBH00 = 1001"_sql;
     const struct
     {
         const char* road;
         Sql before; // what the workstation's database holds for him
         QString password;
         bool notice;
+        bool straightOn; // no pause between the closing Enter and the stock-out's keys
     } cases[] = {
-        {"the dialog", u"select 1"_sql, u"YF01"_s, false},
-        {"the first-password notice",
-            u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
-            "delete from yf_password_held where YGBH00 = 1001"_sql,
-            QString(), true},
+        {"the dialog", u"select 1"_sql, u"YF01"_s, false, false},
+        {"the first-password notice", noPassword, QString(), true, false},
+        {"straight on from the dialog", u"select 1"_sql, u"YF01"_s, false, true},
+        {"straight on from the first-password notice", noPassword, QString(), true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.road);
@@ -61,7 +65,19 @@ TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterTheSignInIsSaved)
         Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
         if (!c.password.isEmpty())
             Type(c.password);
-        Keys({u"Return"_s, u"Return"_s});
+        // The stock-out's first keys, Alt+A to a new one and Enter on to its receiver. Straight on, they follow
+        // the closing Enter as a scanner types: 10 ms a key.
+        const QStringList first {u"alt+a"_s, u"Return"_s};
+        const auto closeWithEnter = [&](const QStringList& closing) {
+            if (c.straightOn)
+                Xdo(QStringList {u"key"_s, u"--delay"_s, u"10"_s} + closing + first);
+            else
+                Keys(closing);
+        };
+        if (c.notice)
+            Keys({u"Return"_s, u"Return"_s});
+        else
+            closeWithEnter({u"Return"_s, u"Return"_s});
         const QString pid = QString::number(host_->processId());
         if (c.notice) {
             QString notice;
@@ -78,7 +94,7 @@ TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterTheSignInIsSaved)
                 << "no notice of the new password";
             // The notice holds the keyboard: Enter closes it.
             QThread::msleep(300);
-            Keys({u"Return"_s});
+            closeWithEnter({u"Return"_s});
         }
         ASSERT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s) || host_->state() != QProcess::Running; }, 60000))
             << "the host never opened the stock-out page";
@@ -91,8 +107,10 @@ TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterTheSignInIsSaved)
             30000))
             << "the host's window alone is not shown";
         // A glance at the page, then the keys: nothing gives the window the keyboard but the host itself.
-        QThread::msleep(300);
-        Keys({u"alt+a"_s, u"Return"_s});
+        if (!c.straightOn) {
+            QThread::msleep(300);
+            Keys(first);
+        }
         Type(u"201"_s); // 内科
         Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
         Type(u"amxljn"_s); // 阿莫西林胶囊
