@@ -150,11 +150,8 @@ create trigger yf_work_session before insert or update on YF_KSCFLY_TEMP for eac
 alter table YF_KSCFLY_TEMP enable row level security;
 drop policy if exists yf_own_session on YF_KSCFLY_TEMP;
 create policy yf_own_session on YF_KSCFLY_TEMP
-  using (SESSPID = pg_backend_pid()
-         and SESSSTART = (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a))
-  with check (SESSPID = pg_backend_pid()
-              and SESSSTART = (select extract(epoch from a.backend_start) from pg_stat_get_activity(pg_backend_pid()) a)
-              and yf_signed_in_at(null));
+  using (yf_own_work_row(SESSPID, SESSSTART))
+  with check (yf_own_work_row(SESSPID, SESSSTART) and yf_signed_in_at(null));
 
 -- The department's waiting prescriptions of the kind (P_CFXZ00 '0' ordinary, otherwise narcotic), the
 -- prescribing dates 'YYYYMMDD' and, unless P_YSGZH0 is 0, the doctor; with P_BFFYBZ '1' only those holding a
@@ -180,9 +177,7 @@ declare
   v_count integer := 0;
 begin
   -- The ticks of sessions that ended (a workstation stopped mid-way) go: nobody collects by them.
-  delete from YF_KSCFLY_TEMP t
-   where not exists (select 1 from pg_stat_get_activity(t.SESSPID::integer) a
-                      where extract(epoch from a.backend_start) = t.SESSSTART);
+  delete from YF_KSCFLY_TEMP t where t.SESSPID is null or yf_session_ended(t.SESSPID, t.SESSSTART);
   P_LYDH00 := cast(nextval('SQ_YF_ZYCF00_LYDH00') as varchar);
   select coalesce(array_agg(distinct v.CFLSH0) filter (where v.MZZY00 = '0'), '{}'),
          coalesce(array_agg(distinct v.CFLSH0) filter (where v.MZZY00 <> '0'), '{}')

@@ -143,6 +143,9 @@ create or replace procedure SP_YF_ZYDJBQ_PRINT(
   INOUT PXXXX00 varchar)
 language plpgsql as $$
 begin
+  if not yf_signed_in_at(null) then
+    raise exception 'SP_YF_ZYDJBQ_PRINT:操作员未登录,不能打印!*';
+  end if;
   PZXCGBZ := 0;
   PXXXX00 := null;
   if not exists (select 1 from YF_YZYPSQ_TEMP T join YF_JYXXB0 J on J.JYDH00 = T.YZID00 where T.ID0000 = PID0000) then

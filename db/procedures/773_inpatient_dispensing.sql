@@ -31,6 +31,9 @@ language plpgsql as $$
 declare
   v_day varchar := to_char(PTQRQ00, 'YYYYMMDD');
 begin
+  if not yf_signed_in_at(null) then
+    raise exception 'SP_BQ_YPYZTQ_DBRYTQ:操作员未登录,不能提取医嘱!*';
+  end if;
   PBCTQID := nextval('SQ_BQ_ZBTQYZ_ID0000');
   insert into BQ_ZBTQYZ (ID0000, YZID00, ZYID00, SJBZ00)
     select distinct PBCTQID, o.YZID00, o.ZYID00, '1'

@@ -94,6 +94,9 @@ create or replace procedure SP_YF_XTTSXX(
   INOUT Pxxxx00 varchar default null)
 language plpgsql as $$
 begin
+  if not yf_signed_in_at(null) then
+    raise exception 'SP_YF_XTTSXX:操作员未登录,不能发送消息!*';
+  end if;
   if nullif(trim(Pdjh000), '') is null then
     raise exception 'SP_YF_XTTSXX:单据号不能为空!*';
   end if;

@@ -87,14 +87,13 @@ const std::vector<Routine>& Routines()
             {kPharmacy402, kWard301, kStranger401, kStore501},
             {{u"YF_YZYPSQ"_s, u"YPQLPC in (8804, 99000617)"_s, kRequestLine}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
         {u"SP_YF_KSCFLY"_s,
-            u"insert into YF_KSCFLY_TEMP (SYSID0, YPNM00) values (777, 1001);"_s
-                + StockFor(
-                    401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 in ('0000005401', '0000005402')"_s),
+            StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 in ('0000005401', '0000005402')"_s),
             u"call SP_YF_KSCFLY(401, 101, 1001, 1001, '0', '00000000', '99999999', null, 0, '1', 777)"_s,
             {kPharmacy401, kStranger402, kDepartment101},
             {{u"YF_KSCFLY_TEMP"_s, u"SYSID0 = 777"_s},
                 {u"YF_MZCF00"_s, u"CFLSH0 in ('0000005401', '0000005402')"_s, kHeader + kCollected},
-                {u"YF_MZCFMX"_s, u"CFLSH0 in ('0000005401', '0000005402')"_s, kSaleLine}}},
+                {u"YF_MZCFMX"_s, u"CFLSH0 in ('0000005401', '0000005402')"_s, kSaleLine}},
+            u"insert into YF_KSCFLY_TEMP (SYSID0, YPNM00) values (777, 1001)"_s},
         {u"SP_YF_YPCKD0_AUDIT"_s, StockFor(402, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008702'"_s),
             u"call SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', null, null, null)"_s,
             {kPharmacy402, kStranger401, kStore501},
