@@ -61,8 +61,8 @@ create trigger yf_work_session before insert or update on YK_YPQLMX_TEMP
 -- The owner's routines filter by session themselves (the owner is not bound by the policy).
 alter table YK_YPQLMX_TEMP enable row level security;
 create policy yf_own_session on YK_YPQLMX_TEMP
-  using ((SESSPID, SESSSTART) = (select s.pid, extract(epoch from s.started) from yf_this_session() s))
-  with check ((SESSPID, SESSSTART) = (select s.pid, extract(epoch from s.started) from yf_this_session() s));
+  using (yf_own_work_row(SESSPID, SESSSTART))
+  with check (yf_own_work_row(SESSPID, SESSSTART));
 
 insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('YKQL', '请领出库') on conflict (BDLXBH) do nothing;
 
