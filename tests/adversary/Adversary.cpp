@@ -125,6 +125,7 @@ struct Table
     std::vector<Column> columns;
     std::vector<int> written; // the columns the writes set: those the routine reads
     QStringList rows; // each row's condition (its key, or its place in the table)
+    bool work = false; // a session's work rows: no other session sees them
 };
 
 Table Describe(PGconn* reader, const Target& target)
@@ -295,8 +296,13 @@ public:
         if (!routine.prelude.isEmpty())
             MustRun(module_.get(), routine.prelude);
         for (const Target& target : routine.targets) {
-            if (!skip.contains(target.table.toLower()))
+            if (!skip.contains(target.table.toLower())) {
                 tables_.push_back(Describe(module_.get(), target));
+                tables_.back().work
+                    = Scalar(owner_.get(),
+                          u"select kind from yf_table_map() where tab = %1"_s.arg(Literal(tables_.back().name)))
+                    == u"work"_s;
+            }
         }
         MustRun(module_.get(), u"rollback"_s);
     }
@@ -421,7 +427,12 @@ private:
                 const Session& s = sessions_.at(who);
                 if (namedOnly && !named[who])
                     continue;
-                const QString sql = WriteSql(tables_.at(size_t(w.table) % tables_.size()), w, ++serial);
+                const Table& table = tables_.at(size_t(w.table) % tables_.size());
+                // One backend stands for every session here: another session's write of the routine's own work
+                // rows, which the row policy keeps it from seeing, is not made.
+                if (table.work && who != 1)
+                    continue;
+                const QString sql = WriteSql(table, w, ++serial);
                 SignIn(s);
                 MustRun(m, u"savepoint w"_s);
                 const QString refused = Run(m, sql);

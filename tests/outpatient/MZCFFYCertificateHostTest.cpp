@@ -39,19 +39,19 @@ TEST(MZCFFYCertificateHost, ThePinDialogEndedWithOkOpensThePageAndF3SignsOnlyWit
         // The QR sign-in is refused; the PIN 123456 signs in. 刘一's card is in the reader.
         ASSERT_FALSE(host.Write(u"HIS_CAIMG.json"_s, uR"({"login": 0})"_s).isEmpty());
         ASSERT_FALSE(host.Write(u"HISBridge.json"_s, uR"({"seal": "c2VhbA=="})"_s).isEmpty());
-        ASSERT_FALSE(host.Write(u"ICK_IO.json"_s,
-                             uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s)
+        ASSERT_FALSE(
+            host.Write(u"ICK_IO.json"_s,
+                    uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s)
                 .isEmpty());
         ASSERT_FALSE(host.Write(u"yf-host.ini"_s, u"[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s).isEmpty());
         // On the page: the card, the preparer chosen (who signs in the same way: the QR sign-in refused, the same
         // PIN), the newest prescription, F3.
         const QString page = c.opened ? u"key dbgMZCF F2\nwait 300\n"
                                         "type IEdt_pfr L\nwait 200\ntype EditInput TJ\nwait 200\nkey EditInput Enter\n"
-                                        "wait 200\n"_s + c.acts
-                + u"wait 200\ncell dbgMZCF 1 CFLSH0\nkey dbgMZCF F3\nwait 500\n"_s
+                                        "wait 200\n"_s
+                + c.acts + u"wait 200\ncell dbgMZCF 1 CFLSH0\nkey dbgMZCF F3\nwait 500\n"_s
                                       : QString();
-        const HostResult run
-            = host.Action(db, u"ACT_YF_MZCFFY"_s, c.acts + page, u"ok,ok,ok,ok,yes,ok,ok,ok,ok,ok"_s);
+        const HostResult run = host.Action(db, u"ACT_YF_MZCFFY"_s, c.acts + page, u"ok,ok,ok,ok,yes,ok,ok,ok,ok,ok"_s);
         const std::string seen = QString(run.errors + u"\nprompts:\n"_s + run.prompts.join(u'\n')).toStdString();
         EXPECT_EQ(run.exitCode, 0) << seen;
         EXPECT_TRUE(run.Shown(u"CA扫码认证失败！"_s)) << seen;
