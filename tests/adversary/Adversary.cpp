@@ -128,7 +128,8 @@ struct Table
     bool work = false; // a session's work rows: no other session sees them
 };
 
-Table Describe(PGconn* reader, const Target& target)
+// skip: "table.column" entries of YF_ADVERSARY_SKIP, columns no write sets.
+Table Describe(PGconn* reader, const Target& target, const QStringList& skip)
 {
     Table t;
     t.name = target.table.toLower();
@@ -183,6 +184,7 @@ Table Describe(PGconn* reader, const Target& target)
             t.written.push_back(int(t.columns.size()));
         t.columns.push_back(c);
     }
+    const auto skipped = [&](int i) { return skip.contains(t.name + u'.' + t.columns.at(size_t(i)).name); };
     QStringList parts;
     for (const Column& c : t.columns) {
         if (c.key)
@@ -201,6 +203,7 @@ Table Describe(PGconn* reader, const Target& target)
         for (size_t i = 0; i < t.columns.size(); ++i)
             t.written.push_back(int(i));
     }
+    std::erase_if(t.written, skipped);
     t.rows = Split(Scalar(reader,
         u"select string_agg(%1, chr(31) order by ctid) from %2 where %3"_s.arg(condition, t.name, target.where)));
     return t;
@@ -288,7 +291,8 @@ public:
             sessions_.push_back(s);
         if (!routine.fixture.isEmpty())
             MustRun(owner_.get(), routine.fixture);
-        // YF_ADVERSARY_SKIP: tables left alone (comma-separated), to look past a fault already found.
+        // YF_ADVERSARY_SKIP: tables, or columns as table.column, left alone (comma-separated), to look past a
+        // fault already found.
         const QStringList skip = qEnvironmentVariable("YF_ADVERSARY_SKIP").toLower().split(u',', Qt::SkipEmptyParts);
         // The rows as a case finds them: after the prelude, in a transaction that is rolled back.
         MustRun(module_.get(), u"begin"_s);
@@ -297,7 +301,7 @@ public:
             MustRun(module_.get(), routine.prelude);
         for (const Target& target : routine.targets) {
             if (!skip.contains(target.table.toLower())) {
-                tables_.push_back(Describe(module_.get(), target));
+                tables_.push_back(Describe(module_.get(), target, skip));
                 tables_.back().work
                     = Scalar(owner_.get(),
                           u"select kind from yf_table_map() where tab = %1"_s.arg(Literal(tables_.back().name)))
@@ -350,7 +354,7 @@ private:
             w.table = Pick(int(tables_.size()));
             const Table& t = tables_.at(size_t(w.table));
             w.row = Pick(int(t.rows.size()));
-            const int count = w.op == 2 ? 0 : 1 + Pick(w.op == 1 ? 3 : 2);
+            const int count = w.op == 2 || t.written.empty() ? 0 : 1 + Pick(w.op == 1 ? 3 : 2);
             for (int i = 0; i < count; ++i) {
                 const int col = t.written.at(size_t(Pick(int(t.written.size()))));
                 const int value = Pick(int(t.columns.at(size_t(col)).values.size()));
