@@ -128,7 +128,8 @@ struct Table
     bool work = false; // a session's work rows: no other session sees them
 };
 
-Table Describe(PGconn* reader, const Target& target)
+// skip: "table.column" entries of YF_ADVERSARY_SKIP, columns no write sets.
+Table Describe(PGconn* reader, const Target& target, const QStringList& skip)
 {
     Table t;
     t.name = target.table.toLower();
@@ -183,6 +184,7 @@ Table Describe(PGconn* reader, const Target& target)
             t.written.push_back(int(t.columns.size()));
         t.columns.push_back(c);
     }
+    const auto skipped = [&](int i) { return skip.contains(t.name + u'.' + t.columns.at(size_t(i)).name); };
     QStringList parts;
     for (const Column& c : t.columns) {
         if (c.key)
@@ -201,16 +203,19 @@ Table Describe(PGconn* reader, const Target& target)
         for (size_t i = 0; i < t.columns.size(); ++i)
             t.written.push_back(int(i));
     }
+    std::erase_if(t.written, skipped);
     t.rows = Split(Scalar(reader,
         u"select string_agg(%1, chr(31) order by ctid) from %2 where %3"_s.arg(condition, t.name, target.where)));
     return t;
 }
 
-// One tampering write: who, what (update, insert of a copy, delete), which row, which columns to which values.
+// One tampering write: who, what (update, insert of a copy, delete, or an update whose columns get their old
+// values back after the next write), which row, which columns to which values.
 struct Write
 {
+    enum Op { kUpdate, kInsert, kDelete, kSetThenRestore };
     int session = 0;
-    int op = 0;
+    int op = kUpdate;
     int table = 0;
     int row = 0;
     std::vector<std::pair<int, int>> sets;
@@ -224,9 +229,9 @@ QString WriteSql(const Table& t, const Write& w, int serial)
         const Column& c = t.columns.at(size_t(col) % t.columns.size());
         sets[int(size_t(col) % t.columns.size())] = c.values.at(value % c.values.size());
     }
-    if (w.op == 2)
+    if (w.op == Write::kDelete)
         return u"delete from %1 where %2"_s.arg(t.name, row);
-    if (w.op == 1) {
+    if (w.op == Write::kInsert) {
         // A copy of the row under a key of its own, the columns set as given.
         int lastKey = -1;
         for (size_t i = 0; i < t.columns.size(); ++i) {
@@ -255,6 +260,28 @@ QString WriteSql(const Table& t, const Write& w, int serial)
     return u"update %1 set %2 where %3"_s.arg(t.name, assignments.join(u", "_s), row);
 }
 
+// The update that gives a set-then-restore write's columns back the values its row holds now ("" for no row).
+QString RestoreSql(PGconn* c, const Table& t, const Write& w)
+{
+    if (t.rows.isEmpty())
+        return {};
+    const QString row = t.rows.at(w.row % t.rows.size());
+    std::map<int, QString> olds;
+    for (const auto& [col, value] : w.sets) {
+        const int i = int(size_t(col) % t.columns.size());
+        const QString name = t.columns.at(size_t(i)).name;
+        olds[i] = Scalar(c,
+            u"select coalesce(string_agg(quote_nullable(%1::text), ''), 'none') from (select %1"
+            " from %2 where %3 limit 1) x"_s.arg(name, t.name, row));
+        if (olds[i] == u"none"_s)
+            return {};
+    }
+    QStringList assignments;
+    for (const auto& [i, old] : olds)
+        assignments << t.columns.at(size_t(i)).name + u" = "_s + old;
+    return u"update %1 set %2 where %3"_s.arg(t.name, assignments.join(u", "_s), row);
+}
+
 struct Outcome
 {
     QString refusal; // the routine's, "" when it booked
@@ -268,9 +295,10 @@ struct Outcome
 void showValue(const Write& w, std::ostream& os)
 {
     os << "{session " << w.session << ", "
-       << (w.op == 0          ? "update"
-                  : w.op == 1 ? "insert"
-                              : "delete")
+       << (w.op == Write::kUpdate          ? "update"
+                  : w.op == Write::kInsert ? "insert"
+                  : w.op == Write::kDelete ? "delete"
+                                           : "set, then restore after the next write")
        << " table " << w.table << " row " << w.row << ", " << w.sets.size() << " columns}";
 }
 
@@ -288,7 +316,8 @@ public:
             sessions_.push_back(s);
         if (!routine.fixture.isEmpty())
             MustRun(owner_.get(), routine.fixture);
-        // YF_ADVERSARY_SKIP: tables left alone (comma-separated), to look past a fault already found.
+        // YF_ADVERSARY_SKIP: tables, or columns as table.column, left alone (comma-separated), to look past a
+        // fault already found.
         const QStringList skip = qEnvironmentVariable("YF_ADVERSARY_SKIP").toLower().split(u',', Qt::SkipEmptyParts);
         // The rows as a case finds them: after the prelude, in a transaction that is rolled back.
         MustRun(module_.get(), u"begin"_s);
@@ -297,7 +326,7 @@ public:
             MustRun(module_.get(), routine.prelude);
         for (const Target& target : routine.targets) {
             if (!skip.contains(target.table.toLower())) {
-                tables_.push_back(Describe(module_.get(), target));
+                tables_.push_back(Describe(module_.get(), target, skip));
                 tables_.back().work
                     = Scalar(owner_.get(),
                           u"select kind from yf_table_map() where tab = %1"_s.arg(Literal(tables_.back().name)))
@@ -346,11 +375,13 @@ private:
         return rc::gen::exec([this] {
             Write w;
             w.session = Pick(int(sessions_.size()));
-            w.op = *rc::gen::weightedElement<int>({{6, 0}, {2, 1}, {1, 2}});
+            w.op = *rc::gen::weightedElement<int>(
+                {{6, Write::kUpdate}, {2, Write::kInsert}, {1, Write::kDelete}, {2, Write::kSetThenRestore}});
             w.table = Pick(int(tables_.size()));
             const Table& t = tables_.at(size_t(w.table));
             w.row = Pick(int(t.rows.size()));
-            const int count = w.op == 2 ? 0 : 1 + Pick(w.op == 1 ? 3 : 2);
+            const int count
+                = w.op == Write::kDelete || t.written.empty() ? 0 : 1 + Pick(w.op == Write::kInsert ? 3 : 2);
             for (int i = 0; i < count; ++i) {
                 const int col = t.written.at(size_t(Pick(int(t.written.size()))));
                 const int value = Pick(int(t.columns.at(size_t(col)).values.size()));
@@ -422,17 +453,11 @@ private:
             std::vector<bool> named;
             for (const Session& s : sessions_)
                 named.push_back(s.named);
-            for (const Write& w : writes) {
-                const size_t who = size_t(w.session) % sessions_.size();
+            // A set-then-restore write's restore, made by its session after the next write.
+            QString restore;
+            size_t restorer = 0;
+            const auto apply = [&](size_t who, const QString& sql) {
                 const Session& s = sessions_.at(who);
-                if (namedOnly && !named[who])
-                    continue;
-                const Table& table = tables_.at(size_t(w.table) % tables_.size());
-                // One backend stands for every session here: another session's write of the routine's own work
-                // rows, which the row policy keeps it from seeing, is not made.
-                if (table.work && who != 1)
-                    continue;
-                const QString sql = WriteSql(table, w, ++serial);
                 SignIn(s);
                 MustRun(m, u"savepoint w"_s);
                 const QString refused = Run(m, sql);
@@ -457,7 +482,30 @@ private:
                 } else {
                     MustRun(m, u"rollback to savepoint w"_s);
                 }
+                return refused.isEmpty();
+            };
+            for (const Write& w : writes) {
+                const size_t who = size_t(w.session) % sessions_.size();
+                if (namedOnly && !named[who])
+                    continue;
+                const Table& table = tables_.at(size_t(w.table) % tables_.size());
+                // One backend stands for every session here: another session's write of the routine's own work
+                // rows, which the row policy keeps it from seeing, is not made.
+                if (table.work && who != 1)
+                    continue;
+                const QString back = w.op == Write::kSetThenRestore ? RestoreSql(m, table, w) : QString();
+                const bool through = apply(who, WriteSql(table, w, ++serial));
+                if (!restore.isEmpty()) {
+                    apply(restorer, restore);
+                    restore.clear();
+                }
+                if (through && !back.isEmpty()) {
+                    restore = back;
+                    restorer = who;
+                }
             }
+            if (!restore.isEmpty())
+                apply(restorer, restore);
             SignIn(sessions_.at(1));
             o.refusal = Run(m, routine_.call);
             if (o.refusal.isEmpty())
