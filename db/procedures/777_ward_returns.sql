@@ -167,14 +167,14 @@ begin
     select u.ID, a.YPQLPC, a.QLZT00, a.CXBZ00, a.YPMC00, a.YFBMBH
       from unnest(v_ids) u(ID) left join YF_YZYPSQ a on a.YPQLPC = u.ID
   loop
-    if v_line.YPQLPC is null or v_line.CXBZ00 <> '-' then
+    if v_line.YPQLPC is null or v_line.CXBZ00 is distinct from '-' then
       raise exception 'SP_YF_ZYBRTY_JP:退药单据%不存在!*', v_line.ID;
     end if;
     v_refusal := yf_not_ours('退药单据' || v_line.ID, v_line.YFBMBH, PCZYKS0, PCZY000);
     if v_refusal is not null then
       raise exception 'SP_YF_ZYBRTY_JP:%,不能退药!*', v_refusal;
     end if;
-    if v_line.QLZT00 <> '0' then
+    if v_line.QLZT00 is distinct from '0' then
       raise exception 'SP_YF_ZYBRTY_JP:%已执行退药,不能重复退药!*', v_line.YPMC00;
     end if;
   end loop;

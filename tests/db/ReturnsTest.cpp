@@ -243,6 +243,34 @@ TEST_F(ReturnsTest, AWardReturnIsBookedOnlyAgainstItsSourceAtItsPrice)
         u"7/5:-1.5,5:-2"_s);
 }
 
+// A return row whose kind a workstation cleared is no return the execution books: booked, it would stay open and
+// bring the stock back again.
+TEST_F(ReturnsTest, AWardReturnIsExecutedOnlyAsAReturn)
+{
+    SignIn(u"ZY01"_s, 402);
+    ASSERT_EQ(Run(u"update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 9201"_sql), QString());
+    const QString ordered = Call(u"SP_YF_YZYPSQ_CXCZ"_s,
+        {{u"PYPQLPC"_s, 9201}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PTYYY00"_s, u"病区退药"_s},
+            {u"PCOMMIT"_s, u"N"_s}},
+        u"PCXQLPC"_s);
+    ASSERT_FALSE(ordered.isEmpty());
+    const QVariantMap execute {
+        {u"PYPQLPC"_s, ordered}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}};
+    const Sql kinds[] = {u"update YF_YZYPSQ set CXBZ00 = null where YPQLPC = :ID"_sql,
+        u"update YF_YZYPSQ set CXBZ00 = 'Z' where YPQLPC = :ID"_sql,
+        u"update YF_YZYPSQ set CXBZ00 = '+' where YPQLPC = :ID"_sql};
+    for (const Sql& kind : kinds) {
+        SCOPED_TRACE(kind.Text().toStdString());
+        const QString before = Books();
+        EXPECT_EQ(Run({{kind, {{u"ID"_s, ordered}}},
+                      {u"call SP_YF_ZYBRTY_JP(:PYPQLPC, null, :PCZY000, :PCZYKS0, :PCOMMIT)"_sql, execute}}),
+            QString(u"退药单据"_s + ordered + u"不存在!"_s));
+        EXPECT_EQ(Books(), before);
+    }
+    EXPECT_EQ(Call(u"SP_YF_ZYBRTY_JP"_s, execute, u"PZXCGBZ"_s), u"1"_s);
+    EXPECT_EQ(Stock(402, 1001), u"241"_s);
+}
+
 // A request does not become dispensed by a plain statement, so it never serves as the source of a return: 1 is 杨三's
 // billed request for six capsules of 1001 and 4 an open one. Neither the ward nor the pharmacy moves a request
 // along a step the routines take; the windows' own steps, voiding an open request and collecting a dispensed one,
