@@ -49,14 +49,18 @@ end
 $$;
 
 -- Refuses under P_CALLER, in the drug's name, a prescription line that sells what it cannot: its quantity or
--- its unit factor not above 0, or the dose units they make more than a line may move. NULL, NaN and the
--- infinities are none of these.
+-- its unit factor not above 0, or the dose units they make more than a line may move; or a returned quantity
+-- (P_ZCXSL0, none is 0) below 0 or above the quantity, which would hand out more than is charged. NULL, NaN
+-- and the infinities are none of these.
 create or replace function yf_check_sale_line(P_CALLER varchar, P_YPNM00 numeric, P_YPZSL0 numeric,
-                                              P_ZHL000 numeric) returns void
+                                              P_ZHL000 numeric, P_ZCXSL0 numeric) returns void
 language plpgsql stable as $$
 begin
   if not coalesce(P_YPZSL0 > 0 and P_YPZSL0 <> 'NaN', false) then
     raise exception '%:%的数量必须大于0!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+  end if;
+  if not coalesce(P_ZCXSL0, 0) between 0 and P_YPZSL0 then
+    raise exception '%:%的退药数量为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
   end if;
   if not coalesce(P_ZHL000 > 0 and P_ZHL000 <> 'NaN' and P_ZHL000 <> 'Infinity', false) then
     raise exception '%:%的单位换算为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
@@ -120,12 +124,12 @@ begin
     raise exception '%:处方%已全部退药,不能发药!*', P_CALLER, P_CFLSH0;
   end if;
   for v_line in
-    select m.CFID00, m.YPNM00, m.YPZSL0, m.ZHL000, (m.YPZSL0 - coalesce(m.ZCXSL0, 0)) * m.ZHL000 QTY
+    select m.CFID00, m.YPNM00, m.YPZSL0, m.ZHL000, m.ZCXSL0, (m.YPZSL0 - coalesce(m.ZCXSL0, 0)) * m.ZHL000 QTY
       from YF_MZCFMX m
      where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
      order by m.YPNM00, m.CFID00
   loop
-    perform yf_check_sale_line(P_CALLER, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000);
+    perform yf_check_sale_line(P_CALLER, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000, v_line.ZCXSL0);
     if v_line.QTY > 0 then
       call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'MZFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
                         P_CALLER);
@@ -155,11 +159,11 @@ declare
   v_document varchar;
 begin
   for v_line in
-    select m.YPNM00, m.YPZSL0, m.ZHL000, m.LSDJ00, m.ZFBL00, m.HJJE00, m.ZFJE00 from YF_MZCFMX m
+    select m.YPNM00, m.YPZSL0, m.ZHL000, m.ZCXSL0, m.LSDJ00, m.ZFBL00, m.HJJE00, m.ZFJE00 from YF_MZCFMX m
      where m.CFLSH0 = p_rx.CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
      order by m.CFID00
   loop
-    perform yf_check_sale_line(p_caller, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000);
+    perform yf_check_sale_line(p_caller, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000, v_line.ZCXSL0);
     perform yf_check_charged_line(p_caller, v_line.YPNM00, v_line.LSDJ00, v_line.ZFBL00);
     if v_line.HJJE00 is not null and not yf_stock_price_valid(v_line.HJJE00)
        or v_line.ZFJE00 is not null and not yf_stock_price_valid(v_line.ZFJE00) then

@@ -81,9 +81,9 @@ $$;
 -- retail price for the line's unit (per stock unit over the stock factor, times the line's factor, to 4
 -- decimals), taken when the line is written or its drug, unit or price is changed (a price change afterwards
 -- keeps it); a share the drug has (yf_line_share); and no amounts of its own (the charge works them out from
--- price, quantity and share). It sells: its quantity and unit factor are above 0 (yf_check_sale_line). A
--- return's lines are made by the return's routine from its source's: a workstation neither adds one nor
--- changes what it books. The routines, which run as the tables' owner, write what they write. It reads with
+-- price, quantity and share). It sells: its quantity and unit factor are above 0 and nothing of it is
+-- returned (yf_check_sale_line). A return's lines are made by the return's routine from its source's: a
+-- workstation neither adds one nor changes what it books. The routines, which run as the tables' owner, write what they write. It reads with
 -- the owner's rights: the rules it calls are no routines of the module's.
 create or replace function yf_price_draft_line() returns trigger
 language plpgsql security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
@@ -113,7 +113,12 @@ begin
   if new.CXBZ00 = '-' then
     raise exception 'yf_price_draft_line:退药明细只能由退药生成!*';
   end if;
-  perform yf_check_sale_line('yf_price_draft_line', new.YPNM00, new.YPZSL0, new.ZHL000);
+  -- Only a return books a returned quantity: a workstation neither writes nor changes one.
+  if coalesce(new.ZCXSL0, 0) <> 0 and (TG_OP = 'INSERT' or new.ZCXSL0 is distinct from old.ZCXSL0) then
+    raise exception 'yf_price_draft_line:%的退药数量不能修改!*',
+      coalesce(yf_stock_drug_name(new.YPNM00), new.YPMC00, '');
+  end if;
+  perform yf_check_sale_line('yf_price_draft_line', new.YPNM00, new.YPZSL0, new.ZHL000, new.ZCXSL0);
   if TG_OP = 'INSERT' or new.YPNM00 is distinct from old.YPNM00 or new.ZHL000 is distinct from old.ZHL000
      or new.LSDJ00 is distinct from old.LSDJ00 then
     select round(d.LSJ000 / d.K2J000 * new.ZHL000, 4) into v_price

@@ -46,11 +46,11 @@ begin
   end if;
 
   for v_line in
-    select m.YPNM00, m.YPZSL0, m.ZHL000, m.LSDJ00 from YF_MZCFMX m
+    select m.YPNM00, m.YPZSL0, m.ZHL000, m.ZCXSL0, m.LSDJ00 from YF_MZCFMX m
      where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
      order by m.CFID00
   loop
-    perform yf_check_sale_line('SP_YF_MZCFFY', v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000);
+    perform yf_check_sale_line('SP_YF_MZCFFY', v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000, v_line.ZCXSL0);
     perform yf_check_charged_line('SP_YF_MZCFFY', v_line.YPNM00, v_line.LSDJ00, null);
   end loop;
   select coalesce(sum(SF_YF_EXROUND(m.YPZSL0 * m.LSDJ00,

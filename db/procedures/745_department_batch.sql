@@ -42,12 +42,12 @@ begin
     raise exception '%:处方%已全部退药,不能发药!*', P_CALLER, P_CFLSH0;
   end if;
   for v_line in
-    select m.CFID00, m.YPNM00, m.YPZSL0, m.ZHL000, (m.YPZSL0 - coalesce(m.ZCXSL0, 0)) * m.ZHL000 QTY
+    select m.CFID00, m.YPNM00, m.YPZSL0, m.ZHL000, m.ZCXSL0, (m.YPZSL0 - coalesce(m.ZCXSL0, 0)) * m.ZHL000 QTY
       from YF_ZYCFMX m
      where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'
      order by m.YPNM00, m.CFID00
   loop
-    perform yf_check_sale_line(P_CALLER, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000);
+    perform yf_check_sale_line(P_CALLER, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000, v_line.ZCXSL0);
     if v_line.QTY > 0 then
       call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'ZYFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
                         P_CALLER);

@@ -131,7 +131,9 @@ begin
   -- A give-back takes back at most what its borrowing line lent less what came back or was converted, in dose
   -- units whatever unit its lines say, of the line's own drug, and only of a confirmed borrowing slip of this
   -- pharmacy to the department it comes back from: a line booked before batches were recorded leaves the stock
-  -- routine nothing to hold it to. The slips' lines are locked, so two give-backs of one line book it once.
+  -- routine nothing to hold it to, and a line naming no borrowing line would bring in stock that never went
+  -- out (the give-backs write every line from the one it gives back). The slips' lines are locked, so two
+  -- give-backs of one line book it once.
   if v_doc.RKLXBH = '11' then
     perform 1 from YF_YPCKMX
      where YPCKPC in (select YPCKPC from YF_YPRKMX where RKDH00 = PRKDH00)
@@ -142,7 +144,7 @@ begin
       into v_line
       from (select YPCKPC, YPNM00, sum(RKSL00 * ZHL000) QTY
               from YF_YPRKMX
-             where RKDH00 = PRKDH00 and nvl(CXBZ00, 'Z') = 'Z' and YPCKPC is not null
+             where RKDH00 = PRKDH00 and nvl(CXBZ00, 'Z') = 'Z'
              group by YPCKPC, YPNM00) r
       left join (YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00 = X.CKDH00 and D.CKLXBH = '08' and D.CKZT00 = '1')
         on X.YPCKPC = r.YPCKPC and X.YPNM00 = r.YPNM00 and D.YFBMBH = v_doc.YFBMBH

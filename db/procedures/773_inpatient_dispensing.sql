@@ -64,11 +64,11 @@ declare
   v_total numeric;
 begin
   for v_line in
-    select m.YPNM00, m.YPZSL0, m.ZHL000, m.LSDJ00 from YF_ZYCFMX m
+    select m.YPNM00, m.YPZSL0, m.ZHL000, m.ZCXSL0, m.LSDJ00 from YF_ZYCFMX m
      where m.CFLSH0 = p_rx.CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'
      order by m.CFID00
   loop
-    perform yf_check_sale_line(p_caller, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000);
+    perform yf_check_sale_line(p_caller, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000, v_line.ZCXSL0);
     perform yf_check_charged_line(p_caller, v_line.YPNM00, v_line.LSDJ00, null);
   end loop;
   v_document := to_char(nextval('SQ_SF_DJH000'));

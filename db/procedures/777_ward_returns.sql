@@ -167,14 +167,14 @@ begin
     select u.ID, a.YPQLPC, a.QLZT00, a.CXBZ00, a.YPMC00, a.YFBMBH
       from unnest(v_ids) u(ID) left join YF_YZYPSQ a on a.YPQLPC = u.ID
   loop
-    if v_line.YPQLPC is null or v_line.CXBZ00 <> '-' then
+    if v_line.YPQLPC is null or v_line.CXBZ00 is distinct from '-' then
       raise exception 'SP_YF_ZYBRTY_JP:退药单据%不存在!*', v_line.ID;
     end if;
     v_refusal := yf_not_ours('退药单据' || v_line.ID, v_line.YFBMBH, PCZYKS0, PCZY000);
     if v_refusal is not null then
       raise exception 'SP_YF_ZYBRTY_JP:%,不能退药!*', v_refusal;
     end if;
-    if v_line.QLZT00 <> '0' then
+    if v_line.QLZT00 is distinct from '0' then
       raise exception 'SP_YF_ZYBRTY_JP:%已执行退药,不能重复退药!*', v_line.YPMC00;
     end if;
   end loop;
@@ -295,3 +295,24 @@ drop trigger if exists yf_return_source on YF_YZYPSQ;
 create trigger yf_return_source before insert or update on YF_YZYPSQ for each row
   when (new.CXBZ00 = '-' and not has_table_privilege('public.yf_yzypsq'::regclass, 'TRIGGER'))
   execute function yf_guard_ward_return_source();
+
+-- A request's state moves by a workstation's own statement only along the steps its windows take: an open
+-- request voided ('0' to '3') and a dispensed one collected ('2' to '4'). Billing, dispensing, returning and
+-- their reversals are the routines': a request a plain statement moved to dispensed would be a source a return
+-- books stock and money against although nothing went out.
+create or replace function yf_guard_request_steps() returns trigger
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+begin
+  if new.QLZT00 is distinct from old.QLZT00
+     and not ((old.QLZT00 || '>' || coalesce(new.QLZT00, '')) = any (array['0>3', '2>4'])) then
+    raise exception using errcode = 'YF003', message = 'yf_guard_request:药品申请状态不能由'
+      || coalesce(old.QLZT00, '') || '改为' || coalesce(new.QLZT00, '') || '!*';
+  end if;
+  return new;
+end
+$$;
+
+drop trigger if exists yf_request_steps on YF_YZYPSQ;
+create trigger yf_request_steps before update on YF_YZYPSQ for each row
+  when (not has_table_privilege('public.yf_yzypsq'::regclass, 'TRIGGER'))
+  execute function yf_guard_request_steps();

@@ -65,10 +65,11 @@ language sql immutable as $$
    'an inpatient prescription; its state moves as an outpatient one''s (yf_prescription_steps)'),
   ('yf_zycfmx', 'lines', 'yf_guard, yf_price_draft_line',
    'an inpatient prescription''s lines, priced as an outpatient one''s (yf_price_draft_line)'),
-  ('yf_yzypsq', 'document', 'yf_guard, yf_return_source',
-   'a ward''s drug requests, returns and unit-dose lines; a return row names the dispensed line it gives back, of '
-   'the same stay, pharmacy, drug, unit and price, for at most what that line handed out less what came back '
-   '(yf_return_source)'),
+  ('yf_yzypsq', 'document', 'yf_guard, yf_request_steps, yf_return_source',
+   'a ward''s drug requests, returns and unit-dose lines; a request''s state moves by a plain statement only '
+   'from open to void and from dispensed to collected (yf_request_steps); a return row names the dispensed line '
+   'it gives back, of the same stay, pharmacy, drug, unit and price, for at most what that line handed out less '
+   'what came back (yf_return_source)'),
   ('yk_ypqld0', 'document', 'yf_guard', 'a requisition to a store'),
   ('yk_ypqlmx', 'lines', 'yf_guard', 'a requisition''s lines'),
   ('yk_yprkd0', 'document', 'yf_guard', 'a return to a store, a trial write-off'),

@@ -122,6 +122,17 @@ TEST_F(ChargesTest, ALineAWorkstationWritesSellsSomething)
         {{u"update YF_MZCFMX set YPZSL0 = 'Infinity' where CFID00 = 1"_sql}, u"阿莫西林胶囊的数量无效!"_s},
         {{u"update YF_MZCFMX set ZHL000 = 'NaN' where CFID00 = 1"_sql}, u"阿莫西林胶囊的单位换算为无效数据!"_s},
         {{u"update YF_MZCFMX set ZHL000 = 0 where CFID00 = 1"_sql}, u"阿莫西林胶囊的单位换算为无效数据!"_s},
+        // A returned quantity below 0 would hand out more than is charged: only a return writes one.
+        {{u"update YF_MZCFMX set ZHL000 = 1, ZCXSL0 = -1 where CFID00 = 1"_sql, kDispenseFirst},
+            u"阿莫西林胶囊的退药数量不能修改!"_s},
+        {{u"update YF_MZCFMX set YPZSL0 = null, ZCXSL0 = -1 where CFID00 = 1"_sql, kDispenseFirst},
+            u"阿莫西林胶囊的退药数量不能修改!"_s},
+        {{u"update YF_MZCFMX set ZCXSL0 = 'NaN' where CFID00 = 1"_sql}, u"阿莫西林胶囊的退药数量不能修改!"_s},
+        {{u"update YF_MZCFMX set ZCXSL0 = 1 where CFID00 = 1"_sql}, u"阿莫西林胶囊的退药数量不能修改!"_s},
+        {{u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, ZHL000, YPZSL0, LSDJ00, ZFBL00, SFZBY0,"
+          " ZCXSL0) values (990005, '0000000001', 1101, 'x', '袋', 1, 1, 0.05, 1, 'N', -100)"_sql,
+             kDispenseFirst},
+            u"板蓝根颗粒的退药数量不能修改!"_s},
         // A line of a drug the pricing has no price for.
         {{u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, ZHL000, YPZSL0, LSDJ00, ZFBL00, SFZBY0)"
           " values (990004, '0000000001', 999999, 'x', '盒', 1, 1, 0.01, 1, 'N')"_sql},
@@ -136,6 +147,7 @@ TEST_F(ChargesTest, ALineAWorkstationWritesSellsSomething)
             u"板蓝根颗粒的数量必须大于0!"_s},
         {{u"update YF_ZYCFMX set ZHL000 = -1, YPZSL0 = -200 where CFID00 = 8301"_sql}, u"板蓝根颗粒的数量必须大于0!"_s},
         {{u"update YF_ZYCFMX set ZHL000 = -1 where CFID00 = 8301"_sql}, u"板蓝根颗粒的单位换算为无效数据!"_s},
+        {{u"update YF_ZYCFMX set ZCXSL0 = -200 where CFID00 = 8301"_sql}, u"板蓝根颗粒的退药数量不能修改!"_s},
     });
 }
 
@@ -273,6 +285,25 @@ TEST_F(ChargesTest, EveryChargeRoadWorksItsAmountsOutItself)
             u"板蓝根颗粒的单位换算为无效数据!"_s},
         {u"update YF_ZYCFMX set LSDJ00 = null where CFID00 = 8301"_sql, mendWard, u"ZY01"_s, 402, ward,
             u"板蓝根颗粒的零售价为无效数据!"_s},
+        // A returned quantity below 0, or NaN, hands out more than the quantity charged.
+        {u"update YF_MZCFMX set ZHL000 = 1, LSDJ00 = 0.5, ZCXSL0 = -10 where CFID00 = 1"_sql,
+            u"update YF_MZCFMX set ZCXSL0 = 0 where CFID00 = 1;"_sql + mendFirst, u"YF01"_s, 401, first,
+            u"阿莫西林胶囊的退药数量为无效数据!"_s},
+        {u"update YF_MZCF00 set CFZT00 = '5' where CFLSH0 = '0000000001';"
+         " update YF_MZCFMX set ZCXSL0 = 'NaN' where CFID00 = 1"_sql,
+            u"update YF_MZCFMX set ZCXSL0 = 0 where CFID00 = 1;"_sql + mendFirst, u"YF01"_s, 401, oneStep,
+            u"阿莫西林胶囊的退药数量为无效数据!"_s},
+        {u"update YF_ZYCFMX set ZCXSL0 = -200 where CFID00 = 8301"_sql,
+            u"update YF_ZYCFMX set ZCXSL0 = 0 where CFID00 = 8301"_sql, u"ZY01"_s, 402, ward,
+            u"板蓝根颗粒的退药数量为无效数据!"_s},
+        {u"update YF_MZCFMX set ZCXSL0 = -10 where CFID00 = 5301"_sql,
+            u"update YF_MZCFMX set ZCXSL0 = 0 where CFID00 = 5301"_sql, u"YF01"_s, 401,
+            u"call SP_YF_KSLYCFFY('', ',0000005301,', 401, 102, 1001, '0', -1, null)"_sql,
+            u"阿莫西林胶囊的退药数量为无效数据!"_s},
+        {u"update YF_ZYCFMX set ZCXSL0 = -2 where CFID00 = 54011"_sql,
+            u"update YF_ZYCFMX set ZCXSL0 = 0 where CFID00 = 54011"_sql, u"ZY01"_s, 402,
+            u"call SP_YF_KSLYCFFY('', ',0000005411,', 402, 201, 1011, '1', -1, null)"_sql,
+            u"阿莫西林胶囊的退药数量为无效数据!"_s},
         // The department's collection of charged prescriptions: a negative quantity times a negative factor
         // would hand stock out.
         {u"update YF_MZCFMX set YPZSL0 = -1, ZHL000 = -24 where CFID00 = 5301"_sql,

@@ -243,6 +243,86 @@ TEST_F(ReturnsTest, AWardReturnIsBookedOnlyAgainstItsSourceAtItsPrice)
         u"7/5:-1.5,5:-2"_s);
 }
 
+// A return row whose kind a workstation cleared is no return the execution books: booked, it would stay open and
+// bring the stock back again.
+TEST_F(ReturnsTest, AWardReturnIsExecutedOnlyAsAReturn)
+{
+    SignIn(u"ZY01"_s, 402);
+    ASSERT_EQ(Run(u"update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 9201"_sql), QString());
+    const QString ordered = Call(u"SP_YF_YZYPSQ_CXCZ"_s,
+        {{u"PYPQLPC"_s, 9201}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PTYYY00"_s, u"病区退药"_s},
+            {u"PCOMMIT"_s, u"N"_s}},
+        u"PCXQLPC"_s);
+    ASSERT_FALSE(ordered.isEmpty());
+    const QVariantMap execute {
+        {u"PYPQLPC"_s, ordered}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}};
+    const Sql kinds[] = {u"update YF_YZYPSQ set CXBZ00 = null where YPQLPC = :ID"_sql,
+        u"update YF_YZYPSQ set CXBZ00 = 'Z' where YPQLPC = :ID"_sql,
+        u"update YF_YZYPSQ set CXBZ00 = '+' where YPQLPC = :ID"_sql};
+    for (const Sql& kind : kinds) {
+        SCOPED_TRACE(kind.Text().toStdString());
+        const QString before = Books();
+        EXPECT_EQ(Run({{kind, {{u"ID"_s, ordered}}},
+                      {u"call SP_YF_ZYBRTY_JP(:PYPQLPC, null, :PCZY000, :PCZYKS0, :PCOMMIT)"_sql, execute}}),
+            QString(u"退药单据"_s + ordered + u"不存在!"_s));
+        EXPECT_EQ(Books(), before);
+    }
+    EXPECT_EQ(Call(u"SP_YF_ZYBRTY_JP"_s, execute, u"PZXCGBZ"_s), u"1"_s);
+    EXPECT_EQ(Stock(402, 1001), u"241"_s);
+}
+
+// A request does not become dispensed by a plain statement, so it never serves as the source of a return: 1 is 杨三's
+// billed request for six capsules of 1001 and 4 an open one. Neither the ward nor the pharmacy moves a request
+// along a step the routines take; the windows' own steps, voiding an open request and collecting a dispensed one,
+// still go through.
+TEST_F(ReturnsTest, ARequestIsDispensedOnlyByTheRoutines)
+{
+    const QString before = Books();
+    const struct
+    {
+        const char* what;
+        QString badge;
+        int dept;
+        Sql sql;
+        QString refusal;
+    } cases[] = {
+        {"billed to dispensed by the ward", u"HS01"_s, 301,
+            u"update YF_YZYPSQ set QLZT00 = '2', CKDH00 = 'X' where YPQLPC = 1"_sql, u"药品申请状态不能由1改为2!"_s},
+        {"billed to dispensed by the pharmacy", u"ZY01"_s, 402,
+            u"update YF_YZYPSQ set QLZT00 = '2' where YPQLPC = 1"_sql, u"药品申请状态不能由1改为2!"_s},
+        {"billed to collected", u"ZY01"_s, 402, u"update YF_YZYPSQ set QLZT00 = '4' where YPQLPC = 1"_sql,
+            u"药品申请状态不能由1改为4!"_s},
+        {"open to dispensed", u"HS01"_s, 301, u"update YF_YZYPSQ set QLZT00 = '2' where YPQLPC = 4"_sql,
+            u"药品申请状态不能由0改为2!"_s},
+        {"open to billed", u"HS01"_s, 301, u"update YF_YZYPSQ set QLZT00 = '1' where YPQLPC = 4"_sql,
+            u"药品申请状态不能由0改为1!"_s},
+        {"open to returned", u"ZY01"_s, 402, u"update YF_YZYPSQ set QLZT00 = '5' where YPQLPC = 4"_sql,
+            u"药品申请状态不能由0改为5!"_s},
+        {"billed voided", u"HS01"_s, 301, u"update YF_YZYPSQ set QLZT00 = '3' where YPQLPC = 1"_sql,
+            u"药品申请状态不能由1改为3!"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignIn(c.badge, c.dept);
+        EXPECT_EQ(Run(c.sql), c.refusal);
+    }
+
+    // Moved to dispensed and back in one statement list, the request is still no source for a return.
+    SignIn(u"HS01"_s, 301);
+    EXPECT_EQ(Run({{u"update YF_YZYPSQ set QLZT00 = '2' where YPQLPC = 1"_sql, {}},
+                  {kWardReturnRow, WardRow {990311, 70001, 1001, -6, 1, 0.5, -3, 1}.Values()}}),
+        u"药品申请状态不能由1改为2!"_s);
+    EXPECT_EQ(Books(), before);
+
+    // The windows' own steps.
+    EXPECT_EQ(Run(u"update YF_YZYPSQ set QLZT00 = '3' where YPQLPC = 4 and QLZT00 = '0'"_sql), QString());
+    EXPECT_EQ(db->Scalar(u"select QLZT00 from YF_YZYPSQ where YPQLPC = 4"_sql), u"3"_s);
+    EXPECT_EQ(Run(u"update YF_YZYPSQ set QLZT00 = '0' where YPQLPC = 4"_sql), u"药品申请状态不能由3改为0!"_s);
+    EXPECT_EQ(
+        Run(u"update YF_YZYPSQ set QLZT00 = '4', LYCZY0 = 1011 where YPQLPC = 9201 and QLZT00 = '2'"_sql), QString());
+    EXPECT_EQ(db->Scalar(u"select QLZT00 from YF_YZYPSQ where YPQLPC = 9201"_sql), u"4"_s);
+}
+
 // A draft borrowing slip is not settled by hand, neither by its flag nor by a summary give-back's number: the
 // confirmation opens the slip whatever its draft says, and the slip is given back after.
 TEST_F(ReturnsTest, ABorrowingSlipIsSettledOnlyByItsGiveBack)
@@ -301,7 +381,7 @@ TEST_F(ReturnsTest, AGiveBackTakesAtMostWhatTheLineLent)
             {u"insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, "
              "YKRKPC, YPCKPC) values (nextval('SQ_YF_YPRKMX_YPRKPC'), :NO, :DRUG, "
              "(select YPMC00 from BM_YD0000 where YPNM00 = cast(:DRUG as numeric)), :QTY, '盒', :FACTOR, 10, 12, 1, "
-             ":LINE)"_sql,
+             "nullif(cast(:LINE as numeric), 0))"_sql,
                 {{u"NO"_s, no}, {u"DRUG"_s, drug}, {u"QTY"_s, boxes}, {u"FACTOR"_s, factor}, {u"LINE"_s, line}}}});
     };
     const auto confirm = [this](const QString& no) {
@@ -326,6 +406,10 @@ TEST_F(ReturnsTest, AGiveBackTakesAtMostWhatTheLineLent)
         {"another drug than the line's", 8701, 1002, 1, 10,
             u"注射用头孢呋辛钠的归还明细不是本药房已确认借药单的明细,不能确认!"_s},
         {"a line of a slip not confirmed", 8703, 1001, 1, 24,
+            u"阿莫西林胶囊的归还明细不是本药房已确认借药单的明细,不能确认!"_s},
+        // Line 0: the stock-in line names no borrowing line at all.
+        {"a line naming no loan", 0, 1001, 1, 24, u"阿莫西林胶囊的归还明细不是本药房已确认借药单的明细,不能确认!"_s},
+        {"a hundredth of a box naming no loan", 0, 1001, 0.01, 24,
             u"阿莫西林胶囊的归还明细不是本药房已确认借药单的明细,不能确认!"_s},
     };
     for (const auto& c : cases) {
