@@ -259,10 +259,9 @@ void TestDatabase::LetModuleWriteForFixtures() const
     Exec(u"grant execute on procedure SP_YF_KCBD00, SP_YK_KCBD00 to "_sql + Sql::PlainName(ModuleRole()));
     // The right to change a table's triggers is what lets a routine past the guards the map names: the
     // fixtures insert documents already booked, patients and departments.
-    const QStringList documents
-        = Scalar(u"select string_agg(distinct tab, ',') from yf_table_map() where guards <> ''"
-                 " and to_regclass('public.' || tab) is not null"_sql)
-              .split(u',');
+    const QStringList documents = Scalar(u"select string_agg(distinct tab, ',') from yf_table_map() where guards <> ''"
+                                         " and to_regclass('public.' || tab) is not null"_sql)
+                                      .split(u',');
     for (const QString& table : documents)
         Exec(u"grant trigger on "_sql + Sql::PlainName(table) + u" to "_sql + Sql::PlainName(ModuleRole()));
 }
