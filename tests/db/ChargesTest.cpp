@@ -9,6 +9,7 @@
 #include "SessionSignIn.h"
 #include "TestDatabase.h"
 #include "UserMessage.h"
+#include "WorkstationTest.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,42 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ChargesTest : public ::testing::Test
+class ChargesTest : public WorkstationTest
 {
 protected:
-    void SetUp() override { db = std::make_unique<TestDatabase>(); }
-    void TearDown() override
-    {
-        module.reset();
-        db.reset();
-    }
-
-    // A workstation signed in as the badge for the department.
-    void SignIn(const QString& badge, int dept)
-    {
-        module = db->Connect(TestDatabase::SignIn::Nobody);
-        ASSERT_GT(SignInAs(*module, badge, DemoPassword(badge), dept), 0);
-    }
-
-    // Runs the statements in one transaction on the workstation and commits: "" when they went through, else
-    // the refusal (its user text when it has one, else the server's text), everything of them rolled back.
-    QString Run(const QList<Sql>& statements)
-    {
-        QString answer;
-        Transaction tx(module.get());
-        try {
-            for (const Sql& sql : statements)
-                module->Execute(sql);
-        } catch (const DbError& e) {
-            answer = ExtractUserMessage(e.ErrorText());
-            if (answer.isEmpty())
-                answer = e.Message();
-        }
-        if (answer.isEmpty())
-            tx.Commit();
-        return answer;
-    }
-
     // Balances, charges and their payment parts, inpatient fee rows, the stock, and the prescriptions with
     // their lines.
     QString Books() const
@@ -88,9 +56,6 @@ protected:
         return db->Scalar(u"select YKKCSL::float8 from YF_YPKCXX where YFBMBH = :P and YPNM00 = :D"_sql,
             {{u"P"_s, pharmacy}, {u"D"_s, drug}});
     }
-
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<Database> module;
 };
 
 const Sql kDispenseFirst = u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0)"_sql;

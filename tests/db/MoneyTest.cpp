@@ -8,6 +8,7 @@
 #include "SessionSignIn.h"
 #include "TestDatabase.h"
 #include "UserMessage.h"
+#include "WorkstationTest.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,42 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class MoneyTest : public ::testing::Test
+class MoneyTest : public WorkstationTest
 {
 protected:
-    void SetUp() override { db = std::make_unique<TestDatabase>(); }
-    void TearDown() override
-    {
-        module.reset();
-        db.reset();
-    }
-
-    // A workstation signed in as the badge for the department.
-    void SignIn(const QString& badge, int dept)
-    {
-        module = db->Connect(TestDatabase::SignIn::Nobody);
-        ASSERT_GT(SignInAs(*module, badge, DemoPassword(badge), dept), 0);
-    }
-
-    // Runs the statements in one transaction on the workstation and commits: "" when they went through, else
-    // the refusal (its user text when it has one, else the server's text).
-    QString Run(const QList<Sql>& statements)
-    {
-        QString answer;
-        Transaction tx(module.get());
-        try {
-            for (const Sql& sql : statements)
-                module->Execute(sql);
-        } catch (const DbError& e) {
-            answer = ExtractUserMessage(e.ErrorText());
-            if (answer.isEmpty())
-                answer = e.Message();
-        }
-        if (answer.isEmpty())
-            tx.Commit();
-        return answer;
-    }
-
     // The balances, card credits, charges and payment parts, and the outpatient stock.
     QString Books() const
     {
@@ -69,9 +37,6 @@ protected:
         return db->Scalar(
             u"select XJYE00::float8 from SF_BRZHXX where BRID00 = :B and JFLBID = '1'"_sql, {{u"B"_s, patient}});
     }
-
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<Database> module;
 };
 
 // A credit the caller makes up is refused whoever signed in: another department's operator, an amount

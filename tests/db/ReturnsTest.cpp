@@ -9,6 +9,7 @@
 #include "SessionSignIn.h"
 #include "TestDatabase.h"
 #include "UserMessage.h"
+#include "WorkstationTest.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,44 +23,10 @@ const QString kNotTheSource = u"退药记录与原发药记录不符!"_s;
 const QString kTooMany = u"退药数量超过可退数量!"_s;
 const QString kSettledByHand = u"借药单的归还状态只能由归还操作修改!"_s;
 
-class ReturnsTest : public ::testing::Test
+class ReturnsTest : public WorkstationTest
 {
 protected:
-    void SetUp() override { db = std::make_unique<TestDatabase>(); }
-    void TearDown() override
-    {
-        module.reset();
-        db.reset();
-    }
-
-    // A workstation signed in as the badge for the department.
-    void SignIn(const QString& badge, int dept)
-    {
-        module = db->Connect(TestDatabase::SignIn::Nobody);
-        ASSERT_GT(SignInAs(*module, badge, DemoPassword(badge), dept), 0);
-    }
-
-    static QString Refusal(const DbError& e)
-    {
-        const QString text = ExtractUserMessage(e.ErrorText());
-        return text.isEmpty() ? e.Message() : text;
-    }
-
-    // Runs the statements in one transaction on the workstation and commits: "" when they went through, else the
-    // refusal (its user text when it has one, else the server's text), with nothing kept.
-    QString Run(const QList<std::pair<Sql, QVariantMap>>& statements)
-    {
-        Transaction tx(module.get());
-        try {
-            for (const auto& [sql, values] : statements)
-                module->Execute(sql, values);
-        } catch (const DbError& e) {
-            return Refusal(e);
-        }
-        tx.Commit();
-        return {};
-    }
-    QString Run(const Sql& sql, const QVariantMap& values = {}) { return Run({{sql, values}}); }
+    QString Run(const Sql& sql, const QVariantMap& values = {}) { return RunAll({{sql, values}}); }
 
     // Calls the routine on the workstation and commits: the parameter `answer` as it comes back, or the refusal.
     QString Call(const QString& name, const QVariantMap& values, const QString& answer = {})
@@ -105,9 +72,6 @@ protected:
     {
         return db->Scalar(u"select ZFY000::float8 from ZY_BRZHXX where ZYID00 = :Z"_sql, {{u"Z"_s, stay}});
     }
-
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<Database> module;
 };
 
 // A ward return row of pharmacy 402 and ward 301 waiting to be executed: stay, drug, quantity (negative), unit
@@ -262,7 +226,7 @@ TEST_F(ReturnsTest, AWardReturnIsExecutedOnlyAsAReturn)
     for (const Sql& kind : kinds) {
         SCOPED_TRACE(kind.Text().toStdString());
         const QString before = Books();
-        EXPECT_EQ(Run({{kind, {{u"ID"_s, ordered}}},
+        EXPECT_EQ(RunAll({{kind, {{u"ID"_s, ordered}}},
                       {u"call SP_YF_ZYBRTY_JP(:PYPQLPC, null, :PCZY000, :PCZYKS0, :PCOMMIT)"_sql, execute}}),
             QString(u"退药单据"_s + ordered + u"不存在!"_s));
         EXPECT_EQ(Books(), before);
@@ -309,7 +273,7 @@ TEST_F(ReturnsTest, ARequestIsDispensedOnlyByTheRoutines)
 
     // Moved to dispensed and back in one statement list, the request is still no source for a return.
     SignIn(u"HS01"_s, 301);
-    EXPECT_EQ(Run({{u"update YF_YZYPSQ set QLZT00 = '2' where YPQLPC = 1"_sql, {}},
+    EXPECT_EQ(RunAll({{u"update YF_YZYPSQ set QLZT00 = '2' where YPQLPC = 1"_sql, {}},
                   {kWardReturnRow, WardRow {990311, 70001, 1001, -6, 1, 0.5, -3, 1}.Values()}}),
         u"药品申请状态不能由1改为2!"_s);
     EXPECT_EQ(Books(), before);
@@ -375,9 +339,9 @@ TEST_F(ReturnsTest, AGiveBackTakesAtMostWhatTheLineLent)
 {
     SignIn(u"ZY01"_s, 402);
     const auto write = [this](const QString& no, int line, int drug, double boxes, double factor) {
-        return Run({{u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000)"
-                     " values (:NO, 402, 201, '11', '0', 1011)"_sql,
-                        {{u"NO"_s, no}}},
+        return RunAll({{u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000)"
+                        " values (:NO, 402, 201, '11', '0', 1011)"_sql,
+                           {{u"NO"_s, no}}},
             {u"insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, "
              "YKRKPC, YPCKPC) values (nextval('SQ_YF_YPRKMX_YPRKPC'), :NO, :DRUG, "
              "(select YPMC00 from BM_YD0000 where YPNM00 = cast(:DRUG as numeric)), :QTY, '盒', :FACTOR, 10, 12, 1, "
@@ -389,7 +353,7 @@ TEST_F(ReturnsTest, AGiveBackTakesAtMostWhatTheLineLent)
             {{u"PRKDH00"_s, no}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}}, u"PTSXX00"_s);
     };
     const auto drop = [this](const QString& no) {
-        return Run({{u"delete from YF_YPRKMX where RKDH00 = :NO"_sql, {{u"NO"_s, no}}},
+        return RunAll({{u"delete from YF_YPRKMX where RKDH00 = :NO"_sql, {{u"NO"_s, no}}},
             {u"delete from YF_YPRKD0 where RKDH00 = :NO"_sql, {{u"NO"_s, no}}}});
     };
 

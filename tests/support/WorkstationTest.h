@@ -1,0 +1,65 @@
+#pragma once
+// A test that works as an attacker at a workstation would: the module's role on a fresh copy of the template
+// database, signed in as one person for one department, each step one transaction committed when it went
+// through.
+
+#include "Database.h"
+#include "SessionSignIn.h"
+#include "TestDatabase.h"
+#include "UserMessage.h"
+
+#include <QList>
+#include <QVariantMap>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+
+class WorkstationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { db = std::make_unique<TestDatabase>(); }
+    void TearDown() override
+    {
+        module.reset();
+        db.reset();
+    }
+
+    // A workstation signed in as the badge for the department.
+    void SignIn(const QString& badge, int dept)
+    {
+        module = db->Connect(TestDatabase::SignIn::Nobody);
+        ASSERT_GT(SignInAs(*module, badge, DemoPassword(badge), dept), 0);
+    }
+
+    // The refusal as a user reads it: its user text when it has one, else the server's text.
+    static QString Refusal(const DbError& e)
+    {
+        const QString text = ExtractUserMessage(e.ErrorText());
+        return text.isEmpty() ? e.Message() : text;
+    }
+
+    // Runs the statements with their values in one transaction on the workstation and commits: "" when they
+    // went through, else the refusal, with nothing of them kept.
+    QString RunAll(const QList<std::pair<Sql, QVariantMap>>& statements)
+    {
+        Transaction tx(module.get());
+        try {
+            for (const auto& [sql, values] : statements)
+                module->Execute(sql, values);
+        } catch (const DbError& e) {
+            return Refusal(e);
+        }
+        tx.Commit();
+        return {};
+    }
+    QString Run(const QList<Sql>& statements)
+    {
+        QList<std::pair<Sql, QVariantMap>> withValues;
+        for (const Sql& sql : statements)
+            withValues.append({sql, {}});
+        return RunAll(withValues);
+    }
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<Database> module;
+};
