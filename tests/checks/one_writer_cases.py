@@ -135,9 +135,9 @@ def run(script, tree, *extra):
     """The check's exit code and output on the tree, run in this process (a process a case is slow)."""
     if script not in LOADED:
         sys.path.insert(0, str(pathlib.Path(script).parent))
-        spec = importlib.util.spec_from_file_location("one_writer", script)
-        LOADED[script] = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(LOADED[script])
+        found = importlib.util.spec_from_file_location("one_writer", script)
+        LOADED[script] = importlib.util.module_from_spec(found)
+        found.loader.exec_module(LOADED[script])
     out = io.StringIO()
     argv, sys.argv = sys.argv, [script, str(tree), *extra]
     try:
