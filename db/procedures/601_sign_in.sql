@@ -29,15 +29,17 @@ insert into yf_password_held (YGBH00)
   on conflict (YGBH00) do nothing;
 
 -- Who signed in on which session of the server: a session is its backend's pid with the backend's start
--- (yf_this_session), so a pid the server hands out again inherits nothing. BMBH00 is the department the person signed in for; NULL
--- for a second person whose password a check took during the session. Only the sign-in routines write it
--- and only the department check (yf_acts_for) reads it: the module's role neither.
+-- (yf_this_session), so a pid the server hands out again inherits nothing, and the mark the sign-in left on the
+-- session (note, yf_session_note), by which the checks find it. BMBH00 is the department the person signed in
+-- for; NULL for a second person whose password a check took during the session. Only the sign-in routines write
+-- it and only the department checks (yf_acts_for and the two beside it) read it: the module's role neither.
 create table if not exists yf_signed_in (
   pid integer not null,
   backend_start timestamptz not null,
   YGBH00 numeric not null,
   BMBH00 numeric,
-  signed_at timestamptz not null default clock_timestamp()
+  signed_at timestamptz not null default clock_timestamp(),
+  note oid  -- the session's mark (yf_session_note); NULL in a row the owner wrote by hand
 );
 create unique index if not exists yf_signed_in_once on yf_signed_in (pid, backend_start, YGBH00, coalesce(BMBH00, -1));
 
@@ -315,6 +317,35 @@ begin
 end
 $$;
 
+-- The mark a sign-in leaves on its session, by which the checks that ask on every row a workstation writes find
+-- who signed in on it (yf_signed_by_session): an empty temporary table of the owner's. The server numbers it apart
+-- from every table that exists and drops it with the session, so its number and the process number tell the
+-- session without the backend's start, which the activity view reads only by copying the status of every backend
+-- once a transaction (dearer than the rest of a guard). The session can neither write nor drop the mark; throwing
+-- away its temporary tables ends what it signed in. A table of the session's own under the name is not taken: its
+-- rows are then found by the start.
+create or replace function yf_session_note() returns oid
+language plpgsql volatile set search_path = public, oracle, pg_catalog, pg_temp as $$
+begin
+  if to_regclass('pg_temp.yf_session_note') is null then
+    create temporary table yf_session_note ();
+  end if;
+  return (select c.oid from pg_class c, pg_class s
+           where c.oid = to_regclass('pg_temp.yf_session_note') and s.oid = 'public.yf_signed_in'::regclass
+             and c.relowner = s.relowner);
+end
+$$;
+
+-- The rows of yf_signed_in of this session. Inlined in the statements of the owner's checks, which alone read
+-- the table.
+create or replace function yf_signed_by_session() returns setof yf_signed_in
+language sql stable as $$
+  select s.* from public.yf_signed_in s
+   where s.pid = pg_catalog.pg_backend_pid()
+     and (s.note = pg_catalog.to_regclass('pg_temp.yf_session_note')
+          or s.note is null and s.backend_start = (select t.started from public.yf_this_session() t))
+$$;
+
 -- Notes on this session that the staff member signed in: for the department when one is given and he acts
 -- for it (his own or one granted him, and he has not left), else as a second person. The rows of sessions
 -- that have ended go first; a sign-in for a department (the workstation's operator) also ends what the
@@ -325,13 +356,14 @@ language sql volatile set search_path = public, oracle, pg_catalog, pg_temp as $
   delete from yf_signed_in s
    where yf_session_ended(s.pid, s.backend_start)
       or (p_dept is not null and s.pid = (select t.pid from yf_this_session() t));
-  insert into yf_signed_in (pid, backend_start, YGBH00, BMBH00)
+  insert into yf_signed_in (pid, backend_start, YGBH00, BMBH00, note)
   select (select t.pid from yf_this_session() t), started, p_staff,
          case when exists (select 1 from BM_YGBM00 y
                             where y.YGBH00 = p_staff and coalesce(y.CZBZ00, 1) <> 2
                               and (y.BMBH00 = p_dept
                                    or exists (select 1 from XT_YHBMQX q where q.YGBH00 = y.YGBH00 and q.BMBH00 = p_dept)))
-              then p_dept end
+              then p_dept end,
+         yf_session_note()
     from (select yf_session_start() started) s
    where started is not null
   on conflict do nothing;
@@ -340,7 +372,8 @@ $$;
 revoke all on function yf_note_password_held(), yf_trim_blanks(text), yf_badge_upper(text), yf_gbk_bytes(text),
   yf_des_permute(text, int[]), yf_des_ecb_hex(bytea, bytea), yf_password_key(text),
   yf_operator_password_encoding(text, text), yf_operator_password_hash(numeric, text),
-  yf_decode_stored_password(text), yf_session_start(), yf_session_is_owners(), yf_note_signed_in(numeric, numeric)
+  yf_decode_stored_password(text), yf_session_start(), yf_session_is_owners(), yf_note_signed_in(numeric, numeric),
+  yf_session_note(), yf_signed_by_session()
   from public;
 
 

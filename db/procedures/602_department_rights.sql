@@ -7,34 +7,21 @@
 -- schema: the checks read the same rows from every caller.
 
 -- Whether the staff member acts for the department on this session. Runs as the owner, who alone reads
--- who signed in; the owner's own sessions (the loader) are taken at their word.
+-- who signed in; the owner's own sessions (the loader) are taken at their word. The checks below name the owner
+-- as current_user, whose rights they run with: a query of the catalog costs more than the check in a session's
+-- first transactions.
 create or replace function yf_acts_for(P_YGBH00 numeric, P_BMBH00 numeric) returns boolean
 language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
-declare
-  r record;
 begin
-  -- One statement for what yf_session_is_owners and yf_session_start tell: every entry routine calls this
-  -- check, and each nested call and statement counts there.
-  select exists (select 1 from public.BM_YGBM00 y
+  -- One statement: every entry routine calls this check, and each nested call and statement counts there. The
+  -- session's few rows are read once: the person among them, and the department among them.
+  return exists (select 1 from public.BM_YGBM00 y
                   where y.YGBH00 = P_YGBH00 and coalesce(y.CZBZ00, 1) <> 2
                     and (y.BMBH00 = P_BMBH00
-                         or exists (select 1 from public.XT_YHBMQX q
-                                     where q.YGBH00 = y.YGBH00 and q.BMBH00 = P_BMBH00))) staff,
-         pg_has_role(session_user, c.relowner, 'MEMBER') owners, t.pid, t.started
-    into r
-    from pg_class c, public.yf_this_session() t where c.oid = 'public.yf_signed_in'::regclass;
-  if not r.staff then
-    return false;
-  end if;
-  if r.owners then
-    return true;
-  end if;
-  if r.started is null then
-    raise exception 'yf_session_start:无法确认当前数据库会话,不能登录!*';
-  end if;
-  -- The session's few rows read once: the person among them, and the department among them.
-  return coalesce((select bool_or(s.YGBH00 = P_YGBH00) and bool_or(s.BMBH00 = P_BMBH00) from public.yf_signed_in s
-                    where s.pid = r.pid and s.backend_start = r.started), false);
+                         or exists (select 1 from public.XT_YHBMQX q where q.YGBH00 = y.YGBH00 and q.BMBH00 = P_BMBH00)))
+         and (pg_has_role(session_user, current_user, 'MEMBER')
+              or coalesce((select bool_or(s.YGBH00 = P_YGBH00) and bool_or(s.BMBH00 = P_BMBH00)
+                             from public.yf_signed_by_session() s), false));
 end
 $$;
 
@@ -43,22 +30,11 @@ $$;
 -- sessions: always. For the routines that book, charge or credit without naming the operator's department.
 create or replace function yf_signed_in_at(P_BMBH00 numeric, P_YGBH00 numeric default null) returns boolean
 language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
-declare
-  r record;
 begin
-  select pg_has_role(session_user, c.relowner, 'MEMBER') owners, t.pid, t.started
-    into r
-    from pg_class c, public.yf_this_session() t where c.oid = 'public.yf_signed_in'::regclass;
-  if r.owners then
-    return true;
-  end if;
-  if r.started is null then
-    raise exception 'yf_session_start:无法确认当前数据库会话,不能登录!*';
-  end if;
-  -- The session's few rows read once.
-  return coalesce((select bool_or(s.BMBH00 = coalesce(P_BMBH00, s.BMBH00))
-                          and (P_YGBH00 is null or bool_or(s.YGBH00 = P_YGBH00))
-                     from public.yf_signed_in s where s.pid = r.pid and s.backend_start = r.started), false);
+  return pg_has_role(session_user, current_user, 'MEMBER')
+         or coalesce((select bool_or(s.BMBH00 = coalesce(P_BMBH00, s.BMBH00))
+                             and (P_YGBH00 is null or bool_or(s.YGBH00 = P_YGBH00))
+                        from public.yf_signed_by_session() s), false);
 end
 $$;
 
@@ -67,21 +43,10 @@ $$;
 -- sessions, which act for every department, and none in a session that never signed in.
 create or replace function yf_session_departments() returns numeric[]
 language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
-declare
-  r record;
 begin
-  select pg_has_role(session_user, c.relowner, 'MEMBER') owners, t.started,
-         (select coalesce(array_agg(s.BMBH00) filter (where s.BMBH00 is not null), '{}') from public.yf_signed_in s
-           where s.pid = t.pid and s.backend_start = t.started) departments
-    into r
-    from pg_class c, public.yf_this_session() t where c.oid = 'public.yf_signed_in'::regclass;
-  if r.owners then
-    return null;
-  end if;
-  if r.started is null then
-    raise exception 'yf_session_start:无法确认当前数据库会话,不能登录!*';
-  end if;
-  return r.departments;
+  return case when not pg_has_role(session_user, current_user, 'MEMBER')
+              then (select coalesce(array_agg(s.BMBH00) filter (where s.BMBH00 is not null), '{}')
+                      from public.yf_signed_by_session() s) end;
 end
 $$;
 

@@ -173,9 +173,13 @@ $$;
 
 drop trigger if exists yf_prescription_steps on YF_MZCF00;
 create trigger yf_prescription_steps before update on YF_MZCF00 for each row
-  when (not has_table_privilege('public.yf_mzcf00'::regclass, 'TRIGGER'))
+  when ((new.CFZT00 is distinct from old.CFZT00 or new.BCCFH0 is distinct from old.BCCFH0
+         or new.DJH000 is distinct from old.DJH000)
+        and not has_table_privilege('public.yf_mzcf00'::regclass, 'TRIGGER'))
   execute function yf_guard_prescription_steps();
 drop trigger if exists yf_prescription_steps on YF_ZYCF00;
 create trigger yf_prescription_steps before update on YF_ZYCF00 for each row
-  when (not has_table_privilege('public.yf_zycf00'::regclass, 'TRIGGER'))
+  when ((new.CFZT00 is distinct from old.CFZT00 or new.BCCFH0 is distinct from old.BCCFH0
+         or new.DJH000 is distinct from old.DJH000)
+        and not has_table_privilege('public.yf_zycf00'::regclass, 'TRIGGER'))
   execute function yf_guard_prescription_steps();

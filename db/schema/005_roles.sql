@@ -11,8 +11,8 @@
 -- Tables and sequences the owner makes later (a test's fixture, a site's own table) get the same rights.
 
 -- Who this session is: its backend's pid and the backend's start, so that a pid the server hands out again is
--- another session. The sign-in notes it (yf_signed_in), and the department checks, the work rows' stamp and
--- their policy ask it. A session sees its own start; the owner's routines see the start of the module role's
+-- another session. The sign-in notes it (yf_signed_in), and the work rows' stamp and their policy ask it; the
+-- department checks find the session by the mark its sign-in left (yf_signed_by_session). A session sees its own start; the owner's routines see the start of the module role's
 -- sessions through pg_read_all_stats. An SQL function, so that a caller's statement reads it in its own plan.
 create or replace function yf_this_session() returns table (pid integer, started timestamptz)
 language sql stable as $$

@@ -508,4 +508,50 @@ TEST_F(SignedInOperator, ASignInBelongsToItsSessionAlone)
     EXPECT_EQ(StockOutState(u"SO00000031"_s), u"1 1002"_s);
 }
 
+// A session is found by its process number and the mark its sign-in left: a temporary table of the owner's that
+// the session can neither write nor drop. A table of its own under that name marks nothing: neither what another
+// session of the same process number signed in, nor its own sign-in once it threw its temporary tables away.
+TEST_F(SignedInOperator, TheMarkOfASignInIsTheOwnersAndNoTableOfTheSessionStandsForIt)
+{
+    StockOut(u"SO00000051"_s, 401);
+    std::unique_ptr<Database> first = db->Connect(TestDatabase::SignIn::Nobody);
+    ASSERT_EQ(SignInAs(*first, u"YF02"_s, DemoPassword(u"YF02"_s), 401), 1002);
+    const QString mark
+        = db->Scalar(u"select note from yf_signed_in where pid = :PID"_sql, {{u"PID"_s, first->BackendPid()}});
+    ASSERT_FALSE(mark.isEmpty());
+    const QString before = Books();
+
+    // What a session of this process number signed in before, with the first session's mark.
+    ASSERT_EQ(Run(u"create temporary table yf_session_note ()"_sql), QString());
+    db->Exec(u"insert into yf_signed_in (pid, backend_start, YGBH00, BMBH00, note)"
+             " values (:PID, timestamptz '2020-01-01 08:00:00+00', 1002, 401, :NOTE)"_sql,
+        {{u"PID"_s, module->BackendPid()}, {u"NOTE"_s, mark}});
+    EXPECT_EQ(ConfirmStockOut(u"SO00000051"_s, 1002, 401), u"操作员1002不属于本药房,不能确认!"_s);
+    EXPECT_EQ(Books(), before);
+    db->Exec(u"delete from yf_signed_in where pid = :PID"_sql, {{u"PID"_s, module->BackendPid()}});
+
+    // Its own table is not taken for the mark: the session is found by its start.
+    ASSERT_EQ(SignInAs(*module, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 1001);
+    EXPECT_EQ(db->Scalar(u"select count(*) from yf_signed_in where pid = :PID and note is null"_sql,
+                  {{u"PID"_s, module->BackendPid()}}),
+        u"1"_s);
+
+    // A new session's mark is the owner's.
+    module = db->Connect(TestDatabase::SignIn::Nobody);
+    ASSERT_EQ(SignInAs(*module, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 1001);
+    EXPECT_EQ(Run(u"insert into pg_temp.yf_session_note default values"_sql),
+        u"permission denied for table yf_session_note"_s);
+    EXPECT_EQ(Run(u"drop table pg_temp.yf_session_note"_sql), u"must be owner of table yf_session_note"_s);
+
+    // Thrown away with the session's temporary tables, it takes the sign-in with it; a table of the session's own
+    // in its place brings none back, and the next sign-in counts again.
+    ASSERT_EQ(Run(u"discard temp"_sql), QString());
+    ASSERT_EQ(Run(u"create temporary table yf_session_note ()"_sql), QString());
+    EXPECT_EQ(ConfirmStockOut(u"SO00000051"_s, 1001, 401), u"操作员1001不属于本药房,不能确认!"_s);
+    EXPECT_EQ(Books(), before);
+    ASSERT_EQ(SignInAs(*module, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 1001);
+    EXPECT_EQ(ConfirmStockOut(u"SO00000051"_s, 1001, 401), QString());
+    EXPECT_EQ(StockOutState(u"SO00000051"_s), u"1 1001"_s);
+}
+
 } // namespace
