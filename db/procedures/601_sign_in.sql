@@ -320,10 +320,10 @@ $$;
 -- The mark a sign-in leaves on its session, by which the checks that ask on every row a workstation writes find
 -- who signed in on it (yf_signed_by_session): an empty temporary table of the owner's. The server numbers it apart
 -- from every table that exists and drops it with the session, so its number and the process number tell the
--- session without the backend's start, which the activity view reads only by copying the status of every backend
--- once a transaction (dearer than the rest of a guard). The session can neither write nor drop the mark; throwing
--- away its temporary tables ends what it signed in. A table of the session's own under the name is not taken: its
--- rows are then found by the start.
+-- session without the backend's start, which the activity view reads only by copying the status of every backend,
+-- once in each transaction that asks. The session can neither write nor drop the mark; throwing away its
+-- temporary tables ends what it signed in. A table of the session's own under the name is not taken: its rows
+-- are then found by the start.
 create or replace function yf_session_note() returns oid
 language plpgsql volatile set search_path = public, oracle, pg_catalog, pg_temp as $$
 begin

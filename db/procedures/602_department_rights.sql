@@ -8,8 +8,7 @@
 
 -- Whether the staff member acts for the department on this session. Runs as the owner, who alone reads
 -- who signed in; the owner's own sessions (the loader) are taken at their word. The checks below name the owner
--- as current_user, whose rights they run with: a query of the catalog costs more than the check in a session's
--- first transactions.
+-- as current_user: they run with the owner's rights.
 create or replace function yf_acts_for(P_YGBH00 numeric, P_BMBH00 numeric) returns boolean
 language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
 begin
@@ -18,7 +17,8 @@ begin
   return exists (select 1 from public.BM_YGBM00 y
                   where y.YGBH00 = P_YGBH00 and coalesce(y.CZBZ00, 1) <> 2
                     and (y.BMBH00 = P_BMBH00
-                         or exists (select 1 from public.XT_YHBMQX q where q.YGBH00 = y.YGBH00 and q.BMBH00 = P_BMBH00)))
+                         or exists (select 1 from public.XT_YHBMQX q
+                                     where q.YGBH00 = y.YGBH00 and q.BMBH00 = P_BMBH00)))
          and (pg_has_role(session_user, current_user, 'MEMBER')
               or coalesce((select bool_or(s.YGBH00 = P_YGBH00) and bool_or(s.BMBH00 = P_BMBH00)
                              from public.yf_signed_by_session() s), false));

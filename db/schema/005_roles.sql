@@ -12,8 +12,9 @@
 
 -- Who this session is: its backend's pid and the backend's start, so that a pid the server hands out again is
 -- another session. The sign-in notes it (yf_signed_in), and the work rows' stamp and their policy ask it; the
--- department checks find the session by the mark its sign-in left (yf_signed_by_session). A session sees its own start; the owner's routines see the start of the module role's
--- sessions through pg_read_all_stats. An SQL function, so that a caller's statement reads it in its own plan.
+-- department checks find the session by the mark its sign-in left (yf_signed_by_session). A session sees its own
+-- start; the owner's routines see the start of the module role's sessions through pg_read_all_stats. An SQL
+-- function, so that a caller's statement reads it in its own plan.
 create or replace function yf_this_session() returns table (pid integer, started timestamptz)
 language sql stable as $$
   select a.pid, a.backend_start from pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a
