@@ -15,7 +15,12 @@
 // call, and which goes first alternates. Prints the median of the rounds with min-max for each side and the cost
 // now / before (of the medians, and paired round by round; for a throughput, before / now). Goal: each <= 1.1.
 //
-// Usage: yf_bench_checks [rounds] [--before DB] [--now DB] [--count N] [--ops K] [--copies]
+// --parts times the pieces of (a) and (b) apart instead, in a loop inside the server where the round trips and
+// their noise stay out: the dispensing run's batch number on a charged prescription with its commit, the review's
+// price update of a 5-line stock-out with its commit, and the two calls each after its window's statement in a
+// transaction rolled back; µs a piece, the mean of N loops a round (--loops, default 2000).
+//
+// Usage: yf_bench_checks [rounds] [--before DB] [--now DB] [--count N] [--ops K] [--copies] [--parts [--loops N]]
 // with PGHOST/PGPORT/PGUSER of an administrator (scripts/pg env bench); YF_MODULE_ROLE names the module's role
 // (default yf_module). --copies makes the two copies of a round with their rows (DB_run) and stops, to study them.
 
@@ -246,6 +251,82 @@ void DispenseRun(PGconn* c, int run)
         Dispense(c, Numbered("BCW", 2 * run + i), batch);
 }
 
+// The pieces --parts times, in the order the procedure below writes them.
+const char* const kPartNames[] = {
+    "the run's batch number on a charged prescription, with its commit",
+    "the review's price update of a 5-line stock-out, with its commit",
+    "(a) the dispensing call after the batch number",
+    "(b) the confirmation call after the price update of its line",
+};
+constexpr int Parts = 4;
+
+// A procedure of the session's own that runs the pieces n times and leaves each one's mean in µs in a table of
+// the session's own. A call that does not go through stops it: a refusal would be timed as work.
+const char* const kPartsProcedure = R"sql(
+create temporary table if not exists bench_part_times (part int, us float8);
+create or replace procedure pg_temp.bench_parts(n int) language plpgsql as $$
+declare
+  t0 timestamptz;
+  spent float8[] := array[0, 0, 0, 0];
+  done numeric;
+  none1 varchar;
+  none2 varchar;
+  answer varchar;
+  detail varchar;
+begin
+  for i in 1..n loop
+    t0 := clock_timestamp();
+    update YF_MZCF00 set KFPC00 = nextval('SQ_YF_MZCF00_KFPC00') where CFLSH0 = 'BCA001';
+    commit;
+    spent[1] := spent[1] + extract(epoch from clock_timestamp() - t0);
+    t0 := clock_timestamp();
+    update YF_YPCKMX X set LSDJ00 = (select round(D.LSJ000 * X.ZHL000 / D.K2J000, 4) from BM_YD0000 D
+                                      where X.YPNM00 = D.YPNM00)
+     where CKDH00 = 'BCT001' and exists (select 1 from YF_YPCKD0 where CKDH00 = 'BCT001' and CKZT00 = '0');
+    commit;
+    spent[2] := spent[2] + extract(epoch from clock_timestamp() - t0);
+    update YF_MZCF00 set KFPC00 = nextval('SQ_YF_MZCF00_KFPC00') where CFLSH0 = 'BCA001';
+    t0 := clock_timestamp();
+    done := 0;
+    call SP_YF_MZCFCL('BCA001'::varchar, '2'::varchar, 401::numeric, 1001::numeric, done, none1, '1002'::varchar,
+                      none2);
+    spent[3] := spent[3] + extract(epoch from clock_timestamp() - t0);
+    if (select CFZT00 from YF_MZCF00 where CFLSH0 = 'BCA001') is distinct from '2' then
+      raise exception 'dispensing BCA001 did not go through';
+    end if;
+    rollback;
+    update YF_YPCKMX X set LSDJ00 = (select round(D.LSJ000 * X.ZHL000 / D.K2J000, 4) from BM_YD0000 D
+                                      where X.YPNM00 = D.YPNM00)
+     where CKDH00 = 'BCS001' and exists (select 1 from YF_YPCKD0 where CKDH00 = 'BCS001' and CKZT00 = '0');
+    t0 := clock_timestamp();
+    done := null;
+    call SP_YF_YPCKD0_AUDIT('BCS001'::varchar, '20261216'::varchar, '10:00:00'::varchar, 1001::numeric,
+                            401::numeric, 'N'::varchar, done, answer, detail);
+    spent[4] := spent[4] + extract(epoch from clock_timestamp() - t0);
+    if done is distinct from 1 then
+      raise exception 'confirming BCS001: %', answer;
+    end if;
+    rollback;
+  end loop;
+  delete from pg_temp.bench_part_times;
+  insert into pg_temp.bench_part_times select k, spent[k] * 1e6 / n from generate_series(1, 4) k;
+  commit;
+end
+$$)sql";
+
+std::vector<double> TimeParts(PGconn* c, int loops)
+{
+    Run(c, "call pg_temp.bench_parts(" + std::to_string(loops) + ")");
+    PGresult* r = PQexec(c, "select us from pg_temp.bench_part_times order by part");
+    if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != Parts)
+        Fail("reading the pieces' times", PQresultErrorMessage(r));
+    std::vector<double> us;
+    for (int i = 0; i < Parts; ++i)
+        us.push_back(std::atof(PQgetvalue(r, i, 0)));
+    PQclear(r);
+    return us;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -281,6 +362,16 @@ const char* const kKindNames[Kinds] = {
     "    its 5-line stock-out confirmation, ms",
 };
 
+// The round's connections closed and its copies dropped.
+void EndRound(PGconn* admin, Side (&sides)[2])
+{
+    for (Side& s : sides) {
+        PQfinish(s.module);
+        s.module = nullptr;
+        Run(admin, "drop database " + Quoted(admin, s.copy));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -289,6 +380,8 @@ int main(int argc, char** argv)
     int count = 20;
     int ops = 10;
     bool copiesOnly = false;
+    bool parts = false;
+    int loops = 2000;
     std::string before = "yf_checks_before";
     std::string now = "yf_checks_now";
     for (int i = 1; i < argc; ++i) {
@@ -300,6 +393,10 @@ int main(int argc, char** argv)
             count = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--copies") == 0)
             copiesOnly = true;
+        else if (std::strcmp(argv[i], "--parts") == 0)
+            parts = true;
+        else if (std::strcmp(argv[i], "--loops") == 0 && i + 1 < argc)
+            loops = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--ops") == 0 && i + 1 < argc)
             ops = std::max(1, std::atoi(argv[++i]));
         else
@@ -314,6 +411,8 @@ int main(int argc, char** argv)
         {"before", before, before + (same ? "_before_run" : "_run")}, {"now", now, now + (same ? "_now_run" : "_run")}};
     std::vector<double> figures[2][Kinds];
     std::vector<double> paired[Kinds];
+    std::vector<double> partTimes[2][Parts];
+    std::vector<double> partPaired[Parts];
     PGconn* admin = Connect("dbname=postgres");
     Run(admin, "set client_min_messages = warning");
     const std::string fixture = Fixture(count, ops);
@@ -349,6 +448,31 @@ int main(int argc, char** argv)
             return 0;
         }
         const int first = round % 2; // which side goes first alternates, round by round and call by call
+        if (parts) {
+            // The loops in ten turns a side, so that a change of load falls on both alike.
+            double us[2][Parts] = {};
+            for (Side& s : sides)
+                Run(s.module, kPartsProcedure);
+            const int turns = 10;
+            for (int t = 0; t < turns; ++t)
+                for (int j = 0; j < 2; ++j) {
+                    const int side = (first + j + t) % 2;
+                    const std::vector<double> one = TimeParts(sides[side].module, std::max(1, loops / turns));
+                    for (int k = 0; k < Parts; ++k)
+                        us[side][k] += one[k] / turns;
+                }
+            std::printf("round %d (%s first, load %s):", round + 1, sides[first].name, LoadAverage().c_str());
+            for (int k = 0; k < Parts; ++k) {
+                for (int side = 0; side < 2; ++side)
+                    partTimes[side][k].push_back(us[side][k]);
+                partPaired[k].push_back(us[1][k] / us[0][k]);
+                std::printf(" %.1f/%.1f", us[0][k], us[1][k]);
+            }
+            std::printf(" (before/now, µs: the batch number, the price update, the (a) call, the (b) call)\n");
+            std::fflush(stdout);
+            EndRound(admin, sides);
+            continue;
+        }
         double measured[2][Kinds] = {};
         std::vector<double> call[2], whole[2], confirmCall[2], confirmWhole[2], run[2], confirm[2];
         double busy[2] = {};
@@ -398,14 +522,20 @@ int main(int argc, char** argv)
         }
         std::printf(" (before/now: a call, a whole, b call, b whole, c, its run, its confirmation)\n");
         std::fflush(stdout);
-        for (Side& s : sides) {
-            PQfinish(s.module);
-            s.module = nullptr;
-            Run(admin, "drop database " + Quoted(admin, s.copy));
-        }
+        EndRound(admin, sides);
     }
     PQfinish(admin);
     std::printf("load average at the end: %s\n", LoadAverage().c_str());
+    if (parts) {
+        std::printf("before %s, now %s: %d rounds of %d loops, the mean of each round\n", before.c_str(), now.c_str(),
+            rounds, loops);
+        for (int k = 0; k < Parts; ++k) {
+            const Figures b = Summary(partTimes[0][k]), n = Summary(partTimes[1][k]), p = Summary(partPaired[k]);
+            std::printf("%s, µs: before %.1f (%.1f-%.1f), now %.1f (%.1f-%.1f); paired now/before %.2fx (%.2f-%.2f)\n",
+                kPartNames[k], b.median, b.min, b.max, n.median, n.min, n.max, p.median, p.min, p.max);
+        }
+        return 0;
+    }
     std::printf("before %s, now %s: %d rounds (%d calls of (a) and (b) a round, the median of each round; (c) %d "
                 "dispensing runs of 2 prescriptions and %d stock-outs of 5 lines)\n",
         before.c_str(), now.c_str(), rounds, count, ops, ops);
