@@ -330,9 +330,9 @@ begin
   if to_regclass('pg_temp.yf_session_note') is null then
     create temporary table yf_session_note ();
   end if;
-  return (select c.oid from pg_class c, pg_class s
-           where c.oid = to_regclass('pg_temp.yf_session_note') and s.oid = 'public.yf_signed_in'::regclass
-             and c.relowner = s.relowner);
+  -- Called by the sign-in routines, whose rights it runs with: the owner is current_user.
+  return (select c.oid from pg_class c
+           where c.oid = to_regclass('pg_temp.yf_session_note') and c.relowner = to_regrole(current_user::text));
 end
 $$;
 
