@@ -74,6 +74,14 @@ std::string Quoted(PGconn* c, const std::string& name)
     return out;
 }
 
+std::string Literal(PGconn* c, const std::string& text)
+{
+    char* q = PQescapeLiteral(c, text.c_str(), text.size());
+    std::string out = q;
+    PQfreemem(q);
+    return out;
+}
+
 // A plain statement of the administrator or the session; its first value when it has one.
 std::string Run(PGconn* c, const std::string& sql)
 {
@@ -84,6 +92,39 @@ std::string Run(PGconn* c, const std::string& sql)
     std::string out = s == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0 ? PQgetvalue(r, 0, 0) : "";
     PQclear(r);
     return out;
+}
+
+// A database's own settings (search path, the extension's settings, time zone, preloaded libraries) are not copied
+// with it: the copy takes the source's, so that its sessions run as the module's do.
+void CopySettings(PGconn* admin, const std::string& source, const std::string& copy)
+{
+    const char* values[] = {source.c_str()};
+    PGresult* r = PQexecParams(admin,
+        "select unnest(s.setconfig) from pg_db_role_setting s join pg_database d on d.oid = s.setdatabase"
+        " where d.datname = $1 and s.setrole = 0",
+        1, nullptr, values, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        Fail("reading the settings of " + source, PQresultErrorMessage(r));
+    std::vector<std::string> settings;
+    for (int i = 0; i < PQntuples(r); ++i)
+        settings.emplace_back(PQgetvalue(r, i, 0));
+    PQclear(r);
+    for (const std::string& setting : settings) {
+        // name=value; a list's items stored joined by ", ", each given as a literal of its own.
+        const size_t eq = setting.find('=');
+        if (eq == std::string::npos)
+            Fail("a setting of " + source, setting.c_str());
+        std::string value = setting.substr(eq + 1), items;
+        for (size_t from = 0;;) {
+            const size_t comma = value.find(", ", from);
+            items += (items.empty() ? "" : ", ") + Literal(admin, value.substr(from, comma - from));
+            if (comma == std::string::npos)
+                break;
+            from = comma + 2;
+        }
+        Run(admin,
+            "alter database " + Quoted(admin, copy) + " set " + Quoted(admin, setting.substr(0, eq)) + " = " + items);
+    }
 }
 
 // A prepared statement run with text values (nullptr: NULL); its first value.
@@ -420,6 +461,7 @@ int main(int argc, char** argv)
         for (Side& s : sides) {
             Run(admin, "drop database if exists " + Quoted(admin, s.copy));
             Run(admin, "create database " + Quoted(admin, s.copy) + " template " + Quoted(admin, s.source));
+            CopySettings(admin, s.source, s.copy);
             PGconn* owner = Connect("dbname=" + s.copy);
             Run(owner, fixture);
             PQfinish(owner);

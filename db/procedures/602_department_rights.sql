@@ -44,9 +44,10 @@ $$;
 create or replace function yf_session_departments() returns numeric[]
 language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
 begin
-  return case when not pg_has_role(session_user, current_user, 'MEMBER')
-              then (select coalesce(array_agg(s.BMBH00) filter (where s.BMBH00 is not null), '{}')
-                      from public.yf_signed_by_session() s) end;
+  if pg_has_role(session_user, current_user, 'MEMBER') then
+    return null;
+  end if;
+  return array(select s.BMBH00 from public.yf_signed_by_session() s where s.BMBH00 is not null);
 end
 $$;
 

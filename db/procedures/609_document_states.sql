@@ -122,15 +122,16 @@ language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
     from yf_writable_when_held() w where w.tab = $1 and w.falls
 $$;
 
--- The condition that a row of the table changed in a column other than those of the comma list `unchecked`:
--- every other column by name, old against new, each by its type's equality.
+-- The condition that a row of the table changed in a column other than those of the comma list `unchecked`: the
+-- new row with those columns as they were, against the old row, each column by its type's equality. One record
+-- compared costs a guard less than each column apart.
 create or replace function yf_kept_columns_changed(tab text, unchecked text) returns text
 language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
-  select coalesce('row(' || string_agg(format('new.%I', a.attname), ', ' order by a.attnum) || ') is distinct from row('
-                  || string_agg(format('old.%I', a.attname), ', ' order by a.attnum) || ')', 'false')
+  select format('row(%s)::public.%I is distinct from old',
+                string_agg(format(case when a.attname::text = any (string_to_array(unchecked, ',')) then 'old.%I'
+                                       else 'new.%I' end, a.attname), ', ' order by a.attnum), tab)
     from pg_attribute a
    where a.attrelid = ('public.' || tab)::regclass and a.attnum > 0 and not a.attisdropped
-     and a.attname::text <> all (string_to_array(unchecked, ','))
 $$;
 
 -- A draft belongs to its departments. The module's role writes a document, its lines and its work rows only
@@ -202,7 +203,16 @@ declare
   dep record;
   missing text;
   writable text;
-  body text;
+  upd text;
+  ins text;
+  del text;
+  read_before text;
+  read_after text;
+  held_row text;
+  refuse text;
+  alone text;
+  was_ours text;
+  is_ours text;
   header_held text;
   header_key text;
   only_rows text;
@@ -232,7 +242,9 @@ begin
                                 union select tab from yf_document_departments()) x
      order by x.tab
   loop
-    body := '';
+    upd := '';
+    ins := '';
+    del := '';
     select coalesce(string_agg(w.col, ',' order by w.col), '') into writable
       from yf_writable_when_held() w where w.tab = t.tab;
     dep := null;
@@ -249,6 +261,9 @@ begin
       dep := null;
     end if;
 
+    -- Each statement of a guard costs its own preparation once in every transaction, so the body is written out for
+    -- each kind of statement (upd, ins, del), each holding only what that kind needs.
+
     -- 1. A line of a booked header; its departments read in the same look at the header when they are its.
     select * into l from yf_document_lines() x where x.tab = t.tab;
     is_line := found;
@@ -263,135 +278,154 @@ begin
       if shared and dep.key is distinct from header_key then
         raise exception 'the lines % read their header % by % and by %', t.tab, l.header, header_key, dep.key;
       end if;
-      body := body || format($b$
-        if TG_OP <> 'INSERT' then
-          select %1$s%5$s into held_before%6$s from %2$I h where h.%3$I = old.%4$I for share;
+      -- The header as the row was and as it becomes; held_* stays NULL when there is none.
+      read_before := format('select %1$s%5$s into held_before%6$s from %2$I h where h.%3$I = old.%4$I for share;',
+        header_held, l.header, header_key, l.link, case when shared then ', ' || format(named, 'h') else '' end,
+        case when shared then ', named_before' else '' end);
+      read_after := format('select %1$s%5$s into held_after%6$s from %2$I h where h.%3$I = new.%4$I for share;',
+        header_held, l.header, header_key, l.link, case when shared then ', ' || format(named, 'h') else '' end,
+        case when shared then ', named_after' else '' end);
+      upd := upd || format($b$
+          %1$s
           header_before := found;
-          held_before := coalesce(held_before, false);
-        end if;
-        if TG_OP = 'UPDATE' and new.%4$I is not distinct from old.%4$I then
-          held_after := held_before;
-        elsif TG_OP <> 'DELETE' then
-          select %1$s%5$s into held_after%7$s from %2$I h where h.%3$I = new.%4$I for share;
-          held_after := coalesce(held_after, false);
-        end if;
-        if TG_OP = 'DELETE' and held_before then
-          raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
-        end if;
-        if TG_OP = 'INSERT' and held_after
-           or TG_OP = 'UPDATE' and (held_before or held_after) and (%8$s) then
-          raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
-        end if;$b$,
-        header_held, l.header, header_key, l.link,
-        case when shared then ', ' || format(named, 'h') else '' end,
-        case when shared then ', named_before' else '' end,
-        case when shared then ', named_after' else '' end,
+          if new.%2$I is not distinct from old.%2$I then
+            held_after := held_before;
+          else
+            %3$s
+          end if;
+          if (held_before or held_after) and (%4$s) then
+            raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
+          end if;$b$,
+        read_before, l.link, read_after,
         yf_kept_columns_changed(l.tab, writable) || ' or ' || yf_falling_columns_raised(l.tab));
+      ins := ins || format($b$
+          %1$s
+          if held_after then
+            raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
+          end if;$b$, read_after);
+      del := del || format($b$
+          %1$s
+          header_before := found;
+          if held_before then
+            raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
+          end if;$b$, read_before);
     end if;
 
     -- 2. The row itself booked.
     for d in select * from yf_held_documents() x where x.tab = t.tab loop
       only_rows := case when d.only_with <> '' then format(' and %%1$s.%I is not null', d.only_with) else '' end;
-      body := body || format($b$
-        if TG_OP = 'INSERT' then
-          if new.%1$I::text = any (%2$L::text[])%3$s then
+      held_row := format('%%1$s.%I::text = any (%L::text[])', d.col, string_to_array(d.held, ',')) || only_rows;
+      ins := ins || format($b$
+          if %1$s then
             raise exception using message = 'yf_guard_document:单据不能以已确认状态新增!*', errcode = 'YF003';
-          end if;
-        elsif old.%1$I::text = any (%2$L::text[])%4$s then
-          if TG_OP = 'DELETE' then
+          end if;$b$, format(held_row, 'new'));
+      del := del || format($b$
+          if %1$s then
             raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
-          end if;
-          if new.%1$I::text is distinct from old.%1$I::text
-             and not ((old.%1$I::text || '>' || coalesce(new.%1$I::text, '')) = any (%5$L::text[])) then
-            raise exception using message = 'yf_guard_document:单据已经确认,状态不能回退!*', errcode = 'YF003';
-          end if;
-          if %6$s then
-            raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
-          end if;
-        end if;$b$,
-        d.col, string_to_array(d.held, ','), format(only_rows, 'new'), format(only_rows, 'old'),
-        string_to_array(d.ways, ','),
+          end if;$b$, format(held_row, 'old'));
+      upd := upd || format($b$
+          if %1$s then
+            if new.%2$I::text is distinct from old.%2$I::text
+               and not ((old.%2$I::text || '>' || coalesce(new.%2$I::text, '')) = any (%3$L::text[])) then
+              raise exception using message = 'yf_guard_document:单据已经确认,状态不能回退!*', errcode = 'YF003';
+            end if;
+            if %4$s then
+              raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
+            end if;
+          end if;$b$,
+        format(held_row, 'old'), d.col, string_to_array(d.ways, ','),
         yf_kept_columns_changed(d.tab, d.col || ',' || writable) || ' or ' || yf_falling_columns_raised(d.tab));
     end loop;
 
-    -- 3. Its departments.
+    -- 3. Its departments: the row as it was (ours_before) and as it becomes (ours_after).
     if named is not null then
-      maker := split_part(dep.cols, ',', 1);
-      body := body || $b$
-        deps := yf_session_departments();$b$;
+      refuse := format($b$
+            if not %s then
+              raise exception using message = 'yf_guard_department:没有登录科室,不能修改单据!*', errcode = 'YF004';
+            end if;
+            raise exception using message = 'yf_guard_department:单据不属于本科室,不能修改!*', errcode = 'YF004';$b$,
+        signed_in);
+      -- Some columns of an update may be another department's to change alone.
+      alone := case when dep.alone = '' then ''
+                    else format(' and not coalesce(not (%s) and %s, false)', yf_kept_columns_changed(dep.tab, dep.alone),
+                                dep.alone_when) end;
       if dep.header = '' then
-        body := body || format($b$
-        if TG_OP <> 'INSERT' then
-          ours_before := %1$s;
-        end if;
-        if TG_OP <> 'DELETE' then
-          ours_after := %2$s;
-        end if;
-        moved := TG_OP = 'UPDATE' and new.%3$I is distinct from old.%3$I;$b$,
-          format(ours, format(named, 'old')), format(ours, format(named, 'new')), maker);
+        maker := split_part(dep.cols, ',', 1);
+        upd := upd || format($b$
+          deps := yf_session_departments();
+          if not (%1$s and %2$s)%3$s then%4$s
+          end if;
+          if new.%5$I is distinct from old.%5$I then
+            raise exception using message = 'yf_guard_department:单据的所属科室不能修改!*', errcode = 'YF004';
+          end if;$b$,
+          format(ours, format(named, 'old')), format(ours, format(named, 'new')), alone, refuse, maker);
+        ins := ins || format($b$
+          deps := yf_session_departments();
+          if not %1$s then%2$s
+          end if;$b$, format(ours, format(named, 'new')), refuse);
+        del := del || format($b$
+          deps := yf_session_departments();
+          if not %1$s then%2$s
+          end if;$b$, format(ours, format(named, 'old')), refuse);
       else
+        -- A line whose header is gone (a document deleted header first) is any signed-in session's to clear.
+        was_ours := format('(case when header_before then coalesce(%1$s, false) else %2$s end or %3$s)',
+          format(ours, 'named_before'), signed_in,
+          case when dep.own = '' then 'false' else format(ours, format(own, 'old')) end);
+        is_ours := format('(coalesce(%1$s, false) or %2$s)', format(ours, 'named_after'),
+          case when dep.own = '' then 'false' else format(ours, format(own, 'new')) end);
+        read_before := '';
+        read_after := '';
         if not shared then
-          body := body || format($b$
-        if TG_OP <> 'INSERT' then
+          read_before := format($b$
           select %1$s into named_before from %2$I h where h.%3$I = old.%4$I;
-          header_before := found;
-        end if;
-        if TG_OP = 'INSERT' or TG_OP = 'UPDATE' and new.%4$I is distinct from old.%4$I then
-          select %1$s into named_after from %2$I h where h.%3$I = new.%4$I;
-        end if;$b$,
+          header_before := found;$b$, format(named, 'h'), dep.header, dep.key, dep.link);
+          read_after := format('select %1$s into named_after from %2$I h where h.%3$I = new.%4$I;',
             format(named, 'h'), dep.header, dep.key, dep.link);
         end if;
-        body := body || format($b$
-        if TG_OP <> 'INSERT' then
-          -- A line whose header is gone (a document deleted header first) is any signed-in session's to clear.
-          ours_before := case when header_before then coalesce(%1$s, false) else %2$s end or %3$s;
-        end if;
-        if TG_OP = 'UPDATE' and new.%6$I is not distinct from old.%6$I then
-          ours_after := ours_before or %5$s;
-        elsif TG_OP <> 'DELETE' then
-          ours_after := coalesce(%4$s, false) or %5$s;
-        end if;$b$,
-          format(ours, 'named_before'), signed_in,
-          case when dep.own = '' then 'false' else format(ours, format(own, 'old')) end,
-          format(ours, 'named_after'), case when dep.own = '' then 'false' else format(ours, format(own, 'new')) end,
-          dep.link);
+        -- The same header: the row stays ours when it was.
+        upd := upd || format($b$
+          deps := yf_session_departments();%1$s
+          if new.%2$I is not distinct from old.%2$I then
+            if not %3$s%6$s then%7$s
+            end if;
+          else
+            %4$s
+            if not (%3$s and %5$s)%6$s then%7$s
+            end if;
+          end if;$b$,
+          read_before, dep.link, was_ours, read_after, is_ours, alone, refuse);
+        ins := ins || format($b$
+          deps := yf_session_departments();
+          %1$s
+          if not %2$s then%3$s
+          end if;$b$, read_after, is_ours, refuse);
+        del := del || format($b$
+          deps := yf_session_departments();%1$s
+          if not %2$s then%3$s
+          end if;$b$, read_before, was_ours, refuse);
       end if;
-      body := body || format($b$
-        if not (ours_before and ours_after) and TG_OP = 'UPDATE' and %s then
-          ours_before := true;
-          ours_after := true;
-        end if;
-        if not (ours_before and ours_after) then
-          if not %s then
-            raise exception using message = 'yf_guard_department:没有登录科室,不能修改单据!*', errcode = 'YF004';
-          end if;
-          raise exception using message = 'yf_guard_department:单据不属于本科室,不能修改!*', errcode = 'YF004';
-        end if;
-        if moved then
-          raise exception using message = 'yf_guard_department:单据的所属科室不能修改!*', errcode = 'YF004';
-        end if;$b$,
-        case when dep.alone = '' then 'false'
-             else format('not (%s) and %s', yf_kept_columns_changed(dep.tab, dep.alone), dep.alone_when) end,
-        signed_in);
     end if;
 
     execute format($f$
       create or replace function %I() returns trigger
       language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $body$
       declare
-        held_before boolean := false;
-        held_after boolean := false;
-        header_before boolean := false;
+        held_before boolean;
+        held_after boolean;
+        header_before boolean;
         named_before numeric[];
         named_after numeric[];
         deps numeric[];
-        ours_before boolean := true;
-        ours_after boolean := true;
-        moved boolean := false;
-      begin%s
-        return case when TG_OP = 'DELETE' then old else new end;
+      begin
+        if TG_OP = 'UPDATE' then%s
+          return new;
+        elsif TG_OP = 'INSERT' then%s
+          return new;
+        end if;%s
+        return old;
       end
-      $body$ $f$, 'yf_guard_' || t.tab, body);
+      $body$ $f$, 'yf_guard_' || t.tab, upd, ins, del);
     execute format('revoke all on function %I() from public', 'yf_guard_' || t.tab);
     execute format('drop trigger if exists yf_guard on %I', t.tab);
     execute format('create trigger yf_guard before insert or update or delete on %I for each row when (not %s) '
