@@ -336,14 +336,23 @@ begin
 end
 $$;
 
+-- The start of this session's backend (yf_this_session), for the rows written without a mark.
+create or replace function yf_backend_start() returns timestamptz
+language plpgsql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
+begin
+  return (select t.started from public.yf_this_session() t);
+end
+$$;
+
 -- The rows of yf_signed_in of this session. Inlined in the statements of the owner's checks, which alone read
--- the table.
+-- the table. The start is read only for a row without a mark: as a subquery it would be made ready in every
+-- check, which costs a guard more than its own reading of the table.
 create or replace function yf_signed_by_session() returns setof yf_signed_in
 language sql stable as $$
   select s.* from public.yf_signed_in s
    where s.pid = pg_catalog.pg_backend_pid()
      and (s.note = pg_catalog.to_regclass('pg_temp.yf_session_note')
-          or s.note is null and s.backend_start = (select t.started from public.yf_this_session() t))
+          or s.note is null and s.backend_start = public.yf_backend_start())
 $$;
 
 -- Notes on this session that the staff member signed in: for the department when one is given and he acts
@@ -373,7 +382,7 @@ revoke all on function yf_note_password_held(), yf_trim_blanks(text), yf_badge_u
   yf_des_permute(text, int[]), yf_des_ecb_hex(bytea, bytea), yf_password_key(text),
   yf_operator_password_encoding(text, text), yf_operator_password_hash(numeric, text),
   yf_decode_stored_password(text), yf_session_start(), yf_session_is_owners(), yf_note_signed_in(numeric, numeric),
-  yf_session_note(), yf_signed_by_session()
+  yf_session_note(), yf_backend_start(), yf_signed_by_session()
   from public;
 
 
