@@ -101,16 +101,20 @@ declare
   v_rx record;
   v_line record;
 begin
-  -- One statement: the header locked, whether its lines' stock was taken already (a line's batch records,
-  -- found by the line), and whether it is returned in full (the rule of SF_YF_MZCFQBTY, inlined).
-  select YFBMBH, CFZT00,
-         exists (select 1 from YF_MZCFMX m join YF_DJPCMX p on p.DJLX00 = 'MZFY' and p.DJMXID = m.CFID00
-                  where m.CFLSH0 = P_CFLSH0 and p.DJH000 = P_CFLSH0) TAKEN,
-         exists (select 1 from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0 and coalesce(r.ZCXSL0, 0) > 0)
-         and not exists (select 1 from YF_MZCFMX r
-                          where r.CFLSH0 = P_CFLSH0 and coalesce(r.SFZBY0, 'N') = 'N'
-                            and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0) RETURNED
-    into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
+  -- One statement and one pass over the lines: the header locked, whether its lines' stock was taken already (a
+  -- line's batch records, found by the line), and whether it is returned in full (the rule of SF_YF_MZCFQBTY,
+  -- inlined: a line returned, and none left to hand out).
+  select h.YFBMBH, h.CFZT00, l.TAKEN, l.RETURNED
+    into v_rx
+    from YF_MZCF00 h,
+         lateral (select coalesce(bool_or(exists (select 1 from YF_DJPCMX p
+                                                    where p.DJLX00 = 'MZFY' and p.DJMXID = r.CFID00
+                                                      and p.DJH000 = P_CFLSH0)), false) TAKEN,
+                         coalesce(bool_or(coalesce(r.ZCXSL0, 0) > 0)
+                                  and not bool_or(coalesce(r.SFZBY0, 'N') = 'N'
+                                                  and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0), false) RETURNED
+                    from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0) l
+   where h.CFLSH0 = P_CFLSH0 for update of h;
   if not found then
     raise exception '%:处方%不存在!*', P_CALLER, coalesce(P_CFLSH0, '');
   end if;
