@@ -114,7 +114,8 @@ void CopySettings(PGconn* admin, const std::string& source, const std::string& c
         const size_t eq = setting.find('=');
         if (eq == std::string::npos)
             Fail("a setting of " + source, setting.c_str());
-        std::string value = setting.substr(eq + 1), items;
+        const std::string value = setting.substr(eq + 1);
+        std::string items;
         for (size_t from = 0;;) {
             const size_t comma = value.find(", ", from);
             items += (items.empty() ? "" : ", ") + Literal(admin, value.substr(from, comma - from));
