@@ -278,7 +278,8 @@ begin
       if shared and dep.key is distinct from header_key then
         raise exception 'the lines % read their header % by % and by %', t.tab, l.header, header_key, dep.key;
       end if;
-      -- The header as the row was and as it becomes; held_* stays NULL when there is none.
+      -- The header as the row was and, when the row moves to another, as it becomes; held_* and named_* stay NULL
+      -- when there is none.
       read_before := format('select %1$s%5$s into held_before%6$s from %2$I h where h.%3$I = old.%4$I for share;',
         header_held, l.header, header_key, l.link, case when shared then ', ' || format(named, 'h') else '' end,
         case when shared then ', named_before' else '' end);
@@ -287,13 +288,10 @@ begin
         case when shared then ', named_after' else '' end);
       upd := upd || format($b$
           %1$s
-          header_before := found;
-          if new.%2$I is not distinct from old.%2$I then
-            held_after := held_before;
-          else
+          if new.%2$I is distinct from old.%2$I then
             %3$s
           end if;
-          if (held_before or held_after) and (%4$s) then
+          if coalesce(held_before or held_after, false) and (%4$s) then
             raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
           end if;$b$,
         read_before, l.link, read_after,
@@ -305,7 +303,6 @@ begin
           end if;$b$, read_after);
       del := del || format($b$
           %1$s
-          header_before := found;
           if held_before then
             raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
           end if;$b$, read_before);
@@ -368,8 +365,9 @@ begin
           if not %1$s then%2$s
           end if;$b$, format(ours, format(named, 'old')), refuse);
       else
-        -- A line whose header is gone (a document deleted header first) is any signed-in session's to clear.
-        was_ours := format('(case when header_before then coalesce(%1$s, false) else %2$s end or %3$s)',
+        -- A line whose header is gone (a document deleted header first: no departments read) is any signed-in
+        -- session's to clear.
+        was_ours := format('(case when named_before is not null then coalesce(%1$s, false) else %2$s end or %3$s)',
           format(ours, 'named_before'), signed_in,
           case when dep.own = '' then 'false' else format(ours, format(own, 'old')) end);
         is_ours := format('(coalesce(%1$s, false) or %2$s)', format(ours, 'named_after'),
@@ -378,8 +376,8 @@ begin
         read_after := '';
         if not shared then
           read_before := format($b$
-          select %1$s into named_before from %2$I h where h.%3$I = old.%4$I;
-          header_before := found;$b$, format(named, 'h'), dep.header, dep.key, dep.link);
+          select %1$s into named_before from %2$I h where h.%3$I = old.%4$I;$b$,
+            format(named, 'h'), dep.header, dep.key, dep.link);
           read_after := format('select %1$s into named_after from %2$I h where h.%3$I = new.%4$I;',
             format(named, 'h'), dep.header, dep.key, dep.link);
         end if;
@@ -413,7 +411,6 @@ begin
       declare
         held_before boolean;
         held_after boolean;
-        header_before boolean;
         named_before numeric[];
         named_after numeric[];
         deps numeric[];
