@@ -45,6 +45,22 @@ protected:
         }
     }
 
+    // The pharmacy orders the return of `quantity` of the dispensed request row `row` (1011 at 402, signed in):
+    // the return rows' batch number, or the refusal of the order (a refused quantity fails the test).
+    QString OrderWardReturn(int row, int quantity, const QString& reason)
+    {
+        const QString refused = Run(
+            u"update YF_YZYPSQ set BCCXSL = :QTY where YPQLPC = :ROW"_sql, {{u"QTY"_s, quantity}, {u"ROW"_s, row}});
+        if (!refused.isEmpty()) {
+            ADD_FAILURE() << "the quantity to return was refused: " << refused.toStdString();
+            return {};
+        }
+        return Call(u"SP_YF_YZYPSQ_CXCZ"_s,
+            {{u"PYPQLPC"_s, row}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PTYYY00"_s, reason},
+                {u"PCOMMIT"_s, u"N"_s}},
+            u"PCXQLPC"_s);
+    }
+
     // The pharmacies' stock (drug rows, batches, ledger), the stays' accounts and charges, the request and return
     // rows' states and the borrowing slips.
     QString Books() const
@@ -186,11 +202,7 @@ TEST_F(ReturnsTest, AWardReturnIsBookedOnlyAgainstItsSourceAtItsPrice)
     // 9201: four ordered by the pharmacy, three written by the ward with a refund of its own making.
     ASSERT_EQ(Stock(402, 1001), u"240"_s);
     ASSERT_EQ(Account(70001), u"350"_s);
-    ASSERT_EQ(Run(u"update YF_YZYPSQ set BCCXSL = 4 where YPQLPC = 9201"_sql), QString());
-    const QString ordered = Call(u"SP_YF_YZYPSQ_CXCZ"_s,
-        {{u"PYPQLPC"_s, 9201}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PTYYY00"_s, u"病人出院"_s},
-            {u"PCOMMIT"_s, u"N"_s}},
-        u"PCXQLPC"_s);
+    const QString ordered = OrderWardReturn(9201, 4, u"病人出院"_s);
     ASSERT_FALSE(ordered.isEmpty());
     SignIn(u"HS01"_s, 301);
     ASSERT_EQ(Run(kWardReturnRow, WardRow {990310, 70001, 1001, -3, 1, 0.5, -100, 9201}.Values()), QString());
@@ -212,11 +224,7 @@ TEST_F(ReturnsTest, AWardReturnIsBookedOnlyAgainstItsSourceAtItsPrice)
 TEST_F(ReturnsTest, AWardReturnIsExecutedOnlyAsAReturn)
 {
     SignIn(u"ZY01"_s, 402);
-    ASSERT_EQ(Run(u"update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 9201"_sql), QString());
-    const QString ordered = Call(u"SP_YF_YZYPSQ_CXCZ"_s,
-        {{u"PYPQLPC"_s, 9201}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PTYYY00"_s, u"病区退药"_s},
-            {u"PCOMMIT"_s, u"N"_s}},
-        u"PCXQLPC"_s);
+    const QString ordered = OrderWardReturn(9201, 1, u"病区退药"_s);
     ASSERT_FALSE(ordered.isEmpty());
     const QVariantMap execute {
         {u"PYPQLPC"_s, ordered}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}};
