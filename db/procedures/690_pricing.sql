@@ -152,7 +152,9 @@ create trigger yf_price_draft_line before insert or update on YF_ZYCFMX for each
 -- routine's, and nothing comes back: a void prescription stays void, a return stays a return, and neither
 -- the source a prescription follows nor its charge document changes. Held prescriptions are the freeze
 -- guards' besides. The triggers name the three columns: a statement that sets none of them (a batch number, a
--- print count) does not read the condition.
+-- print count) does not call the function. Their condition is the owner's test alone, as the function compares
+-- the columns itself: a trigger's condition is read anew by every statement that fires it, and the routines'
+-- charges and dispensings set the state in each call.
 create or replace function yf_guard_prescription_steps() returns trigger
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
 begin
@@ -174,13 +176,9 @@ $$;
 
 drop trigger if exists yf_prescription_steps on YF_MZCF00;
 create trigger yf_prescription_steps before update of CFZT00, BCCFH0, DJH000 on YF_MZCF00 for each row
-  when ((new.CFZT00 is distinct from old.CFZT00 or new.BCCFH0 is distinct from old.BCCFH0
-         or new.DJH000 is distinct from old.DJH000)
-        and not has_table_privilege('public.yf_mzcf00'::regclass, 'TRIGGER'))
+  when (not has_table_privilege('public.yf_mzcf00'::regclass, 'TRIGGER'))
   execute function yf_guard_prescription_steps();
 drop trigger if exists yf_prescription_steps on YF_ZYCF00;
 create trigger yf_prescription_steps before update of CFZT00, BCCFH0, DJH000 on YF_ZYCF00 for each row
-  when ((new.CFZT00 is distinct from old.CFZT00 or new.BCCFH0 is distinct from old.BCCFH0
-         or new.DJH000 is distinct from old.DJH000)
-        and not has_table_privilege('public.yf_zycf00'::regclass, 'TRIGGER'))
+  when (not has_table_privilege('public.yf_zycf00'::regclass, 'TRIGGER'))
   execute function yf_guard_prescription_steps();

@@ -174,11 +174,12 @@ $$;
 -- Whoever sets the state, the confirmer must act for the pharmacy: a window that only sets the state is
 -- checked here. The owner's routines that confirm (SP_YF_YPCKD0_AUDIT, SP_YF_YPTKCKQR) check the confirmer
 -- they write for the document's pharmacy themselves, before they set the state, and only they write with the
--- rights of the table's owner (the trigger's condition is evaluated with the rights of whoever writes).
+-- rights of the table's owner (the trigger's condition is evaluated with the rights of whoever writes). The
+-- step is tested here rather than in the trigger's condition, which the routines' statements read anew each time.
 create or replace function yf_stock_out_confirmer() returns trigger
 language plpgsql as $$
 begin
-  if not yf_acts_for(coalesce(new.QRR000, new.CZY000), new.YFBMBH) then
+  if old.CKZT00 = '0' and new.CKZT00 = '1' and not yf_acts_for(coalesce(new.QRR000, new.CZY000), new.YFBMBH) then
     raise exception '操作员%不属于本药房,不能确认出库单!', coalesce(new.QRR000, new.CZY000) using errcode = 'YF002';
   end if;
   return new;
@@ -187,8 +188,7 @@ $$;
 
 drop trigger if exists YF_YPCKD0_CONFIRMER on YF_YPCKD0;
 create trigger YF_YPCKD0_CONFIRMER before update of CKZT00 on YF_YPCKD0
-  for each row when (old.CKZT00 = '0' and new.CKZT00 = '1'
-                     and not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
+  for each row when (not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
   execute function yf_stock_out_confirmer();
 
 drop trigger if exists YF_YPCKD0_BOOK on YF_YPCKD0;
@@ -236,16 +236,16 @@ begin
 
   begin
     -- A borrowing slip confirmed is open, whatever its draft said: each line has out what it lends, and only
-    -- its give-back or conversion settles it.
+    -- its give-back or conversion settles it. Only a slip's statements name the settlement: the triggers on
+    -- those columns read their conditions again in every statement that sets them.
     if v_doc.CKLXBH = '08' then
       update YF_YPCKMX set JYSYSL = CKSL00 where CKDH00 = PCKDH00 and JYSYSL is distinct from CKSL00;
+      update YF_YPCKD0 set JYSFGH = 'N', KSHYDH = null where CKDH00 = PCKDH00;
     end if;
     update YF_YPCKD0
        set CKZT00 = '1', QRR000 = PCZY000,
            QRRQ00 = coalesce(PQRRQ00, to_char(sysdate(), 'YYYYMMDD')),
-           QRSJ00 = coalesce(PQRSJ00, to_char(sysdate(), 'HH24:MI:SS')),
-           JYSFGH = case when CKLXBH = '08' then 'N' else JYSFGH end,
-           KSHYDH = case when CKLXBH = '08' then null else KSHYDH end
+           QRSJ00 = coalesce(PQRSJ00, to_char(sysdate(), 'HH24:MI:SS'))
      where CKDH00 = PCKDH00;
   exception
     when sqlstate 'YF001' then
