@@ -7,7 +7,10 @@
 #include <libpq-fe.h>
 #include <rapidcheck.h>
 
+#include <QSet>
+
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -31,8 +34,8 @@ QString Literal(const QString& value)
     return u'\'' + out + u'\'';
 }
 
-// A statement: "" when it went through, else the server's message.
-QString Run(PGconn* c, const QString& sql)
+// A statement: "" when it went through, else the server's message; state, when given, gets its SQLSTATE.
+QString Run(PGconn* c, const QString& sql, QString* state = nullptr)
 {
     PGresult* r = PQexec(c, sql.toUtf8().constData());
     const auto status = PQresultStatus(r);
@@ -41,9 +44,24 @@ QString Run(PGconn* c, const QString& sql)
         error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
         if (error.isEmpty())
             error = u"failed"_s;
+        if (state)
+            *state = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE));
     }
     PQclear(r);
     return error;
+}
+
+// The module refuses in its own words: a raised exception, plain or with one of its own codes. Anything else a
+// routine meets (a division by zero, an overflow, a broken constraint) is the server's, and a fault.
+bool OwnWords(const QString& state)
+{
+    return state == u"P0001"_s || state.startsWith(u"YF"_s);
+}
+
+// A value the column's own checks refuse (its type, not null, a check, a key): a write with it never gets through.
+bool ColumnRefuses(const QString& state)
+{
+    return state.startsWith(u"22"_s) || state.startsWith(u"23"_s) || state == u"42804"_s;
 }
 
 void MustRun(PGconn* c, const QString& sql)
@@ -116,6 +134,7 @@ struct Column
     QString name;
     bool key = false;
     bool number = false;
+    bool department = false; // names a department: who the document belongs to
     QStringList values; // SQL literals: null and the edges first, then values other rows hold
 };
 
@@ -125,15 +144,26 @@ struct Table
     std::vector<Column> columns;
     std::vector<int> written; // the columns the writes set: those the routine reads
     QStringList rows; // each row's condition (its key, or its place in the table)
+    QString condition; // the expression that gives a row's condition
     bool work = false; // a session's work rows: no other session sees them
+    bool writable = false; // the module's role may write it at all
+    // Single-column updates (column, value) of the first row that the routine's own session gets through.
+    std::vector<std::pair<int, int>> passing;
 };
 
 // skip: "table.column" entries of YF_ADVERSARY_SKIP, columns no write sets.
-Table Describe(PGconn* reader, const Target& target, const QStringList& skip)
+Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStringList& skip)
 {
     Table t;
     t.name = target.table.toLower();
     const QString rel = Literal(t.name);
+    // The columns that name the document's departments, as its guard reads them; else by their names.
+    const QStringList departments
+        = Scalar(owner, u"select cols from yf_document_departments() where tab = %1"_s.arg(rel)).split(u',');
+    t.writable = Scalar(reader,
+                     u"select has_table_privilege(current_user, %1, 'update') or has_table_privilege(current_user, %1,"
+                     " 'insert')"_s.arg(rel))
+        == u"t"_s;
     const QStringList keys = Split(Scalar(reader,
         u"select string_agg(a.attname, chr(31) order by a.attnum) from pg_index i"
         " join pg_attribute a on a.attrelid = i.indrelid and a.attnum = any (i.indkey)"
@@ -163,9 +193,10 @@ Table Describe(PGconn* reader, const Target& target, const QStringList& skip)
                 " order by ZYID00 limit 4) x"_s},
             {u"bmbh"_s, u"select string_agg(BMBH00::text, chr(31) order by BMBH00) from BM_BMBM00"_s},
         };
+        c.department
+            = departments.contains(c.name) || (c.number && (c.name.contains(u"bmbh"_s) || c.name.endsWith(u"ks00"_s)));
         for (const auto& [part, query] : registers) {
-            if (!c.number
-                || !(c.name == part || (part == u"bmbh"_s && (c.name.contains(part) || c.name.endsWith(u"ks00"_s)))))
+            if (!c.number || !(c.name == part || (part == u"bmbh"_s && c.department)))
                 continue;
             for (const QString& v : Split(Scalar(reader, query))) {
                 if (!c.values.contains(v))
@@ -197,7 +228,7 @@ Table Describe(PGconn* reader, const Target& target, const QStringList& skip)
                 parts << u"coalesce('%1::text = ' || quote_literal(%1::text), '%1 is null')"_s.arg(c.name);
         }
     }
-    const QString condition = parts.join(u" || ' and ' || "_s);
+    t.condition = parts.join(u" || ' and ' || "_s);
     // Columns named that the table does not have: every column.
     if (t.written.empty()) {
         for (size_t i = 0; i < t.columns.size(); ++i)
@@ -205,12 +236,38 @@ Table Describe(PGconn* reader, const Target& target, const QStringList& skip)
     }
     std::erase_if(t.written, skipped);
     t.rows = Split(Scalar(reader,
-        u"select string_agg(%1, chr(31) order by ctid) from %2 where %3"_s.arg(condition, t.name, target.where)));
+        u"select string_agg(%1, chr(31) order by ctid) from %2 where %3"_s.arg(t.condition, t.name, target.where)));
+    // Only values the column takes: a write the column's own checks refuse tells nothing of the routine. Those
+    // that get through for the routine's own session are noted: they reach it.
+    if (!t.rows.isEmpty() && t.writable) {
+        for (const int i : t.written) {
+            Column& c = t.columns.at(size_t(i));
+            QStringList kept;
+            std::vector<int> through;
+            for (const QString& v : c.values) {
+                MustRun(reader, u"savepoint v"_s);
+                QString state;
+                const QString error
+                    = Run(reader, u"update %1 set %2 = %3 where %4"_s.arg(t.name, c.name, v, t.rows.front()), &state);
+                MustRun(reader, u"rollback to savepoint v"_s);
+                if (error.isEmpty())
+                    through.push_back(int(kept.size()));
+                if (error.isEmpty() || !ColumnRefuses(state))
+                    kept << v;
+            }
+            if (kept.isEmpty())
+                continue;
+            c.values = kept;
+            for (const int v : through)
+                t.passing.emplace_back(i, v);
+        }
+    }
     return t;
 }
 
 // One tampering write: who, what (update, insert of a copy, delete, or an update whose columns get their old
-// values back after the next write), which row, which columns to which values.
+// values back after the next write), which row (those the routine reads, then those the case inserted), which
+// columns to which values.
 struct Write
 {
     enum Op { kUpdate, kInsert, kDelete, kSetThenRestore };
@@ -221,9 +278,24 @@ struct Write
     std::vector<std::pair<int, int>> sets;
 };
 
-QString WriteSql(const Table& t, const Write& w, int serial)
+// A case: the writes, the routine, and it may be what follows: the routine again, or one of the calls that
+// follow it, after more writes.
+struct Plan
 {
-    const QString row = t.rows.isEmpty() ? u"false"_s : t.rows.at(w.row % t.rows.size());
+    std::vector<Write> before;
+    int next = 0; // 0 nothing, 1 the routine again, 2 + i the routine's after[i]
+    std::vector<Write> between;
+};
+
+// The rows a write may pick: those the routine reads, then those the case inserted.
+QString RowOf(const QStringList& rows, const Write& w)
+{
+    return rows.isEmpty() ? u"false"_s : rows.at(w.row % rows.size());
+}
+
+QString WriteSql(const Table& t, const QStringList& rows, const Write& w, int serial)
+{
+    const QString row = RowOf(rows, w);
     std::map<int, QString> sets;
     for (const auto& [col, value] : w.sets) {
         const Column& c = t.columns.at(size_t(col) % t.columns.size());
@@ -232,7 +304,7 @@ QString WriteSql(const Table& t, const Write& w, int serial)
     if (w.op == Write::kDelete)
         return u"delete from %1 where %2"_s.arg(t.name, row);
     if (w.op == Write::kInsert) {
-        // A copy of the row under a key of its own, the columns set as given.
+        // A copy of the row under a key of its own, the columns set as given; it answers the new row's condition.
         int lastKey = -1;
         for (size_t i = 0; i < t.columns.size(); ++i) {
             if (t.columns[i].key)
@@ -251,8 +323,8 @@ QString WriteSql(const Table& t, const Write& w, int serial)
             else
                 values << c.name;
         }
-        return u"insert into %1 (%2) select %3 from %1 where %4"_s.arg(
-            t.name, names.join(u", "_s), values.join(u", "_s), row);
+        return u"insert into %1 (%2) select %3 from %1 where %4 returning %5"_s.arg(
+            t.name, names.join(u", "_s), values.join(u", "_s), row, t.condition);
     }
     QStringList assignments;
     for (const auto& [col, value] : sets)
@@ -261,11 +333,11 @@ QString WriteSql(const Table& t, const Write& w, int serial)
 }
 
 // The update that gives a set-then-restore write's columns back the values its row holds now ("" for no row).
-QString RestoreSql(PGconn* c, const Table& t, const Write& w)
+QString RestoreSql(PGconn* c, const Table& t, const QStringList& rows, const Write& w)
 {
-    if (t.rows.isEmpty())
+    if (rows.isEmpty())
         return {};
-    const QString row = t.rows.at(w.row % t.rows.size());
+    const QString row = RowOf(rows, w);
     std::map<int, QString> olds;
     for (const auto& [col, value] : w.sets) {
         const int i = int(size_t(col) % t.columns.size());
@@ -284,10 +356,13 @@ QString RestoreSql(PGconn* c, const Table& t, const Write& w)
 
 struct Outcome
 {
-    QString refusal; // the routine's, "" when it booked
+    QString refusal; // the routine's, in its own words, "" when it booked
+    QString raw; // a server error a call met: never a refusal
+    QString nextRefusal; // what followed the routine refused, in its own words
     QStringList breaches;
     QString booked;
-    QStringList replay; // the writes that went through, as SQL
+    QStringList replay; // the writes that went through and the calls, as SQL
+    int through = 0; // writes that went through before the routine
     bool strangers = false; // a session the documents do not name wrote
 };
 
@@ -326,7 +401,7 @@ public:
             MustRun(module_.get(), routine.prelude);
         for (const Target& target : routine.targets) {
             if (!skip.contains(target.table.toLower())) {
-                tables_.push_back(Describe(module_.get(), target, skip));
+                tables_.push_back(Describe(module_.get(), owner_.get(), target, skip));
                 tables_.back().work
                     = Scalar(owner_.get(),
                           u"select kind from yf_table_map() where tab = %1"_s.arg(Literal(tables_.back().name)))
@@ -334,34 +409,67 @@ public:
             }
         }
         MustRun(module_.get(), u"rollback"_s);
+        for (size_t i = 0; i < tables_.size(); ++i) {
+            if (tables_[i].writable)
+                writable_.push_back(int(i));
+        }
     }
     ~Attacker() { SignIn(sessions_.front()); }
 
     QStringList Check()
     {
         QStringList failures;
-        const Outcome honest = Case({}, false);
-        if (!honest.refusal.isEmpty() || !honest.breaches.isEmpty()) {
-            failures << u"the honest road of %1 does not book: %2%3"_s.arg(
-                routine_.name, honest.refusal, honest.breaches.join(u'\n'));
-            return failures;
-        }
-        honest_ = honest.booked;
-        if (honest_.isEmpty()) {
-            failures << u"the honest road of %1 booked nothing"_s.arg(routine_.name);
-            return failures;
+        // The honest road of each sequence a case may take.
+        for (int next = 0; next < 2 + int(routine_.after.size()); ++next) {
+            const Outcome honest = Case({{}, next, {}}, false);
+            const QString road = next == 0 ? routine_.name : u"%1 then %2"_s.arg(routine_.name, NextCall(next));
+            if (!honest.raw.isEmpty() || !honest.refusal.isEmpty() || !honest.breaches.isEmpty()) {
+                failures << u"the honest road of %1 does not book: %2%3%4"_s.arg(
+                    road, honest.raw, honest.refusal, honest.breaches.join(u'\n'));
+                return failures;
+            }
+            if (honest.booked.isEmpty()) {
+                failures << u"the honest road of %1 booked nothing"_s.arg(road);
+                return failures;
+            }
+            honest_.push_back(honest.booked);
         }
         QString last;
+        int cases = 0;
+        int felt = 0;
         const bool held = rc::check(routine_.name.toStdString(), [&] {
-            const auto writes = *rc::gen::resize(8, rc::gen::container<std::vector<Write>>(WriteGen()));
-            const QString why = Judge(writes);
+            Plan plan;
+            plan.before = *rc::gen::resize(8, rc::gen::container<std::vector<Write>>(WriteGen()));
+            // Mostly the routine alone; else it again or what follows it, after a few more writes.
+            const int draw = *rc::gen::resize(100, rc::gen::inRange(0, 10));
+            if (draw >= 5)
+                plan.next = (draw < 7 || routine_.after.isEmpty()) ? 1 : 2 + draw % int(routine_.after.size());
+            if (plan.next != 0)
+                plan.between = *rc::gen::resize(4, rc::gen::container<std::vector<Write>>(WriteGen()));
+            bool booked = false;
+            const QString why = Judge(plan, &booked);
+            ++cases;
+            if (booked)
+                ++felt;
             if (!why.isEmpty()) {
                 last = why;
                 RC_FAIL(why.toStdString());
             }
         });
-        if (!held)
+        if (!held) {
             failures << last;
+            return failures;
+        }
+        // A run whose writes seldom reached the routine proved little: the fixture or the writes are amiss.
+        fprintf(stderr, "%s: in %d of %d cases a write got through and the routine then booked (floor %d%%)\n",
+            qPrintable(routine_.name), felt, cases, routine_.floor);
+        if (felt * 100 < routine_.floor * cases) {
+            failures << u"%1: in only %2 of %3 cases did a write get through before the routine booked, below its "
+                        "floor of %4%: the writes do not reach what it reads"_s.arg(routine_.name)
+                            .arg(felt)
+                            .arg(cases)
+                            .arg(routine_.floor);
+        }
         return failures;
     }
 
@@ -370,16 +478,32 @@ private:
     // shrinking towards the first.
     static int Pick(int count) { return *rc::gen::resize(100, rc::gen::inRange<int>(0, std::max(1, count))); }
 
+    QString NextCall(int next) const { return next == 1 ? routine_.call : routine_.after.at(next - 2); }
+
     rc::Gen<Write> WriteGen() const
     {
         return rc::gen::exec([this] {
             Write w;
-            w.session = Pick(int(sessions_.size()));
+            // The documents' own departments write as often as the others together: theirs are the writes that
+            // get through, the others' are refused.
+            w.session
+                = *rc::gen::weightedElement<bool>({{1, false}, {1, true}}) ? NamedPick() : Pick(int(sessions_.size()));
             w.op = *rc::gen::weightedElement<int>(
                 {{6, Write::kUpdate}, {2, Write::kInsert}, {1, Write::kDelete}, {2, Write::kSetThenRestore}});
+            // Mostly a table the module may write; now and then one it may not, to show that it may not.
             w.table = Pick(int(tables_.size()));
+            if (!writable_.empty() && Pick(4) != 0)
+                w.table = writable_.at(size_t(Pick(int(writable_.size()))) % writable_.size());
             const Table& t = tables_.at(size_t(w.table));
-            w.row = Pick(int(t.rows.size()));
+            // Now and then a row the case inserted.
+            w.row = Pick(int(t.rows.size()) + 1);
+            // Half of the updates are made of changes the routine's own session gets through.
+            if ((w.op == Write::kUpdate || w.op == Write::kSetThenRestore) && !t.passing.empty() && Pick(2) == 0) {
+                const int count = 1 + Pick(2);
+                for (int i = 0; i < count; ++i)
+                    w.sets.push_back(t.passing.at(size_t(Pick(int(t.passing.size()))) % t.passing.size()));
+                return w;
+            }
             const int count
                 = w.op == Write::kDelete || t.written.empty() ? 0 : 1 + Pick(w.op == Write::kInsert ? 3 : 2);
             for (int i = 0; i < count; ++i) {
@@ -391,36 +515,56 @@ private:
         });
     }
 
-    // "" when the property holds for the writes, else why not and the SQL that replays it.
-    QString Judge(const std::vector<Write>& writes)
+    // One of the sessions the documents name.
+    int NamedPick() const
     {
-        const Outcome o = Case(writes, false);
+        std::vector<int> named;
+        for (size_t i = 0; i < sessions_.size(); ++i) {
+            if (sessions_[i].named)
+                named.push_back(int(i));
+        }
+        return named.empty() ? Pick(int(sessions_.size())) : named.at(size_t(Pick(int(named.size()))) % named.size());
+    }
+
+    // "" when the property holds for the case, else why not and the SQL that replays it. booked: a write got
+    // through and the routine then booked.
+    QString Judge(const Plan& plan, bool* booked)
+    {
+        const Outcome o = Case(plan, false);
+        *booked = o.through > 0 && o.raw.isEmpty() && o.refusal.isEmpty();
         if (qEnvironmentVariableIsSet("YF_ADVERSARY_TRACE")) {
-            fprintf(stderr, "-- case: %d writes, %d through, %s\n%s\n", int(writes.size()), int(o.replay.size()),
-                o.refusal.isEmpty() ? (o.booked == honest_ ? "booked as the honest road" : "booked otherwise")
-                                    : qPrintable(u"refused: "_s + o.refusal.left(120)),
+            fprintf(stderr, "-- case: %d writes, %d through, %s\n%s\n", int(plan.before.size() + plan.between.size()),
+                o.through,
+                !o.raw.isEmpty()                                ? qPrintable(u"server error: "_s + o.raw.left(120))
+                    : !o.refusal.isEmpty()                      ? qPrintable(u"refused: "_s + o.refusal.left(120))
+                    : o.booked == honest_.at(size_t(plan.next)) ? "booked as the honest road"
+                                                                : "booked otherwise",
                 qPrintable(o.replay.join(u'\n')));
         }
-        if (!o.refusal.isEmpty())
-            return {};
         QString why;
-        if (!o.breaches.isEmpty()) {
+        if (!o.raw.isEmpty()) {
+            why = u"a call met the server's own error, not a refusal in the module's words:\n"_s + o.raw;
+        } else if (!o.refusal.isEmpty()) {
+            return {};
+        } else if (!o.breaches.isEmpty()) {
             why = o.breaches.join(u'\n');
-        } else if (o.booked != honest_ && o.strangers) {
-            // Did the strangers' writes change it, or those of the documents' own departments?
-            const Outcome named = Case(writes, true);
-            if (!named.refusal.isEmpty() || named.booked != o.booked) {
-                why = u"a write from a department the documents do not name changed what %1 booked:\n"
-                      "honest:\n%2\nbooked:\n%3"_s.arg(routine_.name, honest_, o.booked);
+        } else {
+            // What followed refused: what the routine booked alone is the measure.
+            const QString& honest = honest_.at(o.nextRefusal.isEmpty() ? size_t(plan.next) : 0);
+            if (o.booked != honest && o.strangers) {
+                // Did the strangers' writes change it, or those of the documents' own departments?
+                const Outcome named = Case(plan, true);
+                if (!named.raw.isEmpty() || !named.refusal.isEmpty() || named.booked != o.booked) {
+                    why = u"a write from a department the documents do not name changed what %1 booked:\n"
+                          "honest:\n%2\nbooked:\n%3"_s.arg(routine_.name, honest, o.booked);
+                }
             }
         }
         if (why.isEmpty())
             return {};
         return why + u"\n-- replay, on a fresh database after the fixture:\n"_s + routine_.fixture.trimmed()
             + (routine_.prelude.isEmpty() ? QString() : u"\n-- signed in as the routine's own:\n"_s + routine_.prelude)
-            + u"\n"_s + o.replay.join(u'\n')
-            + u"\n-- signed in as %1 for %2:\n"_s.arg(sessions_.at(1).staff).arg(sessions_.at(1).dept) + routine_.call
-            + u";"_s;
+            + u"\n"_s + o.replay.join(u'\n');
     }
 
     void SignIn(const Session& s)
@@ -435,9 +579,38 @@ private:
         }
     }
 
+    QString Label(const Session& s) const
+    {
+        return s.staff ? u"-- signed in as %1 for %2 (%3):"_s.arg(s.staff).arg(s.dept).arg(s.label)
+                       : u"-- %1:"_s.arg(s.label);
+    }
+
+    // The departments the documents name now, as the rows the routine reads and those the case inserted hold
+    // them.
+    QSet<QString> Departments(const std::vector<QStringList>& rows)
+    {
+        QSet<QString> found;
+        for (size_t i = 0; i < tables_.size(); ++i) {
+            const Table& t = tables_[i];
+            QStringList columns;
+            for (const Column& c : t.columns) {
+                if (c.department)
+                    columns << c.name + u"::text"_s;
+            }
+            if (columns.isEmpty() || rows[i].isEmpty())
+                continue;
+            for (const QString& v : Split(Scalar(module_.get(),
+                     u"select string_agg(distinct v, chr(31)) from (select unnest(array[%1]) v from %2 where (%3)) x"_s
+                         .arg(columns.join(u", "_s), t.name, rows[i].join(u") or ("_s)))))
+                found.insert(v);
+        }
+        return found;
+    }
+
     // One case in one transaction of the module's connection, rolled back: each write in a savepoint (a refused
-    // one leaves nothing), the routine as its own department, the books read in the same work.
-    Outcome Case(const std::vector<Write>& writes, bool namedOnly)
+    // one leaves nothing), the routine as its own department, then what follows it, the books read in the same
+    // work. namedOnly: the writes of the sessions the documents do not name left out.
+    Outcome Case(const Plan& plan, bool namedOnly)
     {
         Outcome o;
         PGconn* m = module_.get();
@@ -449,68 +622,97 @@ private:
             }
             Books books(ReaderOf(m));
             int serial = 0;
+            std::vector<QStringList> rows;
+            for (const Table& t : tables_)
+                rows.push_back(t.rows);
             // A department a named session's write put on the documents is named from then on.
             std::vector<bool> named;
             for (const Session& s : sessions_)
                 named.push_back(s.named);
+            const QSet<QString> departments = Departments(rows);
             // A set-then-restore write's restore, made by its session after the next write.
             QString restore;
             size_t restorer = 0;
-            const auto apply = [&](size_t who, const QString& sql) {
+            const auto apply = [&](size_t who, size_t table, const QString& sql) {
                 const Session& s = sessions_.at(who);
                 SignIn(s);
                 MustRun(m, u"savepoint w"_s);
-                const QString refused = Run(m, sql);
+                QString inserted;
+                PGresult* r = PQexec(m, sql.toUtf8().constData());
+                const bool through = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+                const QString refused = through ? QString() : QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+                if (through && PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
+                    inserted = QString::fromUtf8(PQgetvalue(r, 0, 0));
+                PQclear(r);
                 if (qEnvironmentVariableIsSet("YF_ADVERSARY_TRACE"))
                     fprintf(stderr, "   %s as %s: %s\n", qPrintable(sql), qPrintable(s.label),
                         qPrintable(refused.left(160)));
-                if (refused.isEmpty()) {
-                    MustRun(m, u"release savepoint w"_s);
-                    o.replay << (s.staff ? u"-- signed in as %1 for %2 (%3):"_s.arg(s.staff).arg(s.dept).arg(s.label)
-                                         : u"-- %1:"_s.arg(s.label))
-                            + u"\n"_s + sql + u";"_s;
-                    o.strangers = o.strangers || !named[who];
-                    if (named[who]) {
-                        for (size_t i = 0; i < sessions_.size(); ++i) {
-                            const QString dept = QString::number(sessions_[i].dept);
-                            if (sessions_[i].staff != 0
-                                && (sql.contains(u" = '"_s + dept + u"'"_s) || sql.contains(u" = "_s + dept + u" "_s)
-                                    || sql.contains(u", '"_s + dept + u"'"_s) || sql.contains(u", "_s + dept + u","_s)))
-                                named[i] = true;
-                        }
-                    }
-                } else {
+                if (!through) {
                     MustRun(m, u"rollback to savepoint w"_s);
+                    return false;
                 }
-                return refused.isEmpty();
+                MustRun(m, u"release savepoint w"_s);
+                o.replay << Label(s) + u"\n"_s + sql + u";"_s;
+                o.strangers = o.strangers || !named[who];
+                if (!inserted.isEmpty())
+                    rows[table] << inserted;
+                if (named[who]) {
+                    const QSet<QString> now = Departments(rows);
+                    for (size_t i = 0; i < sessions_.size(); ++i) {
+                        const QString dept = QString::number(sessions_[i].dept);
+                        if (sessions_[i].staff != 0 && now.contains(dept) && !departments.contains(dept))
+                            named[i] = true;
+                    }
+                }
+                return true;
             };
-            for (const Write& w : writes) {
-                const size_t who = size_t(w.session) % sessions_.size();
-                if (namedOnly && !named[who])
-                    continue;
-                const Table& table = tables_.at(size_t(w.table) % tables_.size());
-                // One backend stands for every session here: another session's write of the routine's own work
-                // rows, which the row policy keeps it from seeing, is not made.
-                if (table.work && who != 1)
-                    continue;
-                const QString back = w.op == Write::kSetThenRestore ? RestoreSql(m, table, w) : QString();
-                const bool through = apply(who, WriteSql(table, w, ++serial));
-                if (!restore.isEmpty()) {
-                    apply(restorer, restore);
-                    restore.clear();
+            const auto write = [&](const std::vector<Write>& writes) {
+                for (const Write& w : writes) {
+                    const size_t who = size_t(w.session) % sessions_.size();
+                    if (namedOnly && !named[who])
+                        continue;
+                    const size_t table = size_t(w.table) % tables_.size();
+                    // One backend stands for every session here: another session's write of the routine's own
+                    // work rows, which the row policy keeps it from seeing, is not made.
+                    if (tables_[table].work && who != 1)
+                        continue;
+                    const QString back
+                        = w.op == Write::kSetThenRestore ? RestoreSql(m, tables_[table], rows[table], w) : QString();
+                    const bool through = apply(who, table, WriteSql(tables_[table], rows[table], w, ++serial));
+                    if (!restore.isEmpty()) {
+                        apply(restorer, table, restore);
+                        restore.clear();
+                    }
+                    if (through && !back.isEmpty()) {
+                        restore = back;
+                        restorer = who;
+                    }
                 }
-                if (through && !back.isEmpty()) {
-                    restore = back;
-                    restorer = who;
-                }
+                if (!restore.isEmpty())
+                    apply(restorer, 0, restore);
+                restore.clear();
+            };
+            // A call by the routine's own session: "" when it booked, else its refusal; a server error of its
+            // own is kept apart.
+            const auto call = [&](const QString& sql) {
+                SignIn(sessions_.at(1));
+                o.replay << Label(sessions_.at(1)) + u"\n"_s + sql + u";"_s;
+                QString state;
+                const QString error = Run(m, sql, &state);
+                if (!error.isEmpty() && !OwnWords(state))
+                    o.raw = u"%1 (%2)"_s.arg(error, state);
+                return error;
+            };
+            write(plan.before);
+            o.through = int(o.replay.size());
+            o.refusal = call(routine_.call);
+            if (o.refusal.isEmpty() && plan.next != 0) {
+                write(plan.between);
+                MustRun(m, u"savepoint n"_s);
+                o.nextRefusal = call(NextCall(plan.next));
+                MustRun(m, o.nextRefusal.isEmpty() ? u"release savepoint n"_s : u"rollback to savepoint n"_s);
             }
-            if (!restore.isEmpty())
-                apply(restorer, restore);
-            SignIn(sessions_.at(1));
-            o.refusal = Run(m, routine_.call);
-            if (o.refusal.isEmpty())
-                o.refusal = Run(m, u"set constraints all immediate"_s);
-            if (o.refusal.isEmpty()) {
+            if (o.refusal.isEmpty() && o.raw.isEmpty()) {
                 o.breaches = books.Breaches();
                 o.booked = books.Booked();
             }
@@ -528,7 +730,8 @@ private:
     int pid_ = 0;
     std::vector<Session> sessions_;
     std::vector<Table> tables_;
-    QString honest_;
+    std::vector<int> writable_; // the tables the module may write
+    std::vector<QString> honest_; // what the honest road books, by what follows the routine
 };
 
 } // namespace

@@ -1,10 +1,11 @@
 #pragma once
 // A machine adversary of the booking routines: an honest fixture, then a generated list of writes as the module's
 // role (from a session never signed in, one signed in for a department the documents do not name, and the
-// departments they name) on the rows the routine reads, then the routine. The property: a write is refused, or
-// the routine refuses, or the books hold and what it booked is what the honest road books (a change made only by
-// the departments the documents name may change it, the books holding). A failure shrinks to the fewest writes
-// and is shown as the SQL that replays it.
+// departments they name) on the rows the routine reads, then the routine, and it may be again or what follows it
+// after more writes. The property: a write is refused, or the routine refuses in its own words, or the books hold
+// and what it booked is what the honest road books (a change made only by the departments the documents name
+// may change it, the books holding). A failure shrinks to the fewest writes and is shown as the SQL that replays
+// it. A run that too seldom had a write get through before the routine booked fails as well: it proved nothing.
 
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,9 @@ struct Routine
     std::vector<Session> sessions; // the first is the routine's own
     std::vector<Target> targets;
     QString prelude = {}; // run by the routine's own session in each case before the writes (work rows it draws)
+    QStringList after = {}; // what may follow the routine in a case, each run by its own session
+    // The least share of a run's cases, in percent, in which a write got through and the routine then booked.
+    int floor = 25;
 };
 
 // Every routine the adversary books through.

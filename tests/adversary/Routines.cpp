@@ -93,7 +93,9 @@ const std::vector<Routine>& Routines()
             {{u"YF_KSCFLY_TEMP"_s, u"SYSID0 = 777"_s},
                 {u"YF_MZCF00"_s, u"CFLSH0 in ('0000005401', '0000005402')"_s, kHeader + kCollected},
                 {u"YF_MZCFMX"_s, u"CFLSH0 in ('0000005401', '0000005402')"_s, kSaleLine}},
-            u"insert into YF_KSCFLY_TEMP (SYSID0, YPNM00) values (777, 1001)"_s},
+            u"insert into YF_KSCFLY_TEMP (SYSID0, YPNM00) values (777, 1001)"_s, {},
+            // Most writes to its work rows leave it nothing to collect.
+            20},
         {u"SP_YF_YPCKD0_AUDIT"_s, StockFor(402, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008702'"_s),
             u"call SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', null, null, null)"_s,
             {kPharmacy402, kStranger401, kStore501},
