@@ -28,13 +28,33 @@ const QStringList kRequestLine {u"YPQLPC"_s, u"YPNM00"_s, u"YPZSL0"_s, u"LSDJ00"
 const QStringList kCollected {u"SFKSLY"_s, u"LYKS00"_s, u"CFXZ00"_s, u"SRRQ00"_s};
 const QStringList kReturned {u"BCCXSL"_s, u"BCCFID"_s, u"THBZ00"_s};
 
-// Prescription 0000000001 of 刘一 charged and dispensed by the outpatient pharmacy, his account able to pay.
-QString Dispensed()
+// Prescription 0000000001 of 刘一 for four boxes, charged and dispensed, 20.00 of it from the one card; one box
+// returned, reviewed, and its card refund handed to the charge desk (the record the cancel believes, in state '2'),
+// and one more box entered to be returned.
+QString CardReturned()
 {
-    return u"update SF_BRZHXX set XJYE00 = 100000 where BRID00 = 50001;"_s
+    return u"update YF_MZCFMX set YPZSL0 = 4, HJJE00 = 48 where CFLSH0 = '0000000001';"
+           " update SF_BRZHXX set XJYE00 = 100000, MSTYE0 = 20 where BRID00 = 50001 and JFLBID = '1';"_s
         + StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s)
-        + u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0);"_s;
+        + u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0);"
+          " update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"
+          " call SP_YF_MZCFTY('0000000001', 1001, null, null, '1', 401);"
+          " do $$ declare n varchar; d varchar; i numeric; f numeric; t varchar; x varchar; begin"
+          " select max(CFLSH0), max(DJH000) into n, d from YF_MZCF00 where BCCFH0 = '0000000001';"
+          " call SP_YF_MZCFTYSH(n, 1001, 1001, 401);"
+          " perform yf_return_refund_ask(n, 1001, 401);"
+          " perform yf_return_refund_mark(n, DJH000, YKTID0, '2', 1001, 401) from YF_MZTYTF where CFLSH0 = n;"
+          " call SP_SF_YBJSFHMST(50001, d, '0', 1001, 401, 'N', i, f, t, x, '3');"
+          " if f is distinct from 1 then raise exception '%', t; end if; end $$;"
+          " update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"_s;
 }
+
+// The cancel of the source's latest return.
+const QString kCancelLastReturn
+    = u"do $$ declare n varchar; f numeric; t varchar; x varchar; begin"
+      " select max(CFLSH0) into n from YF_MZCF00 where BCCFH0 = '0000000001';"
+      " call SP_YF_MZCF00_FYTY(2, n, 1001, null, null, 0, null, null, 1001, 401, 'N', f, t, x);"
+      " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s;
 
 const Session kPharmacy401 {u"outpatient pharmacy 401"_s, 1001, 401, true};
 const Session kPharmacy402 {u"ward pharmacy 402"_s, 1011, 402, true};
@@ -100,25 +120,22 @@ const std::vector<Routine>& Routines()
             u"call SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', null, null, null)"_s,
             {kPharmacy402, kStranger401, kStore501},
             {{u"YF_YPCKD0"_s, u"CKDH00 = '0000008702'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000008702'"_s}}},
-        {u"SP_YF_MZCFTY"_s, Dispensed() + u"update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"_s,
-            u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s, {kPharmacy401, kStranger402, kStore501},
-            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001'"_s, kHeader},
-                {u"YF_MZCFMX"_s, u"CFLSH0 = '0000000001'"_s, kSaleLine + kReturned},
-                {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}}},
-        {u"SP_YF_MZCF00_FYTY"_s,
-            Dispensed()
-                + u"update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"
-                  " call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401);"_s,
-            u"do $$ declare n varchar; f numeric; t varchar; x varchar; begin"
-            " select max(CFLSH0) into n from YF_MZCF00 where BCCFH0 = '0000000001';"
-            " call SP_YF_MZCF00_FYTY(2, n, 1001, null, null, 0, null, null, 1001, 401, 'N', f, t, x);"
-            " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s,
+        {u"SP_YF_MZCFTY"_s, CardReturned(), u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s,
             {kPharmacy401, kStranger402, kStore501},
             {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
                 {u"YF_MZCFMX"_s,
                     u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
                     kSaleLine + kReturned},
-                {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}}},
+                {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}},
+            {}, {kCancelLastReturn}},
+        {u"SP_YF_MZCF00_FYTY"_s, CardReturned(), kCancelLastReturn, {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
+                {u"YF_MZCFMX"_s,
+                    u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
+                    kSaleLine + kReturned},
+                {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s},
+                {u"SF_YBJSFHMST"_s, u"BRID00 = 50001"_s}},
+            {}, {u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s}},
         {u"SP_YF_YPRKD0_AUDIT"_s,
             u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
             " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
