@@ -31,14 +31,7 @@ protected:
         // scripts/adversary's settings, over the short run's that the test command gives every shard.
         if (qEnvironmentVariableIsSet("YF_ADVERSARY_PARAMS"))
             qputenv("RC_PARAMS", qgetenv("YF_ADVERSARY_PARAMS"));
-        db = new TestDatabase;
     }
-    static void TearDownTestSuite()
-    {
-        delete db;
-        db = nullptr;
-    }
-    static inline TestDatabase* db = nullptr;
 };
 
 TEST_P(Adversary, TamperedRowsBookNothingTheHonestRoadDoesNot)
