@@ -20,8 +20,8 @@ begin
 end
 $$;
 
-drop trigger if exists yf_password_held on BM_YGBM00;
-create trigger yf_password_held after insert or update of YHKL00, YGBH00 on BM_YGBM00
+drop trigger if exists yf_note_password_held on BM_YGBM00;
+create trigger yf_note_password_held after insert or update of YHKL00, YGBH00 on BM_YGBM00
   for each row execute function yf_note_password_held();
 
 insert into yf_password_held (YGBH00)

@@ -81,22 +81,22 @@ end
 $$;
 
 -- A register whose rows the workstations keep up in a few columns only (a flag, a stamp, a number they
--- record), the columns named as the trigger's arguments: the module's session changes those of a row and
--- nothing else, and neither adds nor deletes a row. Fired for the module's role only.
-create or replace function yf_guard_register_columns() returns trigger
+-- record): the module's session changes those of a row and nothing else, and neither adds nor deletes a row.
+-- Its guard, yf_guard_<table>_columns.
+create or replace function yf_make_register_guard(p_table text, p_columns text[]) returns void
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
 begin
-  if TG_OP <> 'UPDATE' or (to_jsonb(new) - TG_ARGV) is distinct from (to_jsonb(old) - TG_ARGV) then
-    raise exception using message = 'yf_guard_register:该资料不能在药房修改!*', errcode = 'YF004';
+  perform yf_make_table_guard('columns', array[p_table], 'before insert or update or delete', null, format($b$
+begin
+  if TG_OP <> 'UPDATE' or (to_jsonb(new) - %1$L::text[]) is distinct from (to_jsonb(old) - %1$L::text[]) then
+    raise exception using message = '@guard@:该资料不能在药房修改!*', errcode = 'YF005';
   end if;
   return new;
 end
+$b$, p_columns));
+end
 $$;
-revoke all on function yf_guard_register_columns() from public;
 
 -- The departments: a department's kind and flags decide who may book and credit what; a workstation only
 -- sets and clears the dispensing stop of a count.
-drop trigger if exists yf_register_columns on BM_BMBM00;
-create trigger yf_register_columns before insert or update or delete on BM_BMBM00 for each row
-  when (not has_table_privilege('public.bm_bmbm00'::regclass, 'TRIGGER'))
-  execute function yf_guard_register_columns('fybz00');
+do $$ begin perform yf_make_register_guard('bm_bmbm00', array['fybz00']); end $$;

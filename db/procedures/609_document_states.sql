@@ -178,9 +178,10 @@ language sql immutable as $$
           ' where x.YPQLPC = c.YPQLPC) where c.YPRKPC = old.YPRKPC and yf_signed_in_at(q.CKQXBH))')
 $$;
 
--- Makes the guard of each table of the lists above: one row trigger before insert, update and delete, named
--- yf_guard, whose function of its own decides a refusal in this order (the map, yf_table_map, names it and
--- where the hand-written guards of the table fire beside it):
+-- Makes the guard of each table of the lists above: one row trigger before insert, update and delete and its
+-- function, both named yf_guard_<table> as the prefix of its messages, which decides a refusal in this order
+-- (the map, yf_table_map, names it and where the hand-written guards of the table fire beside it; a booked
+-- document is refused with YF003, a department's with YF004):
 --   1. a line whose header is booked: it is neither added, changed nor deleted. The header's state is read
 --      with a plan kept for the session, and the header held while the line is written, so that a
 --      confirmation waits for it;
@@ -226,15 +227,15 @@ declare
   ours constant text := 'coalesce((%1$s) && deps, cardinality(array_remove(%1$s, null)) > 0)';
   signed_in constant text := '(deps is null or cardinality(deps) > 0)';
 begin
-  -- Every table of the lists is in the map as a document, its lines or work rows guarded by yf_guard.
+  -- Every table of the lists is in the map as a document, its lines or work rows guarded by yf_guard_<table>.
   select string_agg(x.tab, ', ' order by x.tab) into missing
     from (select tab from yf_held_documents() union select tab from yf_document_lines()
           union select tab from yf_document_departments()) x
    where not exists (select 1 from yf_table_map() m
                       where m.tab = x.tab and m.kind in ('document', 'lines', 'work')
-                        and 'yf_guard' = any (string_to_array(replace(m.guards, ' ', ''), ',')));
+                        and 'yf_guard_' || x.tab = any (string_to_array(replace(m.guards, ' ', ''), ',')));
   if missing is not null then
-    raise exception 'the map (yf_table_map) names no document guarded by yf_guard for %', missing;
+    raise exception 'the map (yf_table_map) names no document guarded by yf_guard_<table> for %', missing;
   end if;
 
   for t in
@@ -292,19 +293,19 @@ begin
             %3$s
           end if;
           if coalesce(held_before or held_after, false) and (%4$s) then
-            raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
+            raise exception using message = '@guard@:单据已经确认,不能修改!*', errcode = 'YF003';
           end if;$b$,
         read_before, l.link, read_after,
         yf_kept_columns_changed(l.tab, writable) || ' or ' || yf_falling_columns_raised(l.tab));
       ins := ins || format($b$
           %1$s
           if held_after then
-            raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
+            raise exception using message = '@guard@:单据已经确认,不能修改!*', errcode = 'YF003';
           end if;$b$, read_after);
       del := del || format($b$
           %1$s
           if held_before then
-            raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
+            raise exception using message = '@guard@:单据已经确认,不能删除!*', errcode = 'YF003';
           end if;$b$, read_before);
     end if;
 
@@ -314,20 +315,20 @@ begin
       held_row := format('%%1$s.%I::text = any (%L::text[])', d.col, string_to_array(d.held, ',')) || only_rows;
       ins := ins || format($b$
           if %1$s then
-            raise exception using message = 'yf_guard_document:单据不能以已确认状态新增!*', errcode = 'YF003';
+            raise exception using message = '@guard@:单据不能以已确认状态新增!*', errcode = 'YF003';
           end if;$b$, format(held_row, 'new'));
       del := del || format($b$
           if %1$s then
-            raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
+            raise exception using message = '@guard@:单据已经确认,不能删除!*', errcode = 'YF003';
           end if;$b$, format(held_row, 'old'));
       upd := upd || format($b$
           if %1$s then
             if new.%2$I::text is distinct from old.%2$I::text
                and not ((old.%2$I::text || '>' || coalesce(new.%2$I::text, '')) = any (%3$L::text[])) then
-              raise exception using message = 'yf_guard_document:单据已经确认,状态不能回退!*', errcode = 'YF003';
+              raise exception using message = '@guard@:单据已经确认,状态不能回退!*', errcode = 'YF003';
             end if;
             if %4$s then
-              raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
+              raise exception using message = '@guard@:单据已经确认,不能修改!*', errcode = 'YF003';
             end if;
           end if;$b$,
         format(held_row, 'old'), d.col, string_to_array(d.ways, ','),
@@ -338,9 +339,9 @@ begin
     if named is not null then
       refuse := format($b$
             if not %s then
-              raise exception using message = 'yf_guard_department:没有登录科室,不能修改单据!*', errcode = 'YF004';
+              raise exception using message = '@guard@:没有登录科室,不能修改单据!*', errcode = 'YF004';
             end if;
-            raise exception using message = 'yf_guard_department:单据不属于本科室,不能修改!*', errcode = 'YF004';$b$,
+            raise exception using message = '@guard@:单据不属于本科室,不能修改!*', errcode = 'YF004';$b$,
         signed_in);
       -- Some columns of an update may be another department's to change alone.
       alone := case when dep.alone = '' then ''
@@ -353,7 +354,7 @@ begin
           if not (%1$s and %2$s)%3$s then%4$s
           end if;
           if new.%5$I is distinct from old.%5$I then
-            raise exception using message = 'yf_guard_department:单据的所属科室不能修改!*', errcode = 'YF004';
+            raise exception using message = '@guard@:单据的所属科室不能修改!*', errcode = 'YF004';
           end if;$b$,
           format(ours, format(named, 'old')), format(ours, format(named, 'new')), alone, refuse, maker);
         ins := ins || format($b$
@@ -422,12 +423,14 @@ begin
         end if;%s
         return old;
       end
-      $body$ $f$, 'yf_guard_' || t.tab, upd, ins, del);
+      $body$ $f$, 'yf_guard_' || t.tab, replace(upd, '@guard@', 'yf_guard_' || t.tab),
+      replace(ins, '@guard@', 'yf_guard_' || t.tab), replace(del, '@guard@', 'yf_guard_' || t.tab));
     execute format('revoke all on function %I() from public', 'yf_guard_' || t.tab);
-    execute format('drop trigger if exists yf_guard on %I', t.tab);
-    execute format('create trigger yf_guard before insert or update or delete on %I for each row when (not %s) '
+    execute format('drop trigger if exists %I on %I', 'yf_guard_' || t.tab, t.tab);
+    execute format('create trigger %I before insert or update or delete on %I for each row when (not %s) '
                    'execute function %I()',
-                   t.tab, format('has_table_privilege(%L::regclass, %L)', 'public.' || t.tab, 'TRIGGER'),
+                   'yf_guard_' || t.tab, t.tab,
+                   format('has_table_privilege(%L::regclass, %L)', 'public.' || t.tab, 'TRIGGER'),
                    'yf_guard_' || t.tab);
   end loop;
 end

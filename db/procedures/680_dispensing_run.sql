@@ -51,22 +51,27 @@ $$;
 -- Refuses under P_CALLER, in the drug's name, a prescription line that sells what it cannot: its quantity or
 -- its unit factor not above 0, or the dose units they make more than a line may move; or a returned quantity
 -- (P_ZCXSL0, none is 0) below 0 or above the quantity, which would hand out more than is charged. NULL, NaN
--- and the infinities are none of these.
+-- and the infinities are none of these. A guard gives the code of its refusal (P_CODE).
 create or replace function yf_check_sale_line(P_CALLER varchar, P_YPNM00 numeric, P_YPZSL0 numeric,
-                                              P_ZHL000 numeric, P_ZCXSL0 numeric) returns void
+                                              P_ZHL000 numeric, P_ZCXSL0 numeric,
+                                              P_CODE varchar default 'P0001') returns void
 language plpgsql stable as $$
 begin
   if not coalesce(P_YPZSL0 > 0 and P_YPZSL0 <> 'NaN', false) then
-    raise exception '%:%的数量必须大于0!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    raise exception '%:%的数量必须大于0!*', P_CALLER, yf_stock_drug_name(P_YPNM00)
+      using errcode = P_CODE;
   end if;
   if not coalesce(P_ZCXSL0, 0) between 0 and P_YPZSL0 then
-    raise exception '%:%的退药数量为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    raise exception '%:%的退药数量为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00)
+      using errcode = P_CODE;
   end if;
   if not coalesce(P_ZHL000 > 0 and P_ZHL000 <> 'NaN' and P_ZHL000 <> 'Infinity', false) then
-    raise exception '%:%的单位换算为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    raise exception '%:%的单位换算为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00)
+      using errcode = P_CODE;
   end if;
   if not yf_stock_quantity_valid(P_YPNM00, P_YPZSL0 * P_ZHL000) then
-    raise exception '%:%的数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    raise exception '%:%的数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00)
+      using errcode = P_CODE;
   end if;
 end
 $$;

@@ -114,7 +114,4 @@ end
 $$;
 
 -- The patients: a workstation records a patient's identity document and nothing else of the register.
-drop trigger if exists yf_register_columns on BM_BRXXB0;
-create trigger yf_register_columns before insert or update or delete on BM_BRXXB0 for each row
-  when (not has_table_privilege('public.bm_brxxb0'::regclass, 'TRIGGER'))
-  execute function yf_guard_register_columns('brzjlx', 'brzjbh');
+do $$ begin perform yf_make_register_guard('bm_brxxb0', array['brzjlx', 'brzjbh']); end $$;

@@ -83,10 +83,9 @@ $$;
 -- keeps it); a share the drug has (yf_line_share); and no amounts of its own (the charge works them out from
 -- price, quantity and share). It sells: its quantity and unit factor are above 0 and nothing of it is
 -- returned (yf_check_sale_line). A return's lines are made by the return's routine from its source's: a
--- workstation neither adds one nor changes what it books. The routines, which run as the tables' owner, write what they write. It reads with
--- the owner's rights: the rules it calls are no routines of the module's.
-create or replace function yf_price_draft_line() returns trigger
-language plpgsql security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
+-- workstation neither adds one nor changes what it books. The routines, which run as the tables' owner, write
+-- what they write. It reads with the owner's rights: the rules it calls are no routines of the module's.
+do $$ begin perform yf_make_table_guard('price', array['yf_mzcfmx', 'yf_zycfmx'], 'before insert or update', null, $b$
 declare
   v_held boolean;
   v_price numeric;
@@ -106,27 +105,27 @@ begin
         new.BCCFID, new.SFZBY0)
        is distinct from (old.CFLSH0, old.YPNM00, old.ZHL000, old.LSDJ00, old.YPZSL0, old.ZFBL00, old.HJJE00,
                          old.ZFJE00, old.CXBZ00, old.BCCFID, old.SFZBY0) then
-      raise exception 'yf_price_draft_line:退药明细不能修改!*';
+      raise exception using message = '@guard@:退药明细不能修改!*', errcode = 'YF005';
     end if;
     return new;
   end if;
   if new.CXBZ00 = '-' then
-    raise exception 'yf_price_draft_line:退药明细只能由退药生成!*';
+    raise exception using message = '@guard@:退药明细只能由退药生成!*', errcode = 'YF005';
   end if;
   -- Only a return books a returned quantity: a workstation neither writes nor changes one.
   if coalesce(new.ZCXSL0, 0) <> 0 and (TG_OP = 'INSERT' or new.ZCXSL0 is distinct from old.ZCXSL0) then
-    raise exception 'yf_price_draft_line:%的退药数量不能修改!*',
-      coalesce(yf_stock_drug_name(new.YPNM00), new.YPMC00, '');
+    raise exception using message = '@guard@:' || coalesce(yf_stock_drug_name(new.YPNM00), new.YPMC00, '')
+      || '的退药数量不能修改!*', errcode = 'YF005';
   end if;
-  perform yf_check_sale_line('yf_price_draft_line', new.YPNM00, new.YPZSL0, new.ZHL000, new.ZCXSL0);
+  perform yf_check_sale_line('@guard@', new.YPNM00, new.YPZSL0, new.ZHL000, new.ZCXSL0, 'YF006');
   if TG_OP = 'INSERT' or new.YPNM00 is distinct from old.YPNM00 or new.ZHL000 is distinct from old.ZHL000
      or new.LSDJ00 is distinct from old.LSDJ00 then
     select round(d.LSJ000 / d.K2J000 * new.ZHL000, 4) into v_price
       from BM_YD0000 d
      where d.YPNM00 = new.YPNM00 and d.K2J000 > 0 and d.K2J000 <> 'NaN' and yf_stock_price_valid(d.LSJ000);
     if not yf_stock_price_valid(v_price) then
-      raise exception 'yf_price_draft_line:%没有零售价,不能划价!*',
-        coalesce(yf_stock_drug_name(new.YPNM00), new.YPMC00, '');
+      raise exception using message = '@guard@:' || coalesce(yf_stock_drug_name(new.YPNM00), new.YPMC00, '')
+        || '没有零售价,不能划价!*', errcode = 'YF006';
     end if;
     new.LSDJ00 := v_price;
   end if;
@@ -135,16 +134,7 @@ begin
   new.ZFJE00 := null;
   return new;
 end
-$$;
-
-drop trigger if exists yf_price_draft_line on YF_MZCFMX;
-create trigger yf_price_draft_line before insert or update on YF_MZCFMX for each row
-  when (not has_table_privilege('public.yf_mzcfmx'::regclass, 'TRIGGER'))
-  execute function yf_price_draft_line();
-drop trigger if exists yf_price_draft_line on YF_ZYCFMX;
-create trigger yf_price_draft_line before insert or update on YF_ZYCFMX for each row
-  when (not has_table_privilege('public.yf_zycfmx'::regclass, 'TRIGGER'))
-  execute function yf_price_draft_line();
+$b$, true); end $$;
 
 -- A prescription's state moves by a workstation's own statement only along the steps its windows take: an
 -- outpatient one from awaiting review to priced ('4' to '0'), and a draft voided ('0', '4', '5' to '3'; an
@@ -155,30 +145,22 @@ create trigger yf_price_draft_line before insert or update on YF_ZYCFMX for each
 -- print count) does not call the function. Their condition is the owner's test alone, as the function compares
 -- the columns itself: a trigger's condition is read anew by every statement that fires it, and the routines'
 -- charges and dispensings set the state in each call.
-create or replace function yf_guard_prescription_steps() returns trigger
-language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+do $$ begin perform yf_make_table_guard('steps', array['yf_mzcf00', 'yf_zycf00'],
+                                          'before update of CFZT00, BCCFH0, DJH000', null, $b$
 begin
   if new.BCCFH0 is distinct from old.BCCFH0 then
-    raise exception 'yf_guard_prescription:处方的被冲处方号不能修改!*';
+    raise exception using message = '@guard@:处方的被冲处方号不能修改!*', errcode = 'YF005';
   end if;
   if new.DJH000 is distinct from old.DJH000 then
-    raise exception 'yf_guard_prescription:处方的记账单据号不能修改!*';
+    raise exception using message = '@guard@:处方的记账单据号不能修改!*', errcode = 'YF005';
   end if;
   if new.CFZT00 is distinct from old.CFZT00
      and not ((old.CFZT00 || '>' || coalesce(new.CFZT00, ''))
               = any (case when TG_TABLE_NAME = 'yf_mzcf00' then array['4>0', '0>3', '4>3', '5>3']
                           else array['0>3', '5>3'] end)) then
-    raise exception 'yf_guard_prescription:处方状态不能由%改为%!*', old.CFZT00, coalesce(new.CFZT00, '');
+    raise exception using message = '@guard@:处方状态不能由' || coalesce(old.CFZT00, '') || '改为'
+                                    || coalesce(new.CFZT00, '') || '!*', errcode = 'YF005';
   end if;
   return new;
 end
-$$;
-
-drop trigger if exists yf_prescription_steps on YF_MZCF00;
-create trigger yf_prescription_steps before update of CFZT00, BCCFH0, DJH000 on YF_MZCF00 for each row
-  when (not has_table_privilege('public.yf_mzcf00'::regclass, 'TRIGGER'))
-  execute function yf_guard_prescription_steps();
-drop trigger if exists yf_prescription_steps on YF_ZYCF00;
-create trigger yf_prescription_steps before update of CFZT00, BCCFH0, DJH000 on YF_ZYCF00 for each row
-  when (not has_table_privilege('public.yf_zycf00'::regclass, 'TRIGGER'))
-  execute function yf_guard_prescription_steps();
+$b$); end $$;

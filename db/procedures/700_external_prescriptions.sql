@@ -135,22 +135,14 @@ $$;
 -- The external prescriptions come from the sending system and move through the routines above: a
 -- workstation records only the decoction's plan and that it was done, and marks an undispensed
 -- prescription printed ('7'); it neither adds nor deletes one.
-create or replace function yf_guard_external_prescription() returns trigger
-language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+do $$ begin perform yf_make_table_guard('columns', array['yf_wbcfb0'], 'before insert or update or delete', null, $b$
 begin
   if TG_OP <> 'UPDATE'
      or (to_jsonb(new) - array['djzt00', 'jyfa00', 'jyfabz', 'jybzl0', 'cfzt00'])
         is distinct from (to_jsonb(old) - array['djzt00', 'jyfa00', 'jyfabz', 'jybzl0', 'cfzt00'])
      or (new.CFZT00 is distinct from old.CFZT00 and not (old.CFZT00 in ('0', '1') and new.CFZT00 = '7')) then
-    raise exception using message = 'yf_guard_register:外部处方的状态只能由发药和冲销改变,不能修改!*',
-                          errcode = 'YF004';
+    raise exception using message = '@guard@:外部处方的状态只能由发药和冲销改变,不能修改!*', errcode = 'YF005';
   end if;
   return new;
 end
-$$;
-revoke all on function yf_guard_external_prescription() from public;
-
-drop trigger if exists yf_register_columns on YF_WBCFB0;
-create trigger yf_register_columns before insert or update or delete on YF_WBCFB0 for each row
-  when (not has_table_privilege('public.yf_wbcfb0'::regclass, 'TRIGGER'))
-  execute function yf_guard_external_prescription();
+$b$); end $$;

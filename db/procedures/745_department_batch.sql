@@ -143,8 +143,8 @@ $$;
 -- A workstation's ticks are its session's: stamped with the session whatever the caller writes, seen and
 -- changed by that session only, written only once it signed in. A row the owner writes belongs to no
 -- session and goes with the next collection.
-drop trigger if exists yf_work_session on YF_KSCFLY_TEMP;
-create trigger yf_work_session before insert or update on YF_KSCFLY_TEMP for each row
+drop trigger if exists yf_stamp_work_session on YF_KSCFLY_TEMP;
+create trigger yf_stamp_work_session before insert or update on YF_KSCFLY_TEMP for each row
   when (not has_table_privilege('public.yf_kscfly_temp'::regclass, 'TRIGGER'))
   execute function yf_stamp_work_session();
 alter table YF_KSCFLY_TEMP enable row level security;

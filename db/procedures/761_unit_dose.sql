@@ -162,7 +162,4 @@ $$;
 
 -- The ward's orders: the stay, ward and drugs of an order are what its requests are charged to; a pharmacy's
 -- workstation only stamps or clears its review of an order.
-drop trigger if exists yf_register_columns on BQ_YPYZ00;
-create trigger yf_register_columns before insert or update or delete on BQ_YPYZ00 for each row
-  when (not has_table_privilege('public.bq_ypyz00'::regclass, 'TRIGGER'))
-  execute function yf_guard_register_columns('sfr000', 'sfrq00', 'sfsj00');
+do $$ begin perform yf_make_register_guard('bq_ypyz00', array['sfr000', 'sfrq00', 'sfsj00']); end $$;

@@ -111,7 +111,7 @@ $$;
 -- routine, which writes the 'C' ledger rows. A pharmacy counting ('3') or changing prices ('5'), a line
 -- without a positive quantity, with a quantity or unit the stock cannot take, or a missing batch raise
 -- YF002; short stock raises YF001 from the stock routine. Either way the state change is undone with the
--- statement. Who may confirm is checked before (yf_stock_out_confirmer).
+-- statement. Who may confirm is checked before (yf_guard_yf_ypckd0_confirmer).
 create or replace function yf_stock_out_book() returns trigger
 language plpgsql as $$
 declare
@@ -176,23 +176,18 @@ $$;
 -- they write for the document's pharmacy themselves, before they set the state, and only they write with the
 -- rights of the table's owner (the trigger's condition is evaluated with the rights of whoever writes). The
 -- step is tested here rather than in the trigger's condition, which the routines' statements read anew each time.
-create or replace function yf_stock_out_confirmer() returns trigger
-language plpgsql as $$
+do $$ begin perform yf_make_table_guard('confirmer', array['yf_ypckd0'], 'before update of CKZT00', null, $b$
 begin
   if old.CKZT00 = '0' and new.CKZT00 = '1' and not yf_acts_for(coalesce(new.QRR000, new.CZY000), new.YFBMBH) then
-    raise exception '操作员%不属于本药房,不能确认出库单!', coalesce(new.QRR000, new.CZY000) using errcode = 'YF002';
+    raise exception using message = '@guard@:操作员' || coalesce(coalesce(new.QRR000, new.CZY000)::text, '')
+                                    || '不属于本药房,不能确认出库单!*', errcode = 'YF004';
   end if;
   return new;
 end
-$$;
+$b$, true); end $$;
 
-drop trigger if exists YF_YPCKD0_CONFIRMER on YF_YPCKD0;
-create trigger YF_YPCKD0_CONFIRMER before update of CKZT00 on YF_YPCKD0
-  for each row when (not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
-  execute function yf_stock_out_confirmer();
-
-drop trigger if exists YF_YPCKD0_BOOK on YF_YPCKD0;
-create trigger YF_YPCKD0_BOOK after update of CKZT00 on YF_YPCKD0
+drop trigger if exists yf_stock_out_book on YF_YPCKD0;
+create trigger yf_stock_out_book after update of CKZT00 on YF_YPCKD0
   for each row when (old.CKZT00 = '0' and new.CKZT00 = '1')
   execute function yf_stock_out_book();
 

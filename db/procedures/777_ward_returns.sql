@@ -258,8 +258,8 @@ $$;
 -- quantity, unit and price stay as they were (a print count, a ward, a state) passes. The routines, which run as
 -- the owner, pass. Named to fire after the held documents' and the departments' guards, so that a booked row or
 -- another department's answers as such.
-create or replace function yf_guard_ward_return_source() returns trigger
-language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+do $$ begin perform yf_make_table_guard('return_source', array['yf_yzypsq'], 'before insert or update',
+                                          $w$new.CXBZ00 = '-'$w$, $b$
 declare
   v_src YF_YZYPSQ%rowtype;
   v_pending numeric;
@@ -273,46 +273,35 @@ begin
   select * into v_src from YF_YZYPSQ
    where YPQLPC = new.CXPCID and CXBZ00 in ('Z', '+') and QLZT00 in ('2', '4');
   if not found then
-    raise exception using message = 'yf_guard_return:退药记录必须对应已发药的原记录!*', errcode = 'YF003';
+    raise exception using message = '@guard@:退药记录必须对应已发药的原记录!*', errcode = 'YF005';
   end if;
   if (new.ZYID00, new.YFBMBH, new.YPNM00, coalesce(nullif(new.ZHL000, 0), 1), new.LSDJ00)
      is distinct from
      (v_src.ZYID00, v_src.YFBMBH, v_src.YPNM00, coalesce(nullif(v_src.ZHL000, 0), 1), v_src.LSDJ00) then
-    raise exception using message = 'yf_guard_return:退药记录与原发药记录不符!*', errcode = 'YF003';
+    raise exception using message = '@guard@:退药记录与原发药记录不符!*', errcode = 'YF005';
   end if;
   select nvl(sum(-YPZSL0), 0) into v_pending from YF_YZYPSQ
    where CXPCID = v_src.YPQLPC and CXBZ00 = '-' and QLZT00 = '0'
      and YPQLPC <> new.YPQLPC and (TG_OP = 'INSERT' or YPQLPC <> old.YPQLPC);
   if new.YPZSL0 is null or not (-new.YPZSL0 > 0)
      or -new.YPZSL0 > v_src.YPZSL0 - nvl(v_src.ZCXSL0, 0) - v_pending then
-    raise exception using message = 'yf_guard_return:退药数量超过可退数量!*', errcode = 'YF003';
+    raise exception using message = '@guard@:退药数量超过可退数量!*', errcode = 'YF005';
   end if;
   return new;
 end
-$$;
-
-drop trigger if exists yf_return_source on YF_YZYPSQ;
-create trigger yf_return_source before insert or update on YF_YZYPSQ for each row
-  when (new.CXBZ00 = '-' and not has_table_privilege('public.yf_yzypsq'::regclass, 'TRIGGER'))
-  execute function yf_guard_ward_return_source();
+$b$); end $$;
 
 -- A request's state moves by a workstation's own statement only along the steps its windows take: an open
 -- request voided ('0' to '3') and a dispensed one collected ('2' to '4'). Billing, dispensing, returning and
 -- their reversals are the routines': a request a plain statement moved to dispensed would be a source a return
 -- books stock and money against although nothing went out.
-create or replace function yf_guard_request_steps() returns trigger
-language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+do $$ begin perform yf_make_table_guard('request_steps', array['yf_yzypsq'], 'before update', null, $b$
 begin
   if new.QLZT00 is distinct from old.QLZT00
      and not ((old.QLZT00 || '>' || coalesce(new.QLZT00, '')) = any (array['0>3', '2>4'])) then
-    raise exception using errcode = 'YF003', message = 'yf_guard_request:药品申请状态不能由'
+    raise exception using errcode = 'YF005', message = '@guard@:药品申请状态不能由'
       || coalesce(old.QLZT00, '') || '改为' || coalesce(new.QLZT00, '') || '!*';
   end if;
   return new;
 end
-$$;
-
-drop trigger if exists yf_request_steps on YF_YZYPSQ;
-create trigger yf_request_steps before update on YF_YZYPSQ for each row
-  when (not has_table_privilege('public.yf_yzypsq'::regclass, 'TRIGGER'))
-  execute function yf_guard_request_steps();
+$b$); end $$;

@@ -569,59 +569,49 @@ $$;
 -- put back: a workstation neither writes one of its own, nor deletes it or its entered document, nor changes its
 -- drug, quantity or source; confirming the stock-out takes the stock out. The routines, which run as the
 -- owner, pass. Named to fire after the held documents' guards, so that a booked document answers as booked.
-create or replace function yf_guard_conversion_line() returns trigger
-language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+do $$
+declare
+  body constant text := $b$
 begin
   if TG_TABLE_NAME = 'yf_ypckd0' then
     if not exists (select 1 from public.YF_YPCKMX m where m.CKDH00 = old.CKDH00 and m.JYCKPC is not null) then
       return old;
     end if;
-  elsif TG_OP = 'UPDATE' and (new.CKDH00, new.YPNM00, new.CKSL00, new.ZHL000, new.JYCKPC)
-                             is not distinct from (old.CKDH00, old.YPNM00, old.CKSL00, old.ZHL000, old.JYCKPC) then
+  elsif TG_OP = 'INSERT' then
+    if new.JYCKPC is null then
+      return new;
+    end if;
+  elsif TG_OP = 'DELETE' then
+    if old.JYCKPC is null then
+      return old;
+    end if;
+  elsif old.JYCKPC is null and new.JYCKPC is null
+        or (new.CKDH00, new.YPNM00, new.CKSL00, new.ZHL000, new.JYCKPC)
+           is not distinct from (old.CKDH00, old.YPNM00, old.CKSL00, old.ZHL000, old.JYCKPC) then
     return new;
   end if;
-  raise exception using message = 'yf_guard_conversion:借药转出库的出库单只能确认,不能删除或修改!*', errcode = 'YF003';
+  raise exception using message = '@guard@:借药转出库的出库单只能确认,不能删除或修改!*', errcode = 'YF005';
+end
+$b$;
+begin
+  perform yf_make_table_guard('conversion', array['yf_ypckmx'], 'before insert or update or delete', null, body);
+  perform yf_make_table_guard('conversion', array['yf_ypckd0'], 'before delete', null, body);
 end
 $$;
-
-drop trigger if exists yf_kept_conversion_line_new on YF_YPCKMX;
-create trigger yf_kept_conversion_line_new before insert on YF_YPCKMX for each row
-  when (new.JYCKPC is not null and not has_table_privilege('public.yf_ypckmx'::regclass, 'TRIGGER'))
-  execute function yf_guard_conversion_line();
-drop trigger if exists yf_kept_conversion_line on YF_YPCKMX;
-create trigger yf_kept_conversion_line before update on YF_YPCKMX for each row
-  when ((old.JYCKPC is not null or new.JYCKPC is not null)
-        and not has_table_privilege('public.yf_ypckmx'::regclass, 'TRIGGER'))
-  execute function yf_guard_conversion_line();
-drop trigger if exists yf_kept_conversion_line_gone on YF_YPCKMX;
-create trigger yf_kept_conversion_line_gone before delete on YF_YPCKMX for each row
-  when (old.JYCKPC is not null and not has_table_privilege('public.yf_ypckmx'::regclass, 'TRIGGER'))
-  execute function yf_guard_conversion_line();
-drop trigger if exists yf_kept_conversion_document on YF_YPCKD0;
-create trigger yf_kept_conversion_document before delete on YF_YPCKD0 for each row
-  when (not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
-  execute function yf_guard_conversion_line();
 
 -- A borrowing slip is settled (JYSFGH, or KSHYDH: the stock-in of the summary give-back that settled it) only by
 -- the routines that give it back or convert it, stock and all. A workstation sets neither, on a draft as on a
 -- booked slip: a slip settled by hand is never given back, and what it lent never comes back. The routines, which
 -- run as the owner, pass. Named to fire after the held documents' and the departments' guards, so that a booked
 -- slip or another department's answers as such.
-create or replace function yf_guard_borrow_settled() returns trigger
-language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+do $$ begin perform yf_make_table_guard('settled', array['yf_ypckd0'], 'before insert or update of JYSFGH, KSHYDH',
+                                          null, $b$
 begin
-  raise exception using message = 'yf_guard_borrow:借药单的归还状态只能由归还操作修改!*', errcode = 'YF003';
+  if TG_OP = 'INSERT' and coalesce(new.JYSFGH, 'N') = 'N' and new.KSHYDH is null
+     or TG_OP = 'UPDATE' and coalesce(new.JYSFGH, 'N') is not distinct from coalesce(old.JYSFGH, 'N')
+        and new.KSHYDH is not distinct from old.KSHYDH then
+    return new;
+  end if;
+  raise exception using message = '@guard@:借药单的归还状态只能由归还操作修改!*', errcode = 'YF005';
 end
-$$;
-
-drop trigger if exists yf_settled_yf_ypckd0_new on YF_YPCKD0;
-create trigger yf_settled_yf_ypckd0_new before insert on YF_YPCKD0 for each row
-  when ((coalesce(new.JYSFGH, 'N') <> 'N' or new.KSHYDH is not null)
-        and not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
-  execute function yf_guard_borrow_settled();
-drop trigger if exists yf_settled_yf_ypckd0 on YF_YPCKD0;
-create trigger yf_settled_yf_ypckd0 before update of JYSFGH, KSHYDH on YF_YPCKD0 for each row
-  when ((coalesce(new.JYSFGH, 'N') is distinct from coalesce(old.JYSFGH, 'N')
-         or new.KSHYDH is distinct from old.KSHYDH)
-        and not has_table_privilege('public.yf_ypckd0'::regclass, 'TRIGGER'))
-  execute function yf_guard_borrow_settled();
+$b$); end $$;

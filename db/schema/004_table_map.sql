@@ -13,9 +13,12 @@
 --   open      written by any workstation: `why` says why no booking reads it as a value it books
 --
 -- `guards` names the triggers on the table, but the empty-text one, in the order they fire (the test checks
--- both): yf_guard is the one db/finish.sql makes of the document lists, which decides a refusal in this order:
--- the document's header booked (for a line), the row itself booked, then the departments. The others are
--- written by hand beside their routines.
+-- both). A trigger and its function go by one name. A guard (a trigger that refuses a write of the module's
+-- role) is named after its table: yf_guard_<table> is the one db/finish.sql makes of the document lists, which
+-- decides a refusal in this order: the document's header booked (for a line), the row itself booked, then the
+-- departments; yf_guard_<table>_<what> is written by hand beside its routines (yf_make_table_guard) and, named
+-- so, fires after it. Each message a guard raises begins with its name, and carries the code of its kind
+-- (yf_refusal_codes).
 create or replace function yf_table_map()
 returns table (tab text, kind text, guards text, why text)
 language sql immutable as $$
@@ -40,52 +43,54 @@ language sql immutable as $$
   ('sf_fymx00', 'kept', '', 'outpatient fee lines'),
   ('sf_ybjsfhmst', 'kept', '', 'insurance settlements'),
   ('xt_yhbmqx', 'sign-in', '', 'the departments a staff member acts for besides his own'),
-  ('bm_ygbm00', 'sign-in', 'yf_password_held', 'the staff, their departments and password forms'),
+  ('bm_ygbm00', 'sign-in', 'yf_note_password_held', 'the staff, their departments and password forms'),
   ('ic_yhxx00', 'sign-in', '', 'the staff cards and their passwords'),
   ('xt_yyxt00', 'sign-in', '', 'the systems and how one signs in to each'),
 
   -- Documents and their lines.
-  ('yf_ypckd0', 'document', 'yf_guard, yf_kept_conversion_document, yf_settled_yf_ypckd0, '
-   'yf_settled_yf_ypckd0_new, yf_ypckd0_confirmer, yf_ypckd0_book',
+  ('yf_ypckd0', 'document', 'yf_guard_yf_ypckd0, yf_guard_yf_ypckd0_confirmer, yf_guard_yf_ypckd0_conversion, '
+   'yf_guard_yf_ypckd0_settled, yf_stock_out_book',
    'a stock-out, a unit-dose sheet, a borrowing slip; the confirmer of a window that only sets the state must act '
-   'for the pharmacy (yf_ypckd0_confirmer), and the state change books it (yf_ypckd0_book); a borrowing slip''s '
-   'given-back flag and settling number are set only by the give-back (yf_settled_*)'),
-  ('yf_ypckmx', 'lines', 'yf_guard, yf_kept_conversion_line, yf_kept_conversion_line_gone, '
-   'yf_kept_conversion_line_new', 'a stock-out''s lines; a line that takes a borrowing''s converted rest out '
-   'again is only confirmed (yf_kept_conversion_*)'),
-  ('yf_yprkd0', 'document', 'yf_guard', 'a pharmacy''s stock-in'),
-  ('yf_yprkmx', 'lines', 'yf_guard', 'a stock-in''s lines'),
-  ('yf_mzcf00', 'document', 'yf_guard, yf_prescription_steps',
+   'for the pharmacy (yf_guard_yf_ypckd0_confirmer), and the state change books it (yf_stock_out_book); a borrowing '
+   'slip''s given-back flag and settling number are set only by the give-back (yf_guard_yf_ypckd0_settled)'),
+  ('yf_ypckmx', 'lines', 'yf_guard_yf_ypckmx, yf_guard_yf_ypckmx_conversion',
+   'a stock-out''s lines; a line that takes a borrowing''s converted rest out again is only confirmed '
+   '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0_conversion)'),
+  ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0', 'a pharmacy''s stock-in'),
+  ('yf_yprkmx', 'lines', 'yf_guard_yf_yprkmx', 'a stock-in''s lines'),
+  ('yf_mzcf00', 'document', 'yf_guard_yf_mzcf00, yf_guard_yf_mzcf00_steps',
    'an outpatient prescription or return; its state moves by a plain statement only along the windows'' steps, '
-   'and the source it follows and its charge document never change (yf_prescription_steps)'),
-  ('yf_mzcfmx', 'lines', 'yf_guard, yf_price_draft_line',
+   'and the source it follows and its charge document never change (yf_guard_yf_mzcf00_steps)'),
+  ('yf_mzcfmx', 'lines', 'yf_guard_yf_mzcfmx, yf_guard_yf_mzcfmx_price',
    'an outpatient prescription''s lines; a line a workstation writes sells something at its drug''s price and '
-   'share, whatever the state, and a return''s lines are the return routine''s (yf_price_draft_line)'),
-  ('yf_zycf00', 'document', 'yf_guard, yf_prescription_steps',
-   'an inpatient prescription; its state moves as an outpatient one''s (yf_prescription_steps)'),
-  ('yf_zycfmx', 'lines', 'yf_guard, yf_price_draft_line',
-   'an inpatient prescription''s lines, priced as an outpatient one''s (yf_price_draft_line)'),
-  ('yf_yzypsq', 'document', 'yf_guard, yf_request_steps, yf_return_source',
+   'share, whatever the state, and a return''s lines are the return routine''s (yf_guard_yf_mzcfmx_price)'),
+  ('yf_zycf00', 'document', 'yf_guard_yf_zycf00, yf_guard_yf_zycf00_steps',
+   'an inpatient prescription; its state moves as an outpatient one''s (yf_guard_yf_zycf00_steps)'),
+  ('yf_zycfmx', 'lines', 'yf_guard_yf_zycfmx, yf_guard_yf_zycfmx_price',
+   'an inpatient prescription''s lines, priced as an outpatient one''s (yf_guard_yf_zycfmx_price)'),
+  ('yf_yzypsq', 'document',
+   'yf_guard_yf_yzypsq, yf_guard_yf_yzypsq_request_steps, yf_guard_yf_yzypsq_return_source',
    'a ward''s drug requests, returns and unit-dose lines; a request''s state moves by a plain statement only '
-   'from open to void and from dispensed to collected (yf_request_steps); a return row names the dispensed line '
-   'it gives back, of the same stay, pharmacy, drug, unit and price, for at most what that line handed out less '
-   'what came back (yf_return_source)'),
-  ('yk_ypqld0', 'document', 'yf_guard', 'a requisition to a store'),
-  ('yk_ypqlmx', 'lines', 'yf_guard', 'a requisition''s lines'),
-  ('yk_yprkd0', 'document', 'yf_guard', 'a return to a store, a trial write-off'),
-  ('yk_yprkmx', 'lines', 'yf_guard', 'a store receipt''s lines; the department a batch went to corrects its data'),
-  ('yf_cfhsmx', 'lines', 'yf_guard', 'a trial write-off''s packages'),
-  ('yf_ksjy00', 'document', 'yf_guard', 'a ward''s deposit or pick-up slip'),
-  ('yf_ksjymx', 'lines', 'yf_guard', 'a deposit or pick-up slip''s lines'),
-  ('yf_yppd00', 'document', 'yf_guard', 'a stock count'),
-  ('yf_yppdmx', 'lines', 'yf_guard', 'a count''s lines'),
-  ('yf_pdkcmx', 'lines', 'yf_guard', 'the batches a count''s difference falls on'),
-  ('yf_yppdmx_temp', 'lines', 'yf_guard', 'a count''s counters'' sheets, merged into its lines by the routine'),
-  ('yk_yptj00', 'document', 'yf_guard', 'a price change'),
-  ('yk_yptjmx', 'lines', 'yf_guard', 'a price change''s lines, a pharmacy''s own confirmed after the batch'),
+   'from open to void and from dispensed to collected (yf_guard_yf_yzypsq_request_steps); a return row names '
+   'the dispensed line it gives back, of the same stay, pharmacy, drug, unit and price, for at most what that '
+   'line handed out less '
+   'what came back (yf_guard_yf_yzypsq_return_source)'),
+  ('yk_ypqld0', 'document', 'yf_guard_yk_ypqld0', 'a requisition to a store'),
+  ('yk_ypqlmx', 'lines', 'yf_guard_yk_ypqlmx', 'a requisition''s lines'),
+  ('yk_yprkd0', 'document', 'yf_guard_yk_yprkd0', 'a return to a store, a trial write-off'),
+  ('yk_yprkmx', 'lines', 'yf_guard_yk_yprkmx', 'a store receipt''s lines; the department a batch went to corrects its data'),
+  ('yf_cfhsmx', 'lines', 'yf_guard_yf_cfhsmx', 'a trial write-off''s packages'),
+  ('yf_ksjy00', 'document', 'yf_guard_yf_ksjy00', 'a ward''s deposit or pick-up slip'),
+  ('yf_ksjymx', 'lines', 'yf_guard_yf_ksjymx', 'a deposit or pick-up slip''s lines'),
+  ('yf_yppd00', 'document', 'yf_guard_yf_yppd00', 'a stock count'),
+  ('yf_yppdmx', 'lines', 'yf_guard_yf_yppdmx', 'a count''s lines'),
+  ('yf_pdkcmx', 'lines', 'yf_guard_yf_pdkcmx', 'the batches a count''s difference falls on'),
+  ('yf_yppdmx_temp', 'lines', 'yf_guard_yf_yppdmx_temp', 'a count''s counters'' sheets, merged into its lines by the routine'),
+  ('yk_yptj00', 'document', 'yf_guard_yk_yptj00', 'a price change'),
+  ('yk_yptjmx', 'lines', 'yf_guard_yk_yptjmx', 'a price change''s lines, a pharmacy''s own confirmed after the batch'),
 
   -- A session's work rows.
-  ('yk_ypqlmx_temp', 'work', 'yf_guard, yf_work_session',
+  ('yk_ypqlmx_temp', 'work', 'yf_guard_yk_ypqlmx_temp, yf_stamp_work_session',
    'a store workstation''s batch allocation: stamped with its session, which alone sees it (row policy '
    'yf_own_session); a row also names the requisition''s departments'),
   ('yf_bqtykd_temp_run', 'work', '', 'a connection''s ward return order, read and written through the view '
@@ -97,7 +102,7 @@ language sql immutable as $$
   ('yf_ypckmx_temp_run', 'work', '', 'a connection''s stock check of a return entry, through the view '
    'yf_ypckmx_temp; no routine reads it'),
   ('yf_ypckmx_temp', 'work', '', 'the view of this connection''s stock check'),
-  ('yf_kscfly_temp', 'work', 'yf_work_session',
+  ('yf_kscfly_temp', 'work', 'yf_stamp_work_session',
    'the drugs a workstation ticked for a department''s partial '
    'collection: stamped with its session, which alone sees and writes them (row policy yf_own_session; an '
    'insert also needs a signed-in session); SP_YF_KSCFLY hands out only its session''s ticks'),
@@ -109,10 +114,10 @@ language sql immutable as $$
 
   -- Registers and settings of the hospital and the pharmacies, written by their maintenance windows from any
   -- workstation.
-  ('bm_bmbm00', 'register', 'yf_register_columns',
+  ('bm_bmbm00', 'register', 'yf_guard_bm_bmbm00_columns',
    'the departments: a workstation only sets and clears a '
    'pharmacy''s stop while it counts (FYBZ00); its kind decides who may credit card payments, so nothing else '
-   'changes and no row comes or goes (yf_register_columns)'),
+   'changes and no row comes or goes (yf_guard_bm_bmbm00_columns)'),
   ('bm_bqfyzt', 'register', '', 'each ward''s dispensing state at a pharmacy, shown by the ward lists'),
   ('bm_bqksdz', 'register', '', 'the ward and department tree'),
   ('bm_ckbm00', 'register', '', 'the dispensing windows of the outpatient pharmacies'),
@@ -201,9 +206,9 @@ language sql immutable as $$
   ('xt_xsdbsx', 'register', '', 'the grids'' columns'),
 
   -- Patients, their stays and what the other systems of the hospital write; the module reads them.
-  ('bm_brxxb0', 'register', 'yf_register_columns',
+  ('bm_brxxb0', 'register', 'yf_guard_bm_brxxb0_columns',
    'the patients: a workstation records a patient''s ID document '
-   '(BRZJLX, BRZJBH) and nothing else; the credit checks the patient exists (yf_register_columns)'),
+   '(BRZJLX, BRZJBH) and nothing else; the credit checks the patient exists (yf_guard_bm_brxxb0_columns)'),
   ('sf_brxxb0', 'kept', '', 'registrations, whose fees a run owes'),
   ('zy_brxxb0', 'kept', '', 'inpatient stays, which a request is charged to'),
   ('zy_fymx00', 'kept', '', 'inpatient fee lines: written only by the charging and return routines'),
@@ -218,10 +223,10 @@ language sql immutable as $$
   ('bq_brjzxm', 'open', '', 'a stay''s running items, charged by the ward side; no routine reads it'),
   ('bq_brzdxx', 'open', '', 'a stay''s ward diagnoses, shown and screened; no routine reads it'),
   ('bq_yjyz00', 'open', '', 'a stay''s technical orders, written by the ward side; no routine reads it'),
-  ('bq_ypyz00', 'register', 'yf_register_columns',
+  ('bq_ypyz00', 'register', 'yf_guard_bq_ypyz00_columns',
    'ward drug orders: their stay and ward are what their requests '
    'are charged to; the pharmacy only stamps or clears its review (SFR000, SFRQ00, SFSJ00; '
-   'yf_register_columns)'),
+   'yf_guard_bq_ypyz00_columns)'),
   ('bq_ypyzmx', 'kept', '', 'ward order lines the inpatient dispensing routines price requests from'),
   ('bq_yzcfmx', 'open', '', 'an order''s decoction ward splits; no routine reads it'),
   ('bq_yzfjxm', 'open', '', 'fee items attached to ward orders; no routine reads it'),
@@ -273,10 +278,10 @@ language sql immutable as $$
   ('yf_mztytf', 'kept', '',
    'a returns card-refund record, which the return cancel believes: written only by the '
    'review''s routines (yf_return_refund_ask, yf_return_refund_mark, yf_return_refund_forget)'),
-  ('yf_wbcfb0', 'register', 'yf_register_columns',
+  ('yf_wbcfb0', 'register', 'yf_guard_yf_wbcfb0_columns',
    'external prescriptions: a workstation writes the decoction '
    'columns and moves the state only from 0 or 1 to 7; the dispense and write-off routines move the rest, '
-   'once (yf_register_columns)'),
+   'once (yf_guard_yf_wbcfb0_columns)'),
   ('yf_wbcfmx', 'kept', '', 'external prescription lines: from the sending system and its routines only'),
   ('yf_xttsxx', 'kept', '', 'ward notices: written by SP_YF_XTTSXX'),
   ('yf_yjlsb0', 'open', '', 'never holds rows: the alarm lists take its columns'),
@@ -300,4 +305,47 @@ $$;
 create or replace function yf_mapped_tables(p_kind text) returns text[]
 language sql immutable as $$
   select coalesce(array_agg(m.tab order by m.tab), '{}') from yf_table_map() m where m.kind = p_kind
+$$;
+
+-- The codes (SQLSTATE) of the refusals raised on purpose, one a kind: a guard's refusal carries the code of its
+-- kind (guard), and a routine may answer a kind by its code.
+create or replace function yf_refusal_codes() returns table (code text, guard boolean, kind text)
+language sql immutable as $$
+  values
+  ('YF001', false, 'short stock: the stock routine has too little of a drug to move; a caller may answer it'),
+  ('YF002', false, 'a booking''s own check: a stock-out''s booking refuses a line or the pharmacy''s state, and '
+   'its confirmation answers it'),
+  ('YF003', true, 'booked: the document, or the header of the line, is booked'),
+  ('YF004', true, 'departments: the session does not act for a department the row names'),
+  ('YF005', true, 'the routines'': a step, a column or a row only the routines (or the system that sends it) '
+   'write'),
+  ('YF006', true, 'no value: a quantity, unit or price that nothing can be booked from')
+$$;
+
+-- Makes the guard p_what of each table of p_tables: the trigger p_timing ('before update of CFZT00') for each
+-- row, when p_when holds (NULL: always) and the writer may not make triggers on the table (its owner, whose
+-- routines pass), and its function of the same name, yf_guard_<table>_<what>, from p_body, where @guard@ stands
+-- for that name and @table@ for the table. p_definer runs the function with the owner's rights, for a check it
+-- calls that the module's role may not.
+create or replace function yf_make_table_guard(p_what text, p_tables text[], p_timing text, p_when text,
+                                               p_body text, p_definer boolean default false) returns void
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  t text;
+  g text;
+begin
+  foreach t in array p_tables loop
+    g := 'yf_guard_' || t || '_' || p_what;
+    execute format('create or replace function %I() returns trigger language plpgsql%s '
+                   'set search_path = public, oracle, pg_catalog, pg_temp as %L',
+                   g, case when p_definer then ' security definer' else '' end,
+                   replace(replace(p_body, '@guard@', g), '@table@', t));
+    execute format('revoke all on function %I() from public', g);
+    execute format('drop trigger if exists %I on %I', g, t);
+    execute format('create trigger %I %s on %I for each row when (%s not has_table_privilege(%L::regclass, %L)) '
+                   'execute function %I()',
+                   g, p_timing, t, case when p_when is not null then '(' || p_when || ') and' else '' end,
+                   'public.' || t, 'TRIGGER', g);
+  end loop;
+end
 $$;

@@ -55,7 +55,7 @@ begin
 end
 $$;
 
-create trigger yf_work_session before insert or update on YK_YPQLMX_TEMP
+create trigger yf_stamp_work_session before insert or update on YK_YPQLMX_TEMP
   for each row execute function yf_stamp_work_session();
 
 -- The owner's routines filter by session themselves (the owner is not bound by the policy).

@@ -6,6 +6,7 @@
 // (yf_document_departments), which every document table is on.
 
 #include "Database.h"
+#include "Refusal.h"
 #include "SessionSignIn.h"
 #include "TestDatabase.h"
 
@@ -20,10 +21,11 @@ namespace document_departments {
 
 TestDatabase* depDb = nullptr;
 
-const QString kNobody = u"yf_guard_department:没有登录科室,不能修改单据!*"_s;
-const QString kNotOurs = u"yf_guard_department:单据不属于本科室,不能修改!*"_s;
-const QString kMoved = u"yf_guard_department:单据的所属科室不能修改!*"_s;
-const QString kHeld = u"yf_guard_document:"_s;
+const QString kNobody = u"YF004 没有登录科室,不能修改单据!"_s;
+const QString kNotOurs = u"YF004 单据不属于本科室,不能修改!"_s;
+const QString kMoved = u"YF004 单据的所属科室不能修改!"_s;
+const QString kHeld = u"YF003 "_s;
+const QString kDepartments = u"YF004 "_s;
 
 struct DocumentTable
 {
@@ -105,8 +107,8 @@ protected:
         return station;
     }
 
-    // Runs one statement on the station: "" when it ran (the rows it wrote in `rows`), else the server's
-    // message. Committed when `keep`, else undone.
+    // Runs one statement on the station: "" when it ran (the rows it wrote in `rows`), else its refusal
+    // (CodedRefusal). Committed when `keep`, else undone.
     static QString Tried(
         Database& station, const Sql& sql, const QVariantMap& values = {}, int* rows = nullptr, bool keep = false)
     {
@@ -119,7 +121,7 @@ protected:
                 tx.Commit();
             return {};
         } catch (const DbError& e) {
-            return e.Message().isEmpty() ? u"refused"_s : e.Message();
+            return CodedRefusal(e);
         }
     }
     static QString Done(Database& station, const Sql& sql, const QVariantMap& values = {})
@@ -358,7 +360,7 @@ TEST_F(DocumentDepartments, AStoresDeliveredBatchIsCorrectedByTheDepartmentItWen
     auto receiver = Station(401);
     EXPECT_EQ(Done(*nobody, correct), kNobody);
     EXPECT_EQ(Done(*other, correct), kNotOurs);
-    EXPECT_TRUE(Done(*receiver, more).startsWith(u"yf_guard_"_s));
+    EXPECT_TRUE(Done(*receiver, more).startsWith(kHeld));
     EXPECT_EQ(depDb->Scalar(u"select to_jsonb(r)::text from YK_YPRKMX r where YPRKPC = 2"_sql), before);
     EXPECT_EQ(Done(*receiver, correct), QString());
     EXPECT_EQ(
@@ -530,8 +532,8 @@ TEST_F(DocumentDepartments, EachDocumentIsWrittenOnlyFromItsDepartments)
         // Its own department: the unchanged row is written; a delete or a copy is never refused as another's.
         auto own = sessions ? std::move(store) : Station(c.own);
         EXPECT_EQ(Tried(*own, update, values), QString());
-        EXPECT_FALSE(Tried(*own, del, values).startsWith(u"yf_guard_department"_s));
-        EXPECT_FALSE(Tried(*own, insert, values).startsWith(u"yf_guard_department"_s));
+        EXPECT_FALSE(Tried(*own, del, values).startsWith(kDepartments));
+        EXPECT_FALSE(Tried(*own, insert, values).startsWith(kDepartments));
         if (sessions)
             store = std::move(own);
     }

@@ -5,6 +5,7 @@
 // (yf_held_documents, yf_document_lines, yf_writable_when_held), which every document table is on.
 
 #include "Database.h"
+#include "Refusal.h"
 #include "TestDatabase.h"
 
 #include <QSet>
@@ -17,10 +18,10 @@ namespace frozen_documents {
 
 TestDatabase* frozenDb = nullptr;
 
-const QString kChanged = u"yf_guard_document:单据已经确认,不能修改!*"_s;
-const QString kBack = u"yf_guard_document:单据已经确认,状态不能回退!*"_s;
-const QString kDeleted = u"yf_guard_document:单据已经确认,不能删除!*"_s;
-const QString kInsertedHeld = u"yf_guard_document:单据不能以已确认状态新增!*"_s;
+const QString kChanged = u"YF003 单据已经确认,不能修改!"_s;
+const QString kBack = u"YF003 单据已经确认,状态不能回退!"_s;
+const QString kDeleted = u"YF003 单据已经确认,不能删除!"_s;
+const QString kInsertedHeld = u"YF003 单据不能以已确认状态新增!"_s;
 
 // A key no document of the demo has, as text and as number.
 const QString kNewKey = u"987654321"_s;
@@ -176,7 +177,7 @@ protected:
         frozenDb = nullptr;
     }
 
-    // Runs one statement as the module's role and undoes it: the server's message, "" when it ran.
+    // Runs one statement as the module's role and undoes it: its refusal (CodedRefusal), "" when it ran.
     QString Tried(const Sql& sql, const QVariantMap& values = {})
     {
         try {
@@ -184,7 +185,7 @@ protected:
             module->Execute(sql, values);
             return {};
         } catch (const DbError& e) {
-            return e.Message().isEmpty() ? u"refused"_s : e.Message();
+            return CodedRefusal(e);
         }
     }
 

@@ -59,6 +59,37 @@ QString Faults(const TestDatabase& db)
             "   and t.tgname <> 'yf_empty_as_null') g on true"
             " where to_regclass('public.' || quote_ident(m.tab)) is not null"
             " and m.guards is distinct from coalesce(g.fired, '')"_sql},
+        {"a trigger whose function goes by another name",
+            u"select string_agg(c.relname || '.' || t.tgname || ' runs ' || p.proname, ','"
+            "   order by c.relname, t.tgname) from pg_trigger t join pg_class c on c.oid = t.tgrelid"
+            " join pg_proc p on p.oid = t.tgfoid"
+            " where c.relnamespace = 'public'::regnamespace and not t.tgisinternal"
+            " and t.tgname <> 'yf_empty_as_null' and t.tgname <> p.proname"_sql},
+        {"a guard not named after its table",
+            u"select string_agg(c.relname || '.' || t.tgname, ',' order by c.relname, t.tgname)"
+            " from pg_trigger t join pg_class c on c.oid = t.tgrelid"
+            " where c.relnamespace = 'public'::regnamespace and not t.tgisinternal"
+            " and starts_with(t.tgname, 'yf_guard') and t.tgname <> 'yf_guard_' || c.relname"
+            " and not starts_with(t.tgname, 'yf_guard_' || c.relname || '_')"_sql},
+        // Each refusal of a guard (a raise, or a check it calls under its name) names the guard and carries the
+        // code of a guard's kind.
+        {"a guard's refusal without its name or a guard's code",
+            u"select string_agg(p.proname || ': ' || left(regexp_replace(r.m[1], '\\s+', ' ', 'g'), 90), ','"
+            "   order by p.proname, r.m[1]) from pg_proc p"
+            " cross join lateral regexp_matches(p.prosrc,"
+            "   '((raise\\s+exception|perform\\s+yf_check_\\w+\\s*\\()[^;]*);', 'gi') r(m)"
+            " where p.pronamespace = 'public'::regnamespace and starts_with(p.proname, 'yf_guard_')"
+            " and exists (select 1 from pg_trigger t where t.tgfoid = p.oid)"
+            " and (position('''' || p.proname || ':' in r.m[1]) = 0"
+            "      and position('''' || p.proname || '''' in r.m[1]) = 0"
+            "      or not exists (select 1 from yf_refusal_codes() k"
+            "                     where k.guard and position('''' || k.code || '''' in r.m[1]) > 0))"_sql},
+        {"a code of no kind",
+            u"select string_agg(distinct p.proname || ' ' || r.m[1], ',') from pg_proc p"
+            " cross join lateral regexp_matches(p.prosrc,"
+            "   '(?:errcode\\s*=\\s*|sqlstate\\s+)''(YF[0-9A-Z]+)''', 'gi') r(m)"
+            " where p.pronamespace = 'public'::regnamespace"
+            " and r.m[1] not in (select code from yf_refusal_codes())"_sql},
     };
     QStringList faults;
     for (const auto& c : checks) {
@@ -97,11 +128,38 @@ TEST(TableMap, NamesEveryWritableTableAndTheGuardsAsTheyFire)
     EXPECT_TRUE(planted.contains(u"writable without an entry: yf_planted"_s)) << planted.toStdString();
     EXPECT_TRUE(planted.contains(u"an entry that names no table: yf_not_there"_s)) << planted.toStdString();
 
-    // A guard the entry does not name, or named in another order than it fires.
+    // A guard the entry does not name, or named in another order than it fires; its function of another name.
     db.Exec(u"create trigger yf_aaa_planted before update on YF_YPRKD0 for each row"
             " execute function oracle.replace_empty_strings()"_sql);
-    EXPECT_TRUE(Faults(db).contains(u"yf_yprkd0 [yf_guard] fires [yf_aaa_planted, yf_guard]"_s))
-        << Faults(db).toStdString();
+    const QString fired = Faults(db);
+    EXPECT_TRUE(fired.contains(u"yf_yprkd0 [yf_guard_yf_yprkd0] fires [yf_aaa_planted, yf_guard_yf_yprkd0]"_s))
+        << fired.toStdString();
+    EXPECT_TRUE(fired.contains(
+        u"a trigger whose function goes by another name: yf_yprkd0.yf_aaa_planted runs replace_empty_strings"_s))
+        << fired.toStdString();
+
+    // A guard named after another table; refusals under another name, without a code, with the code of no
+    // guard's kind or of no kind at all.
+    db.Exec(u"create function yf_guard_yf_ypckd0_planted() returns trigger language plpgsql as $$ begin"
+            " if new.RKZT00 = 'a' then raise exception using message = 'yf_guard_yf_ypckd0:x!*', errcode = 'YF003';"
+            " elsif new.RKZT00 = 'b' then raise exception 'yf_guard_yf_ypckd0_planted:x!*';"
+            " elsif new.RKZT00 = 'c' then"
+            " raise exception using message = 'yf_guard_yf_ypckd0_planted:x!*', errcode = 'YF001';"
+            " elsif new.RKZT00 = 'd' then"
+            " raise exception using message = 'yf_guard_yf_ypckd0_planted:x!*', errcode = 'YF009';"
+            " end if; return new; end $$;"
+            " create trigger yf_guard_yf_ypckd0_planted before update on YF_YPRKD0 for each row"
+            " execute function yf_guard_yf_ypckd0_planted()"_sql);
+    const QString named = Faults(db);
+    EXPECT_TRUE(named.contains(u"a guard not named after its table: yf_yprkd0.yf_guard_yf_ypckd0_planted"_s))
+        << named.toStdString();
+    const QString raised = u"yf_guard_yf_ypckd0_planted: raise exception "_s;
+    for (const QString& refusal :
+        {u"using message = 'yf_guard_yf_ypckd0:x!*', errcode = 'YF003'"_s, u"'yf_guard_yf_ypckd0_planted:x!*'"_s,
+            u"using message = 'yf_guard_yf_ypckd0_planted:x!*', errcode = 'YF001'"_s,
+            u"using message = 'yf_guard_yf_ypckd0_planted:x!*', errcode = 'YF009'"_s})
+        EXPECT_TRUE(named.contains(raised + refusal)) << refusal.toStdString() << "\n" << named.toStdString();
+    EXPECT_TRUE(named.contains(u"a code of no kind: yf_guard_yf_ypckd0_planted YF009"_s)) << named.toStdString();
 }
 
 // Through a view, the module's role would write with the owner's rights: the stock ledger's batches, the staff
