@@ -1,6 +1,15 @@
 -- Booking of a pharmacy's stock-in documents. Neither procedure commits: the caller ends each document
 -- with "Commit" or "RollBack".
 
+-- A pharmacy or a store of the hospital: a place that keeps stock of its own in these books. What a stock-in
+-- from one brings in left that place first, so it books only under the source its routine linked.
+create or replace function yf_stock_place(P_BMBH numeric) returns boolean
+language sql stable as $$
+  select exists (select 1 from BM_BMBM00 where BMBH00 = P_BMBH and BMXZ00 in ('2', '3', '6', 'c', 'k'))
+      or exists (select 1 from YF_YPKCXX where YFBMBH = P_BMBH)
+      or exists (select 1 from YK_YPKCXX where YKBMBH = P_BMBH)
+$$;
+
 -- Confirms an entered stock-in ('0') of a pharmacy that is neither counting ('3') nor changing prices ('5'):
 -- each line goes into the batch it names (batch number, store batch, prices per stock unit; made when
 -- missing) through the stock routine, which writes the 'R' ledger rows under the movement kind of the
@@ -25,6 +34,7 @@ declare
   v_factor numeric;
   v_batch numeric;
   v_refusal varchar;
+  v_source varchar;
 begin
   PZXCGBZ := 0;
   PXXXX00 := null;
@@ -91,6 +101,38 @@ begin
     end if;
   end loop;
 
+  -- The source a stock-in names is the one the routine that made it linked, and no workstation changes the
+  -- link (yf_stock_in_source): a transfer's stock-in needs the confirmed transfer of its sender to this
+  -- pharmacy, and no other confirmed stock-in of it; a delivery's, the requisition of this pharmacy to its store
+  -- that the delivery received. A stock-in typed by hand from another pharmacy or store of the hospital names
+  -- neither: what it would bring in never left that place, so it is refused; one from outside the hospital
+  -- books as typed. A give-back is held to its loan below.
+  if v_doc.RKLXBH = '08' then
+    perform 1 from YF_YPCKD0 C
+     where C.CKDH00 = v_doc.YPQLDH and C.CKLXBH = '11' and C.CKZT00 = '1' and C.YFBMBH = v_doc.RKBMBH
+       and C.CKBMBH = v_doc.YFBMBH
+       and not exists (select 1 from YF_YPRKD0 O
+                        where O.YPQLDH = C.CKDH00 and O.RKLXBH = '08' and O.RKZT00 = '1' and O.RKDH00 <> PRKDH00);
+    if not found then
+      PTSXX00 := '调拨入库单' || PRKDH00 || '没有对应的已确认调拨出库单,不能确认!';
+      return;
+    end if;
+    v_source := 'transfer';
+  elsif v_doc.RKLXBH is distinct from '11' and v_doc.YPQLDH is not null then
+    perform 1 from YK_YPQLD0
+     where YPQLDH = v_doc.YPQLDH and RKDH00 = PRKDH00 and QLZT00 = '2' and CKQXBH = v_doc.YFBMBH
+       and YKBMBH = v_doc.RKBMBH;
+    if not found then
+      PTSXX00 := '入库单' || PRKDH00 || '没有对应的已出库申领单,不能确认!';
+      return;
+    end if;
+    v_source := 'delivery';
+  elsif v_doc.RKLXBH is distinct from '11' and v_doc.RKBMBH is distinct from v_doc.YFBMBH
+        and yf_stock_place(v_doc.RKBMBH) then
+    PTSXX00 := '从本院药房或药库入库须由调拨或申领生成入库单,不能确认!';
+    return;
+  end if;
+
   -- The receipt of a store's delivery or of another pharmacy's transfer books what the sender booked: per
   -- drug and store batch (a delivery) or stock-out line (a transfer), in dose units, its lines as they were
   -- written from the sender's, whatever the receiving pharmacy has written on them since.
@@ -105,7 +147,8 @@ begin
             from YK_YPQLD0 D
             join YK_YPQLMX Q on Q.YPQLDH = D.YPQLDH
             join yk_ypckmx A on A.YPQLPC = Q.YPQLPC
-           where D.RKDH00 = PRKDH00 and nvl(Q.CXBZ00, 'Z') = 'Z' and nvl(Q.ZHL000, 0) > 0
+           where v_source = 'delivery' and D.YPQLDH = v_doc.YPQLDH and nvl(Q.CXBZ00, 'Z') = 'Z'
+             and nvl(Q.ZHL000, 0) > 0
            group by 1, 2
           union all
           -- a transfer: the batches each line of the stock-out left
@@ -115,12 +158,10 @@ begin
             join YF_DJPCMX M on M.DJMXID = O.YPCKPC and M.DJH000 = C.CKDH00 and M.KCDD00 = 'YF'
                             and M.DJLX00 = 'CK' || C.CKLXBH and M.SL0000 < 0
             join YF_PCKCMX P on P.KCLSH0 = M.KCLSH0
-           where C.CKDH00 = v_doc.YPQLDH and C.CKLXBH = '11' and v_doc.RKLXBH = '08'
+           where v_source = 'transfer' and C.CKDH00 = v_doc.YPQLDH
            group by 1, 2, 3) s
       on s.YPNM00 = r.YPNM00 and s.BATCH = r.BATCH and s.YPCKPC is not distinct from r.YPCKPC
-   where (exists (select 1 from YK_YPQLD0 where RKDH00 = PRKDH00)
-          or exists (select 1 from YF_YPCKD0 where CKDH00 = v_doc.YPQLDH and CKLXBH = '11' and v_doc.RKLXBH = '08'))
-     and r.QTY is distinct from s.QTY
+   where v_source is not null and r.QTY is distinct from s.QTY
    order by 1
    limit 1;
   if found then
@@ -228,5 +269,39 @@ begin
     raise exception 'SP_YF_YPCFCL:操作员%不属于本药房,不能确认!*', P_QRR000;
   end if;
   P_MESSAGE := null;
+end
+$$;
+
+-- The link of a stock-in to its source, on both sides (the stock-in's YPQLDH: the transfer's stock-out, the
+-- requisition or the loan; the requisition's RKDH00: the stock-in of its delivery), is set only by the routine
+-- that makes the stock-in, and kept: a workstation neither writes one, changes or clears it, nor deletes a
+-- stock-in whose source has been booked (a confirmed stock-out, a requisition; the receiving stock-in of a
+-- transfer still entered goes with its stock-out). A link cleared would have the confirmation book whatever the
+-- receiver wrote, one pointed elsewhere another sender's stock-out. The routines, which run as the owner, pass.
+do $$
+declare
+  body text := $b$
+declare
+  v_old varchar;
+  v_new varchar;
+begin
+  if TG_OP <> 'INSERT' then v_old := old.@link@; end if;
+  if TG_OP <> 'DELETE' then v_new := new.@link@; end if;
+  if TG_OP = 'UPDATE' and v_new is not distinct from v_old
+     or TG_OP <> 'UPDATE' and coalesce(v_old, v_new) is null
+     or TG_OP = 'DELETE' and '@table@' = 'yf_yprkd0'
+        and not exists (select 1 from YF_YPCKD0 where CKDH00 = v_old and CKZT00 is distinct from '0')
+        and not exists (select 1 from YK_YPQLD0 where YPQLDH = v_old) then
+    return case when TG_OP = 'DELETE' then old else new end;
+  end if;
+  raise exception using message = '@guard@:入库单与其来源单据的对应只能由生成入库单的操作设定,不能修改!*',
+                        errcode = 'YF005';
+end
+$b$;
+begin
+  perform yf_make_table_guard('source', array['yf_yprkd0'], 'before insert or update of YPQLDH or delete', null,
+                              replace(body, '@link@', 'YPQLDH'));
+  perform yf_make_table_guard('source', array['yk_ypqld0'], 'before insert or update of RKDH00 or delete', null,
+                              replace(body, '@link@', 'RKDH00'));
 end
 $$;

@@ -56,7 +56,9 @@ language sql immutable as $$
   ('yf_ypckmx', 'lines', 'yf_guard_yf_ypckmx, yf_guard_yf_ypckmx_conversion',
    'a stock-out''s lines; a line that takes a borrowing''s converted rest out again is only confirmed '
    '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0_conversion)'),
-  ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0', 'a pharmacy''s stock-in'),
+  ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_source',
+   'a pharmacy''s stock-in; its link to its source (YPQLDH) is set only by the routine that makes it, and a '
+   'stock-in whose source was booked is kept (yf_guard_yf_yprkd0_source)'),
   ('yf_yprkmx', 'lines', 'yf_guard_yf_yprkmx', 'a stock-in''s lines'),
   ('yf_mzcf00', 'document', 'yf_guard_yf_mzcf00, yf_guard_yf_mzcf00_steps',
    'an outpatient prescription or return; its state moves by a plain statement only along the windows'' steps, '
@@ -75,7 +77,9 @@ language sql immutable as $$
    'the dispensed line it gives back, of the same stay, pharmacy, drug, unit and price, for at most what that '
    'line handed out less '
    'what came back (yf_guard_yf_yzypsq_return_source)'),
-  ('yk_ypqld0', 'document', 'yf_guard_yk_ypqld0', 'a requisition to a store'),
+  ('yk_ypqld0', 'document', 'yf_guard_yk_ypqld0, yf_guard_yk_ypqld0_source',
+   'a requisition to a store; the stock-in of its delivery (RKDH00) is set only by the routine that makes it '
+   '(yf_guard_yk_ypqld0_source)'),
   ('yk_ypqlmx', 'lines', 'yf_guard_yk_ypqlmx', 'a requisition''s lines'),
   ('yk_yprkd0', 'document', 'yf_guard_yk_yprkd0', 'a return to a store, a trial write-off'),
   ('yk_yprkmx', 'lines', 'yf_guard_yk_yprkmx', 'a store receipt''s lines; the department a batch went to corrects its data'),

@@ -143,7 +143,7 @@ const Sql kConfirmedStockOut402
       "call SP_YF_YPCKD0_AUDIT('DC00000004', null, null, 1011, 402, 'N', null, null, null)"_sql;
 const Sql kConfirmedStockIn402
     = "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, LYR000)"
-      " values ('DC00000005', 402, 501, '01', '0', 1011, '20261201', '08:00:00', -1);"
+      " values ('DC00000005', 402, 9001, '01', '0', 1011, '20261201', '08:00:00', -1);"
       "insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, PFDJ00,"
       " SCPH00, YPSXRQ, YKRKPC) values (99000605, 'DC00000005', 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24,"
       " 10, 12, 11, 'A2401', '20270228', 1);"

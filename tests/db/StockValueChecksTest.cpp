@@ -96,7 +96,7 @@ protected:
         const QString& factor = u"24"_s, const QString& wholesale = u"11"_s)
     {
         db->Exec("insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, LYR000)"
-                 " values (:N, 401, 501, '01', '0', 1001, '20261201', '08:00:00', -1)"_sql,
+                 " values (:N, 401, 9001, '01', '0', 1001, '20261201', '08:00:00', -1)"_sql,
             {{u"N"_s, no}});
         db->Exec("insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00,"
                  " LSDJ00, PFDJ00, SCPH00, YPSXRQ, YKRKPC) values (nextval('SQ_YF_YPRKMX_YPRKPC'), :N, 1001,"

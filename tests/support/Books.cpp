@@ -50,6 +50,69 @@ Sql Prices()
            " union all select 'rows of the batch records', count(*)::text from YF_DJPCMX"_sql;
 }
 
+// What a pharmacy or a store took in from another place of the hospital that keeps stock is at most what that
+// place sent under the source the receipt names (a pharmacy's stock-in: YPQLDH, a transfer's stock-out or a
+// requisition whose delivery is a stock-out; a store's receipt: the stock-out its remark names): per drug, in dose
+// units, every receipt naming the same sender and source together against the sender's ledger of the source (its
+// reversals netted). A receipt that names no source sent nothing. A give-back is held to its loan by its own rule.
+// One branch of the breaches, over the ledger rows since the mark (LEDGER).
+Sql TakenAtMostSent()
+{
+    return "  union all"
+           "  select 'what is taken in from another place is at most what it sent: ' || PLACE || ' ' || DEPT"
+           "         || ' drug ' || DRUG || ' from ' || SENDER || ' under ' || coalesce(SOURCE, 'no source')"
+           "         || ': took in ' || TAKEN || ', sent ' || SENT"
+           "    from (with RECEIPT as ("
+           "            select 'pharmacy' PLACE, RKDH00 DOC, YFBMBH DEPT, RKBMBH SENDER, YPQLDH SOURCE from YF_YPRKD0"
+           "             where RKLXBH is distinct from '11'"
+           "            union all select 'store', RKDH00, YKBMBH, GHDWNM, BZ0000 from YK_YPRKD0),"
+           "          INTAKE as ("
+           "            select 'pharmacy' PLACE, YFBMBH DEPT, DJH000, YPNM00, SL0000 from YF_YPMXZ0 where RCLXBH like "
+           "'RK%'"
+           "            union all select 'store', YKBMBH, DJH000, YPNM00, SL0000 from YK_YPMXZ0"
+           "             where SL0000 > 0 and RCLXBH is distinct from 'YKQL'),"
+           "          TOUCHED as ("
+           "            select distinct r.PLACE, r.DEPT, r.SENDER, r.SOURCE from LEDGER l"
+           "              join RECEIPT r on r.PLACE = l.PLACE and r.DOC = l.DJH000 and r.DEPT = l.DEPT"
+           "             where l.SL0000 > 0 and (l.PLACE = 'store' or l.KIND like 'RK%')"
+           "               and r.SENDER is distinct from r.DEPT"
+           "               and (exists (select 1 from BM_BMBM00 b"
+           "                             where b.BMBH00 = r.SENDER and b.BMXZ00 in ('2', '3', '6', 'c', 'k'))"
+           "                    or exists (select 1 from YF_YPKCXX where YFBMBH = r.SENDER)"
+           "                    or exists (select 1 from YK_YPKCXX where YKBMBH = r.SENDER))),"
+           // Without a source, what came in since the mark; with one, all that ever came in under it.
+           "          TAKEN as ("
+           "            select t.PLACE, t.DEPT, t.SENDER, t.SOURCE, i.YPNM00 DRUG, sum(i.SL0000) QTY from TOUCHED t"
+           "              join RECEIPT r on r.PLACE = t.PLACE and r.DEPT = t.DEPT and r.SENDER = t.SENDER"
+           "                            and (r.SOURCE = t.SOURCE or (t.SOURCE is null and r.SOURCE is null))"
+           "              join INTAKE i on i.PLACE = r.PLACE and i.DEPT = r.DEPT and i.DJH000 = r.DOC"
+           "             where t.SOURCE is not null"
+           "                or exists (select 1 from LEDGER l where l.PLACE = i.PLACE and l.DEPT = i.DEPT"
+           "                              and l.DJH000 = i.DJH000)"
+           "             group by 1, 2, 3, 4, 5),"
+           // The stock-outs of the sender to the receiver the source stands for: itself, or a requisition's issue.
+           "          SENT_BY as ("
+           "            select t.PLACE, t.DEPT, t.SENDER, t.SOURCE, o.CKDH00 from TOUCHED t"
+           "              join YF_YPCKD0 o on o.CKDH00 = t.SOURCE and o.YFBMBH = t.SENDER and o.CKBMBH = t.DEPT"
+           "            union select t.PLACE, t.DEPT, t.SENDER, t.SOURCE, q.CKDH00 from TOUCHED t"
+           "              join YK_YPQLD0 q on q.YPQLDH = t.SOURCE and q.CKQXBH = t.DEPT and q.YKBMBH = t.SENDER"
+           "             where q.CKDH00 is not null),"
+           "          SENT as ("
+           "            select s.PLACE, s.DEPT, s.SENDER, s.SOURCE, m.YPNM00 DRUG, -sum(m.SL0000) QTY from SENT_BY s"
+           "              join (select YFBMBH BMBH, DJH000, DJMXID, YPNM00, SL0000, RCLXBH from YF_YPMXZ0"
+           "                    union all select YKBMBH, DJH000, DJMXID, YPNM00, SL0000, RCLXBH from YK_YPMXZ0) m"
+           "                on m.BMBH = s.SENDER and m.RCLXBH not like 'RK%'"
+           "               and (m.DJH000 = s.CKDH00"
+           "                    or (m.RCLXBH = 'CKCX' and m.DJMXID in (select c.YPCKPC from YF_YPCKMX c"
+           "                                                            join YF_YPCKMX o on o.YPCKPC = c.CXCKPC"
+           "                                                           where o.CKDH00 = s.CKDH00)))"
+           "             group by 1, 2, 3, 4, 5)"
+           "          select t.PLACE, t.DEPT, t.SENDER, t.SOURCE, t.DRUG, t.QTY TAKEN, coalesce(s.QTY, 0) SENT"
+           "            from TAKEN t left join SENT s on s.PLACE = t.PLACE and s.DEPT = t.DEPT and s.SENDER = t.SENDER"
+           "                                          and s.SOURCE = t.SOURCE and s.DRUG = t.DRUG"
+           "           where not t.QTY <= coalesce(s.QTY, 0)) pairs"_sql;
+}
+
 Sql MarkQuery()
 {
     return "select jsonb_build_object("
@@ -258,8 +321,8 @@ Sql BreachesQuery()
           "         || ': its costs moved by ' || a.DELTA || ', its fee lines by ' || coalesce(f.DELTA, 0)"
           "    from MOVED a left join MOVED f on f.K = 'inpatient fees of stay ' || substr(a.K, length('costs of stay "
           "') + 1)"
-          "   where a.K like 'costs of stay %' and a.DELTA <> coalesce(f.DELTA, 0)"
-          " ) x"_sql;
+          "   where a.K like 'costs of stay %' and a.DELTA <> coalesce(f.DELTA, 0)"_sql
+        + TakenAtMostSent() + " ) x"_sql;
 }
 
 QStringList Lines(const QString& rows)

@@ -1,0 +1,237 @@
+// A stock-in from inside the hospital books only what its sender sent. Each case works as the module's role,
+// signed in at a workstation: the link of a stock-in to its source (a transfer's stock-out, a requisition's
+// delivery) is the routine's, on both sides, and a stock-in from a pharmacy or the store that names no source
+// books nothing. Whatever was written, the receiver's stock rises by at most what left the sender, and the
+// books' pairing of senders and receivers holds; the roads that book still book.
+
+#include "Books.h"
+#include "WorkstationTest.h"
+
+using namespace Qt::StringLiterals;
+
+namespace stock_in_source {
+
+const QString kKept = u"入库单与其来源单据的对应只能由生成入库单的操作设定,不能修改!"_s;
+const QString kNoTransfer = u"没有对应的已确认调拨出库单,不能确认!"_s;
+const QString kNoDelivery = u"没有对应的已出库申领单,不能确认!"_s;
+const QString kByHand = u"从本院药房或药库入库须由调拨或申领生成入库单,不能确认!"_s;
+const QString kNotAsSent = u"的入库数量与发出数量不符,不能确认!"_s;
+const QString kBooked = u"确认成功"_s;
+
+class StockInSource : public WorkstationTest
+{
+protected:
+    // Calls the routine on the workstation and commits: the parameter `answer` as it comes back, or the refusal.
+    QString Call(const QString& name, const QVariantMap& values, const QString& answer)
+    {
+        Transaction tx(module.get());
+        try {
+            StoredProc proc(name, module.get());
+            for (auto it = values.begin(); it != values.end(); ++it)
+                proc.ParamByName(it.key()).SetValue(it.value());
+            proc.ExecProc();
+            const QString answered = proc.ParamByName(answer).AsString();
+            tx.Commit();
+            return answered;
+        } catch (const DbError& e) {
+            return Refusal(e);
+        }
+    }
+
+    QString Confirm(const QString& stockIn, int operatorNo, int pharmacy)
+    {
+        return Call(u"SP_YF_YPRKD0_AUDIT"_s,
+            {{u"PRKDH00"_s, stockIn}, {u"PCZY000"_s, operatorNo}, {u"PCZYKS0"_s, pharmacy}, {u"PCOMMIT"_s, u"N"_s}},
+            u"PTSXX00"_s);
+    }
+
+    // 401 makes its entered loss 0000000001 (one box, 24 units of 1001) a transfer to 402 and confirms it; the
+    // entered stock-in at 402 that names it.
+    QString Transfer()
+    {
+        SignIn(u"YF01"_s, 401);
+        EXPECT_EQ(Run({u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001'"_sql}), u""_s);
+        EXPECT_EQ(
+            Call(u"SP_YF_YPCKD0_AUDIT"_s,
+                {{u"PCKDH00"_s, u"0000000001"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}},
+                u"PTSXX00"_s),
+            kBooked);
+        return db->Scalar(u"select RKDH00 from YF_YPRKD0 where YPQLDH = '0000000001' and RKLXBH = '08'"_sql);
+    }
+
+    // 401 takes in the delivery of its requisition 0000006601 from the store 501: the entered stock-in.
+    QString Delivery()
+    {
+        SignIn(u"YF01"_s, 401);
+        return Call(u"SP_YF_YPSLRKQR"_s,
+            {{u"p_YPQLDH"_s, u"0000006601"_s}, {u"P_YFBMBH"_s, 401}, {u"P_QRRBH0"_s, 1001}}, u"p_YPRKDH"_s);
+    }
+
+    QString Stock(int pharmacy, int drug) const
+    {
+        return db->Scalar(u"select coalesce(sum(YKKCSL), 0) from YF_YPKCXX where YFBMBH = :P and YPNM00 = :D"_sql,
+            {{u"P"_s, pharmacy}, {u"D"_s, drug}});
+    }
+    // The stock of the pharmacy's drugs, one text.
+    QString Stocks(int pharmacy) const
+    {
+        return db->Scalar(
+            u"select string_agg(YPNM00 || ':' || YKKCSL, ' ' order by YPNM00) from YF_YPKCXX where YFBMBH = :P"_sql,
+            {{u"P"_s, pharmacy}});
+    }
+};
+
+// The receiving pharmacy cannot reach past its transfer: each write on the link is refused, and what the
+// confirmation then books is what left 401 or nothing.
+TEST_F(StockInSource, ATransferStockInBooksAtMostWhatItsSenderSent)
+{
+    const struct
+    {
+        const char* what;
+        QList<Sql> writes; // :IN is the entered stock-in of the transfer
+        QString writeRefusal; // "" the writes go through
+        QString confirmation; // what the confirmation of the transfer's stock-in answers after them
+    } cases[] = {
+        {"its link cleared, then its lines raised",
+            {u"update YF_YPRKD0 set YPQLDH = null where RKDH00 = :IN"_sql,
+                u"update YF_YPRKMX set RKSL00 = RKSL00 * 1000 where RKDH00 = :IN"_sql},
+            kKept, kBooked},
+        {"its link pointed at another of 401's stock-outs",
+            {u"update YF_YPRKD0 set YPQLDH = '0000000003' where RKDH00 = :IN"_sql}, kKept, kBooked},
+        {"a second stock-in naming the transfer",
+            {u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, YPQLDH)"
+             " values ('HAND000001', 402, 401, '08', '0', 1011, '0000000001')"_sql},
+            kKept, kBooked},
+        {"the stock-in deleted",
+            {u"delete from YF_YPRKMX where RKDH00 = :IN"_sql, u"delete from YF_YPRKD0 where RKDH00 = :IN"_sql}, kKept,
+            kBooked},
+        {"its lines raised", {u"update YF_YPRKMX set RKSL00 = RKSL00 * 1000 where RKDH00 = :IN"_sql}, u""_s,
+            kNotAsSent},
+        {"its type changed to a delivery's", {u"update YF_YPRKD0 set RKLXBH = '01' where RKDH00 = :IN"_sql}, u""_s,
+            kNoDelivery},
+        {"its sender changed to the store", {u"update YF_YPRKD0 set RKBMBH = 501 where RKDH00 = :IN"_sql}, u""_s,
+            kNoTransfer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        module.reset();
+        db = std::make_unique<TestDatabase>();
+        const QString before = Stock(402, 1001);
+        const QString stockIn = Transfer();
+        ASSERT_FALSE(stockIn.isEmpty());
+        SignIn(u"ZY01"_s, 402);
+        QList<std::pair<Sql, QVariantMap>> writes;
+        for (const Sql& w : c.writes)
+            writes.append({w, {{u"IN"_s, stockIn}}});
+        const QString refused = RunAll(writes);
+        EXPECT_EQ(refused, c.writeRefusal);
+        const ::Books books(*db);
+        const QString answer = Confirm(stockIn, 1011, 402);
+        EXPECT_TRUE(answer.endsWith(c.confirmation)) << answer.toStdString();
+        EXPECT_EQ(Stock(402, 1001).toDouble() - before.toDouble(), answer == kBooked ? 24 : 0);
+        EXPECT_EQ(BooksReport(books), u""_s);
+    }
+}
+
+// A transfer stock-in written by hand names no source, whatever it says, and books nothing.
+TEST_F(StockInSource, ATransferStockInWrittenByHandIsRefused)
+{
+    SignIn(u"ZY01"_s, 402);
+    ASSERT_EQ(Run({u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000)"
+                   " values ('HAND000002', 402, 401, '08', '0', 1011)"_sql,
+                  u"insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
+                  " SCPH00, YPSXRQ, YKRKPC) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'HAND000002', 1001,"
+                  " '阿莫西林胶囊', 5, '盒', 24, 10, 12, 'A2401', '20270228', 1)"_sql}),
+        u""_s);
+    const QString before = Stocks(402);
+    EXPECT_EQ(Confirm(u"HAND000002"_s, 1011, 402), u"调拨入库单HAND000002"_s + kNoTransfer);
+    EXPECT_EQ(Stocks(402), before);
+}
+
+// The store's side: a requisition's delivery stock-in is the routine's to set, on a sent requisition as on a
+// received one; the delivery's stock-in keeps its link, and books what the store issued.
+TEST_F(StockInSource, ADeliveryStockInBooksAtMostWhatTheStoreIssued)
+{
+    const QString stockIn = Delivery();
+    ASSERT_TRUE(stockIn.startsWith(u"0"_s)) << stockIn.toStdString();
+    const QVariantMap in {{u"IN"_s, stockIn}};
+    EXPECT_EQ(RunAll({{u"update YF_YPRKD0 set YPQLDH = null where RKDH00 = :IN"_sql, in}}), kKept);
+    EXPECT_EQ(RunAll({{u"update YF_YPRKD0 set YPQLDH = '0000000001' where RKDH00 = :IN"_sql, in}}), kKept);
+
+    // 402's sent requisition to the store made to name a stock-in 402 wrote by hand: once the store issued it,
+    // the hand-written stock-in would have been compared with the issue and booked beside the delivery's own.
+    SignIn(u"ZY01"_s, 402);
+    ASSERT_EQ(Run({u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000)"
+                   " values ('HAND000003', 402, 501, '01', '0', 1011)"_sql}),
+        u""_s);
+    EXPECT_EQ(Run({u"update YK_YPQLD0 set RKDH00 = 'HAND000003' where YPQLDH = '0000009701'"_sql}), kKept);
+    EXPECT_EQ(db->Scalar(u"select coalesce(RKDH00, 'none') from YK_YPQLD0 where YPQLDH = '0000009701'"_sql), u"none"_s);
+    EXPECT_EQ(Run({u"insert into YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CKLXBH, QLZT00, RKDH00)"
+                   " values ('HAND000004', 501, 402, '05', '3', 'HAND000003')"_sql}),
+        kKept);
+
+    // The store keeper cannot unlink the delivery either; 401 then books what the store issued.
+    SignIn(u"YK01"_s, 501);
+    Run({u"update YK_YPQLD0 set RKDH00 = null where YPQLDH = '0000006601'"_sql});
+    EXPECT_EQ(db->Scalar(u"select RKDH00 from YK_YPQLD0 where YPQLDH = '0000006601'"_sql), stockIn);
+    SignIn(u"YF01"_s, 401);
+    const QString issued = db->Scalar(u"select sum(-SL0000) from YK_YPMXZ0 y join YK_YPQLD0 q on q.CKDH00 = y.DJH000"
+                                      " where q.YPQLDH = '0000006601' and y.YPNM00 = 1002"_sql);
+    const QString before = Stock(401, 1002);
+    const ::Books books(*db);
+    EXPECT_EQ(Confirm(stockIn, 1001, 401), kBooked);
+    EXPECT_EQ(Stock(401, 1002).toDouble() - before.toDouble(), issued.toDouble());
+    EXPECT_EQ(BooksReport(books), u""_s);
+}
+
+// A stock-in typed by hand from the store or another pharmacy brings in what never left it: refused at the
+// confirmation, whatever its type. One from outside the hospital books as typed.
+TEST_F(StockInSource, AStockInTypedByHandFromInsideTheHospitalBooksNothing)
+{
+    SignIn(u"YF01"_s, 401);
+    const QString before = Stocks(401);
+    const double boxes = Stock(401, 1001).toDouble();
+    // The demo's entered stock-in of two boxes from the store, with no delivery.
+    EXPECT_EQ(Confirm(u"0000000001"_s, 1001, 401), kByHand);
+    for (const char* type : {"01", "04", "06"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(RunAll({{u"update YF_YPRKD0 set RKLXBH = :T, RKBMBH = 402 where RKDH00 = '0000000001'"_sql,
+                      {{u"T"_s, QString::fromLatin1(type)}}}}),
+            u""_s);
+        EXPECT_EQ(Confirm(u"0000000001"_s, 1001, 401), kByHand);
+    }
+    EXPECT_EQ(Stocks(401), before);
+
+    EXPECT_EQ(Run({u"update YF_YPRKD0 set RKLXBH = '01', RKBMBH = 9001 where RKDH00 = '0000000001'"_sql}), u""_s);
+    const ::Books books(*db);
+    EXPECT_EQ(Confirm(u"0000000001"_s, 1001, 401), kBooked);
+    EXPECT_EQ(Stock(401, 1001).toDouble() - boxes, 48);
+    EXPECT_EQ(BooksReport(books), u""_s);
+}
+
+// The books' pairing fails a booking that takes in more than the sender sent, or takes in from a pharmacy
+// under no source: bookings made past the routines, by the owner.
+TEST_F(StockInSource, TheBooksPairWhatWasTakenInWithWhatWasSent)
+{
+    const QString stockIn = Transfer();
+    ASSERT_FALSE(stockIn.isEmpty());
+    const QVariantMap in {{u"IN"_s, stockIn}};
+    db->Exec(u"insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('RK08', '调拨入库'), ('RK01', '药品入库')"
+             " on conflict (BDLXBH) do nothing"_sql);
+    {
+        const ::Books books(*db);
+        db->Exec(u"call SP_YF_KCBD00(402, 1001, 240, null, 'RK08', :IN, null, 1011, 'test')"_sql, in);
+        EXPECT_EQ(books.Breaches(),
+            QStringList {u"what is taken in from another place is at most what it sent: pharmacy 402 drug 1001 from "
+                         u"401 under 0000000001: took in 240, sent 24"_s});
+    }
+    {
+        const ::Books books(*db);
+        db->Exec(u"call SP_YF_KCBD00(401, 1001, 48, null, 'RK01', '0000000001', null, 1001, 'test')"_sql);
+        EXPECT_EQ(books.Breaches(),
+            QStringList {u"what is taken in from another place is at most what it sent: pharmacy 401 drug 1001 from "
+                         u"501 under no source: took in 48, sent 0"_s});
+    }
+}
+
+} // namespace stock_in_source
