@@ -21,7 +21,8 @@ insert into YK_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, R
                        SCPH00, YPSXRQ, YPTHPC, SCCJBH, SCCJZW, CXBZ00) values
   (8, '0000000003', 1101, '板蓝根颗粒', '10g*20袋', '盒', 20, 1, 15.00, 13.50, 12.00, 12.00, 'B2401', '20270228', 4, 'SC001', '华北制药', 'Z');
 
--- A stock-in of the outpatient pharmacy from the store, entered.
+-- A stock-in of the outpatient pharmacy typed by hand from the store, entered: it names no delivery, so its
+-- confirmation is refused (what it brings in never left the store).
 insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, LYR000, YPQLDH, BZ0000) values
   ('0000000001', 401, 501, '01', '0', 1001, to_char(sysdate(), 'yyyymmdd'), '10:30:00', -1, null, null);
 insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, PFDJ00,

@@ -64,6 +64,7 @@ const Session kStranger402 {u"ward pharmacy 402, not named"_s, 1011, 402, false}
 const Session kStore501 {u"central store 501, not named"_s, 1021, 501, false};
 const Session kStoreOwn501 {u"central store 501"_s, 1021, 501, true};
 const Session kDepartment101 {u"department 101, not named"_s, 2011, 101, false};
+const Session kSender401 {u"outpatient pharmacy 401, the sender"_s, 1001, 401, false};
 
 // A routine that answers its outcome in flags (PZXCGBZ 1 done) rather than raising: a refusal raises here.
 QString Flagged(const QString& call)
@@ -81,6 +82,21 @@ QString WardReturn(int line, int number)
            " update YF_YZYPSQ set YPQLPC = %2 where CXPCID = %1 and CXBZ00 = '-' and QLZT00 = '0';"_s.arg(line)
                .arg(number);
 }
+
+// The entered stock-in the routine made from a source, numbered for the call; the source's side keeps the number.
+QString StockInNumbered(const QString& source, const QString& number)
+{
+    return u"do $$ declare n varchar; begin"
+           " select RKDH00 into strict n from YF_YPRKD0 where YPQLDH = '%1';"
+           " update YF_YPRKD0 set RKDH00 = '%2' where RKDH00 = n;"
+           " update YF_YPRKMX set RKDH00 = '%2' where RKDH00 = n;"
+           " update YK_YPQLD0 set RKDH00 = '%2' where RKDH00 = n; end $$;"_s.arg(source, number);
+}
+
+// The columns the confirmation of a stock-in reads of its header and its lines.
+const QStringList kStockIn {u"YFBMBH"_s, u"RKBMBH"_s, u"RKLXBH"_s, u"RKZT00"_s, u"YPQLDH"_s};
+const QStringList kStockInLine {u"RKDH00"_s, u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"GJDJ00"_s,
+    u"YKRKPC"_s, u"YPCKPC"_s, u"CXBZ00"_s};
 
 } // namespace
 
@@ -156,6 +172,25 @@ const std::vector<Routine>& Routines()
             " 0, 1001, '阿莫西林胶囊', '0.25g*24粒', '盒', 24, 20, 20, 1, 10, 10, 10, 12, 13);"_s,
             u"call SP_YF_YPTJ('PT00000001', 401, 1001)"_s, {kPharmacy401, kStranger402, kStore501},
             {{u"YK_YPTJ00"_s, u"YPTJPC = 'PT00000001'"_s}, {u"YK_YPTJMX"_s, u"YPTJPC = 'PT00000001'"_s}}},
+        // The receipt of 401's transfer of its loss 0000000001 (a box of 1001) to 402.
+        {u"SP_YF_YPRKD0_AUDIT_transfer"_s,
+            u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001';"_s
+                + Flagged(u"SP_YF_YPCKD0_AUDIT('0000000001', null, null, 1001, 401, 'N', f, t, x)"_s) + u";"_s
+                + StockInNumbered(u"0000000001"_s, u"TI00000001"_s),
+            Flagged(u"SP_YF_YPRKD0_AUDIT('TI00000001', null, null, 1011, 402, 'N', f, t, x)"_s),
+            {kPharmacy402, kSender401, kStore501},
+            {{u"YF_YPRKD0"_s, u"RKDH00 = 'TI00000001'"_s, kStockIn},
+                {u"YF_YPRKMX"_s, u"RKDH00 = 'TI00000001'"_s, kStockInLine},
+                {u"YF_YPCKD0"_s, u"CKDH00 = '0000000001'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000000001'"_s}}},
+        // The receipt of the store's delivery of 401's requisition 0000006601.
+        {u"SP_YF_YPRKD0_AUDIT_delivery"_s,
+            u"call SP_YF_YPSLRKQR('0000006601', 401, 1001, null);"_s
+                + StockInNumbered(u"0000006601"_s, u"DI00000001"_s),
+            Flagged(u"SP_YF_YPRKD0_AUDIT('DI00000001', null, null, 1001, 401, 'N', f, t, x)"_s),
+            {kPharmacy401, kStore501, kStranger402},
+            {{u"YF_YPRKD0"_s, u"RKDH00 = 'DI00000001'"_s, kStockIn},
+                {u"YF_YPRKMX"_s, u"RKDH00 = 'DI00000001'"_s, kStockInLine},
+                {u"YK_YPQLD0"_s, u"YPQLDH = '0000006601'"_s}, {u"YK_YPQLMX"_s, u"YPQLDH = '0000006601'"_s}}},
         {u"SP_YF_YPSLCKQR"_s, {}, Flagged(u"SP_YF_YPSLCKQR('0000009701', 7702, 1021, 1021, 501, 'N', f, t, x)"_s),
             {kStoreOwn501, kStranger401, kPharmacy402},
             {{u"YK_YPQLMX_TEMP"_s, u"YPQLDH = '0000009701'"_s}, {u"YK_YPQLD0"_s, u"YPQLDH = '0000009701'"_s},

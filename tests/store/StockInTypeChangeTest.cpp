@@ -165,6 +165,8 @@ TEST_F(StockInTypeChange, OnlyAConfirmedDocumentOfThePharmacyIsChanged)
 TEST_F(StockInTypeChange, TheChangeKeepsToTheStockInsOwnRowsAndItsBatches)
 {
     const QString no = u"0000000001"_s;
+    // From the supplier: typed by hand from the store it would book nothing.
+    testDb->Exec(u"update YF_YPRKD0 set RKBMBH = 9001 where RKDH00 = :N"_sql, {{u"N"_s, no}});
     ConfirmElsewhere(no);
     // The return names the dispensing line it brings back.
     testDb->Exec(u"call SP_YF_KCBD00(401, 1001, -24, null, 'MZFY', :N, 999000, 1001, 'test')"_sql, {{u"N"_s, no}});

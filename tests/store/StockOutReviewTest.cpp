@@ -230,6 +230,8 @@ TEST_F(StockOutReview, ModeTwoStampsOnlyTheStockOutsOwnLedgerRows)
 {
     const QString no = u"0000000001"_s;
     testDb->Exec(u"update YF_YPCKD0 set CKZT00 = '0', SFR000 = null where CKDH00 = :N"_sql, {{u"N"_s, no}});
+    // The stock-in of the same number, from the supplier: typed by hand from the store it would book nothing.
+    testDb->Exec(u"update YF_YPRKD0 set RKBMBH = 9001 where RKDH00 = :N"_sql, {{u"N"_s, no}});
     testDb->Exec(u"call SP_YF_YPRKD0_AUDIT(:N, null, null, 1001, 401, 'N', null, null, null)"_sql, {{u"N"_s, no}});
     TStockOutConfirmSettings settings;
     settings.OperatorNo = 1001;
