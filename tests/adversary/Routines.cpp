@@ -181,7 +181,9 @@ const std::vector<Routine>& Routines()
             {kPharmacy402, kSender401, kStore501},
             {{u"YF_YPRKD0"_s, u"RKDH00 = 'TI00000001'"_s, kStockIn},
                 {u"YF_YPRKMX"_s, u"RKDH00 = 'TI00000001'"_s, kStockInLine},
-                {u"YF_YPCKD0"_s, u"CKDH00 = '0000000001'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000000001'"_s}}},
+                {u"YF_YPCKD0"_s, u"CKDH00 = '0000000001'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000000001'"_s}},
+            // The sender's side is a confirmed stock-out, held whole: its writes are refused, so fewer cases book.
+            {}, {}, 15},
         // The receipt of the store's delivery of 401's requisition 0000006601.
         {u"SP_YF_YPRKD0_AUDIT_delivery"_s,
             u"call SP_YF_YPSLRKQR('0000006601', 401, 1001, null);"_s
