@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "PasswordForms.h"
 #include "SessionSignIn.h"
+#include "TableSnapshot.h"
 #include "TestDatabase.h"
 #include "UserMessage.h"
 
@@ -49,19 +50,10 @@ protected:
     // The documents a booking moves and the stock, batches and ledger it moves.
     QString Books() const
     {
-        return db->Scalar("select md5(string_agg(t, '|' order by t)) from ("
-                          " select 'YF_YPCKD0' || r::text t from YF_YPCKD0 r"
-                          " union all select 'YF_YPCKMX' || r::text from YF_YPCKMX r"
-                          " union all select 'YF_YPRKD0' || r::text from YF_YPRKD0 r"
-                          " union all select 'YF_YPRKMX' || r::text from YF_YPRKMX r"
-                          " union all select 'YF_YPKCXX' || r::text from YF_YPKCXX r"
-                          " union all select 'YF_PCKCMX' || r::text from YF_PCKCMX r"
-                          " union all select 'YF_YPMXZ0' || r::text from YF_YPMXZ0 r"
-                          " union all select 'YF_DJPCMX' || r::text from YF_DJPCMX r"
-                          " union all select 'YF_KSJY00' || r::text from YF_KSJY00 r"
-                          " union all select 'YF_KSJYMX' || r::text from YF_KSJYMX r"
-                          " union all select 'YK_YPTJ00' || r::text from YK_YPTJ00 r"
-                          " union all select 'YK_YPTJMX' || r::text from YK_YPTJMX r) a"_sql);
+        return Snapshot(*db,
+            {{u"YF_YPCKD0"_sql}, {u"YF_YPCKMX"_sql}, {u"YF_YPRKD0"_sql}, {u"YF_YPRKMX"_sql}, {u"YF_YPKCXX"_sql},
+                {u"YF_PCKCMX"_sql}, {u"YF_YPMXZ0"_sql}, {u"YF_DJPCMX"_sql}, {u"YF_KSJY00"_sql}, {u"YF_KSJYMX"_sql},
+                {u"YK_YPTJ00"_sql}, {u"YK_YPTJMX"_sql}});
     }
 
     // The statement on the module's connection, committed: "" when it went through, else its user text.

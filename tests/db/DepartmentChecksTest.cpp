@@ -5,6 +5,7 @@
 
 #include "Database.h"
 #include "QtPrinters.h"
+#include "TableSnapshot.h"
 #include "TestDatabase.h"
 #include "UserMessage.h"
 
@@ -31,45 +32,15 @@ protected:
     // charges and balances.
     static QString Books()
     {
-        return db->Scalar(
-            "select md5(string_agg(t, '|' order by t)) from ("
-            " select 'YF_YPRKD0' || r::text t from YF_YPRKD0 r union all select 'YF_YPRKMX' || r::text from YF_YPRKMX r"
-            " union all select 'YF_YPCKD0' || r::text from YF_YPCKD0 r"
-            " union all select 'YF_YPCKMX' || r::text from YF_YPCKMX r"
-            " union all select 'YF_YPPD00' || r::text from YF_YPPD00 r"
-            " union all select 'YF_YPPDMX' || r::text from YF_YPPDMX r"
-            " union all select 'YF_PDKCMX' || r::text from YF_PDKCMX r"
-            " union all select 'YF_YPPDMX_TEMP' || r::text from YF_YPPDMX_TEMP r"
-            " union all select 'YK_YPQLD0' || r::text from YK_YPQLD0 r"
-            " union all select 'YK_YPQLMX' || r::text from YK_YPQLMX r"
-            " union all select 'YK_YPRKD0' || r::text from YK_YPRKD0 r"
-            " union all select 'YK_YPTJ00' || r::text from YK_YPTJ00 r"
-            " union all select 'YK_YPTJMX' || r::text from YK_YPTJMX r"
-            " union all select 'YF_MZCF00' || r::text from YF_MZCF00 r"
-            " union all select 'YF_MZCFMX' || r::text from YF_MZCFMX r"
-            " union all select 'YF_ZYCF00' || r::text from YF_ZYCF00 r"
-            " union all select 'YF_ZYCFMX' || r::text from YF_ZYCFMX r"
-            " union all select 'YF_YZYPSQ' || r::text from YF_YZYPSQ r"
-            " union all select 'YF_KSJY00' || r::text from YF_KSJY00 r"
-            " union all select 'YF_KSJYMX' || r::text from YF_KSJYMX r"
-            " union all select 'YF_KSJYHZ' || r::text from YF_KSJYHZ r"
-            " union all select 'YF_WBCFB0' || r::text from YF_WBCFB0 r"
-            " union all select 'YF_JYXXB0' || r::text from YF_JYXXB0 r"
-            " union all select 'YF_YPKCXX' || r::text from YF_YPKCXX r"
-            " union all select 'YF_PCKCMX' || r::text from YF_PCKCMX r"
-            " union all select 'YK_YPKCXX' || r::text from YK_YPKCXX r"
-            " union all select 'YK_PCKCMX' || r::text from YK_PCKCMX r"
-            " union all select 'YF_YPMXZ0' || r::text from YF_YPMXZ0 r"
-            " union all select 'YK_YPMXZ0' || r::text from YK_YPMXZ0 r"
-            " union all select 'YF_DJPCMX' || r::text from YF_DJPCMX r"
-            " union all select 'BM_YD0000' || r::text from BM_YD0000 r"
-            " union all select 'SF_BRZHXX' || r::text from SF_BRZHXX r"
-            " union all select 'SF_FYMX00' || r::text from SF_FYMX00 r"
-            " union all select 'SF_BRFY00' || r::text from SF_BRFY00 r"
-            " union all select 'SF_DJZFFS' || r::text from SF_DJZFFS r"
-            " union all select 'ZY_BRZHXX' || r::text from ZY_BRZHXX r"
-            " union all select 'ZY_FYMX00' || r::text from ZY_FYMX00 r"
-            " union all select 'BM_BMBM00' || r::text from BM_BMBM00 r) a"_sql);
+        return Snapshot(*db,
+            {{u"YF_YPRKD0"_sql}, {u"YF_YPRKMX"_sql}, {u"YF_YPCKD0"_sql}, {u"YF_YPCKMX"_sql}, {u"YF_YPPD00"_sql},
+                {u"YF_YPPDMX"_sql}, {u"YF_PDKCMX"_sql}, {u"YF_YPPDMX_TEMP"_sql}, {u"YK_YPQLD0"_sql}, {u"YK_YPQLMX"_sql},
+                {u"YK_YPRKD0"_sql}, {u"YK_YPTJ00"_sql}, {u"YK_YPTJMX"_sql}, {u"YF_MZCF00"_sql}, {u"YF_MZCFMX"_sql},
+                {u"YF_ZYCF00"_sql}, {u"YF_ZYCFMX"_sql}, {u"YF_YZYPSQ"_sql}, {u"YF_KSJY00"_sql}, {u"YF_KSJYMX"_sql},
+                {u"YF_KSJYHZ"_sql}, {u"YF_WBCFB0"_sql}, {u"YF_JYXXB0"_sql}, {u"YF_YPKCXX"_sql}, {u"YF_PCKCMX"_sql},
+                {u"YK_YPKCXX"_sql}, {u"YK_PCKCMX"_sql}, {u"YF_YPMXZ0"_sql}, {u"YK_YPMXZ0"_sql}, {u"YF_DJPCMX"_sql},
+                {u"BM_YD0000"_sql}, {u"SF_BRZHXX"_sql}, {u"SF_FYMX00"_sql}, {u"SF_BRFY00"_sql}, {u"SF_DJZFFS"_sql},
+                {u"ZY_BRZHXX"_sql}, {u"ZY_FYMX00"_sql}, {u"BM_BMBM00"_sql}});
     }
 
     // Runs the procedure (or, without one, the statement) on the module's connection and commits what it

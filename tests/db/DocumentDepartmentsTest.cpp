@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "Refusal.h"
 #include "SessionSignIn.h"
+#include "TableSnapshot.h"
 #include "TestDatabase.h"
 
 #include <QSet>
@@ -71,18 +72,10 @@ QStringList PrimaryKey(const QString& table)
 // The stock, batches and ledgers of stores and pharmacies, and the documents a booking makes.
 QString Books()
 {
-    return depDb->Scalar(u"select md5(string_agg(t, '|' order by t)) from ("
-                         " select 'YK_PCKCMX' || r::text t from YK_PCKCMX r"
-                         " union all select 'YK_YPKCXX' || r::text from YK_YPKCXX r"
-                         " union all select 'YK_YPMXZ0' || r::text from YK_YPMXZ0 r"
-                         " union all select 'YF_PCKCMX' || r::text from YF_PCKCMX r"
-                         " union all select 'YF_YPKCXX' || r::text from YF_YPKCXX r"
-                         " union all select 'YF_YPCKD0' || r::text from YF_YPCKD0 r"
-                         " union all select 'YF_YPCKMX' || r::text from YF_YPCKMX r"
-                         " union all select 'YF_YPRKD0' || r::text from YF_YPRKD0 r"
-                         " union all select 'YF_YPRKMX' || r::text from YF_YPRKMX r"
-                         " union all select 'YK_YPQLD0' || r::text from YK_YPQLD0 r"
-                         " union all select 'YK_YPQLMX' || r::text from YK_YPQLMX r) s"_sql);
+    return Snapshot(*depDb,
+        {{u"YK_PCKCMX"_sql}, {u"YK_YPKCXX"_sql}, {u"YK_YPMXZ0"_sql}, {u"YF_PCKCMX"_sql}, {u"YF_YPKCXX"_sql},
+            {u"YF_YPCKD0"_sql}, {u"YF_YPCKMX"_sql}, {u"YF_YPRKD0"_sql}, {u"YF_YPRKMX"_sql}, {u"YK_YPQLD0"_sql},
+            {u"YK_YPQLMX"_sql}});
 }
 
 class DocumentDepartments : public ::testing::Test
@@ -492,10 +485,7 @@ TEST_F(DocumentDepartments, EachDocumentIsWrittenOnlyFromItsDepartments)
         ASSERT_NE(other, 0) << t.tab.toStdString();
         cases.append({t, pk, key, row, own, other, depDb->Scalar(u"select "_sql + held + from, keyed) == u"t"_s});
     }
-    const auto contents = [](const Case& c) {
-        return depDb->Scalar(
-            u"select md5(string_agg(r::text, '|' order by r::text)) from "_sql + Name(c.t.tab) + u" r"_sql);
-    };
+    const auto contents = [](const Case& c) { return Snapshot(*depDb, {{Name(c.t.tab)}}); };
 
     for (const Case& c : cases) {
         SCOPED_TRACE(QString(c.t.tab + u' ' + c.key + u" of "_s + QString::number(c.own)).toStdString());

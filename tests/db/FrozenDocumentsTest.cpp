@@ -6,6 +6,7 @@
 
 #include "Database.h"
 #include "Refusal.h"
+#include "TableSnapshot.h"
 #include "TestDatabase.h"
 
 #include <QSet>
@@ -155,11 +156,10 @@ QString Books()
     for (const LineTable& l : Lines())
         tables << l.tab;
     tables.removeDuplicates();
-    QList<Sql> parts;
+    QList<SnapshotTable> parts;
     for (const QString& t : tables)
-        parts << u"select '"_sql + Name(t) + u"' || r::text t from "_sql + Name(t) + u" r"_sql;
-    return frozenDb->Scalar(
-        u"select md5(string_agg(t, '|' order by t)) from ("_sql + Sql::Join(parts, u" union all "_sql) + u") s"_sql);
+        parts << SnapshotTable {Name(t)};
+    return Snapshot(*frozenDb, parts);
 }
 
 class FrozenDocuments : public ::testing::Test

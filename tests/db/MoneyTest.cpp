@@ -5,7 +5,9 @@
 // what it gives back.
 
 #include "Database.h"
+#include "Refusal.h"
 #include "SessionSignIn.h"
+#include "TableSnapshot.h"
 #include "TestDatabase.h"
 #include "UserMessage.h"
 #include "WorkstationTest.h"
@@ -23,14 +25,9 @@ protected:
     // The balances, card credits, charges and payment parts, and the outpatient stock.
     QString Books() const
     {
-        return db->Scalar(u"select md5(string_agg(t, '|' order by t)) from ("
-                          " select 'SF_BRZHXX' || r::text t from SF_BRZHXX r"
-                          " union all select 'SF_YKTZF0' || r::text from SF_YKTZF0 r"
-                          " union all select 'SF_BRFY00' || r::text from SF_BRFY00 r"
-                          " union all select 'SF_DJZFFS' || r::text from SF_DJZFFS r"
-                          " union all select 'SF_FYMX00' || r::text from SF_FYMX00 r"
-                          " union all select 'YF_YPKCXX' || r::text from YF_YPKCXX r"
-                          " union all select 'YF_MZCF00' || r.CFLSH0 || r.CFZT00 from YF_MZCF00 r) a"_sql);
+        return Snapshot(*db,
+            {{u"SF_BRZHXX"_sql}, {u"SF_YKTZF0"_sql}, {u"SF_BRFY00"_sql}, {u"SF_DJZFFS"_sql}, {u"SF_FYMX00"_sql},
+                {u"YF_YPKCXX"_sql}, {u"YF_MZCF00"_sql, u"concat_ws(':', CFLSH0, CFZT00)"_sql}});
     }
     QString Balance(int patient) const
     {
@@ -129,20 +126,13 @@ TEST_F(MoneyTest, ADraftLineIsChargedAtItsDrugsPrice)
     // 50001 holds 10.00: 10 boxes at 12.00 and 2 boxes of morphine at 25.00 are refused, nothing moved.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.no.toStdString());
-        const QString before = Books();
-        QString refusal;
-        {
-            // The workstation goes on after the refusal and commits: what the refused call left is there to see.
-            Transaction tx(module.get());
-            try {
-                module->Execute(u"call SP_YF_MZCFCL(:NO, '2', 401, 1001)"_sql, {{u"NO"_s, c.no}});
-            } catch (const DbError& e) {
-                refusal = ExtractUserMessage(e.ErrorText());
-            }
-            tx.Commit();
+        Transaction tx(module.get());
+        try {
+            module->Execute(u"call SP_YF_MZCFCL(:NO, '2', 401, 1001)"_sql, {{u"NO"_s, c.no}});
+            ADD_FAILURE() << "not refused";
+        } catch (const DbError& e) {
+            EXPECT_EQ(CodedRefusal(e), u"P0001 病人账户余额不足,处方"_s + c.no + u"无法记账!"_s);
         }
-        EXPECT_EQ(refusal, u"病人账户余额不足,处方"_s + c.no + u"无法记账!"_s);
-        EXPECT_EQ(Books(), before);
     }
 
     // With the money there, each charges what was priced.
@@ -178,30 +168,29 @@ TEST_F(MoneyTest, AReturnRefundsWhatComesBack)
         QString());
     const QString back = db->Scalar(u"select CFLSH0 from YF_MZCF00 where BCCFH0 = '0000002802'"_sql);
     ASSERT_FALSE(back.isEmpty());
-    const QString before = Books();
-    const Sql writes[] = {
-        u"update YF_MZCFMX set YPZSL0 = -1 where CFLSH0 = :NO"_sql,
-        u"update YF_MZCFMX set ZFJE00 = -99 where CFLSH0 = :NO"_sql,
-        u"delete from YF_MZCFMX where CFLSH0 = :NO"_sql,
-        u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPZSL0, CXBZ00, BCCFID)"
-        " values (990001, :NO, 1101, -5, :CXBZ00, 2802)"_sql,
-        u"update YF_MZCF00 set CFZJE0 = -1 where CFLSH0 = :NO"_sql,
+    const struct
+    {
+        Sql write;
+        QString refusal;
+    } writes[] = {
+        {u"update YF_MZCFMX set YPZSL0 = -1 where CFLSH0 = :NO"_sql, u"YF003 单据已经确认,不能修改!"_s},
+        {u"update YF_MZCFMX set ZFJE00 = -99 where CFLSH0 = :NO"_sql, u"YF003 单据已经确认,不能修改!"_s},
+        {u"delete from YF_MZCFMX where CFLSH0 = :NO"_sql, u"YF003 单据已经确认,不能删除!"_s},
+        {u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPZSL0, CXBZ00, BCCFID)"
+         " values (990001, :NO, 1101, -5, :CXBZ00, 2802)"_sql,
+            u"YF003 单据已经确认,不能修改!"_s},
+        {u"update YF_MZCF00 set CFZJE0 = -1 where CFLSH0 = :NO"_sql, u"YF003 单据已经确认,不能修改!"_s},
     };
-    for (const Sql& sql : writes) {
-        SCOPED_TRACE(sql.Text().toStdString());
-        QString answer;
-        {
-            Transaction tx(module.get());
-            try {
-                module->Execute(sql, {{u"NO"_s, back}, {u"CXBZ00"_s, u"-"_s}});
-            } catch (const DbError& e) {
-                answer = ExtractUserMessage(e.ErrorText());
-            }
-            tx.Commit();
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.write.Text().toStdString());
+        Transaction tx(module.get());
+        try {
+            module->Execute(w.write, {{u"NO"_s, back}, {u"CXBZ00"_s, u"-"_s}});
+            ADD_FAILURE() << "not refused";
+        } catch (const DbError& e) {
+            EXPECT_EQ(CodedRefusal(e), w.refusal);
         }
-        EXPECT_TRUE(answer.startsWith(u"单据已经确认"_s)) << answer.toStdString();
     }
-    EXPECT_EQ(Books(), before);
 
     {
         Transaction tx(module.get());

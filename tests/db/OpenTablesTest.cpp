@@ -4,6 +4,7 @@
 // workstation's tick list of a partial collection is its session's alone. The roads that write them still do.
 
 #include "Database.h"
+#include "Refusal.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,9 @@ protected:
         return station;
     }
 
-    // Runs one statement on the station and commits it: "" when it ran (the rows it wrote in `rows`), else the
-    // server's message.
-    static QString Tried(Database& station, const Sql& sql, const QVariantMap& values = {}, int* rows = nullptr)
+    // Runs one statement on the station and commits it: "" when it ran (the rows it wrote in `rows`), else its
+    // refusal (CodedRefusal).
+    static QString Committed(Database& station, const Sql& sql, const QVariantMap& values = {}, int* rows = nullptr)
     {
         try {
             Transaction tx(&station);
@@ -50,7 +51,7 @@ protected:
             tx.Commit();
             return {};
         } catch (const DbError& e) {
-            return e.Message().isEmpty() ? u"refused"_s : e.Message();
+            return CodedRefusal(e);
         }
     }
 
@@ -71,7 +72,8 @@ TEST_F(OpenTables, TheInsuranceSharesAreWrittenByNoWorkstation)
     const std::unique_ptr<Database> pharmacy = Station(1001, 401);
     for (Database* station : {stranger.get(), pharmacy.get()}) {
         for (const Sql& attack : attacks)
-            EXPECT_FALSE(Tried(*station, attack).isEmpty()) << attack.Text().toStdString();
+            EXPECT_EQ(Committed(*station, attack), u"42501 permission denied for table yf_ypyblb"_s)
+                << attack.Text().toStdString();
     }
     EXPECT_EQ(Rows(shares), before);
 
@@ -82,7 +84,7 @@ TEST_F(OpenTables, TheInsuranceSharesAreWrittenByNoWorkstation)
         QString priced;
     } cases[] = {{"0.2", u"0.2"_s}, {"0.01", u"1"_s}};
     for (const auto& c : cases) {
-        EXPECT_EQ(Tried(*pharmacy, u"update YF_MZCFMX set ZFBL00 = cast(:Z as numeric) where CFID00 = 4902"_sql,
+        EXPECT_EQ(Committed(*pharmacy, u"update YF_MZCFMX set ZFBL00 = cast(:Z as numeric) where CFID00 = 4902"_sql,
                       {{u"Z"_s, QString::fromLatin1(c.share)}}),
             QString());
         EXPECT_EQ(Rows(u"select ZFBL00::text from YF_MZCFMX where CFID00 = 4902"_sql), c.priced) << c.share;
@@ -104,7 +106,8 @@ TEST_F(OpenTables, TheInpatientFeeLinesAreTheRoutinesOwn)
     const std::unique_ptr<Database> ward = Station(3001, 301);
     for (Database* station : {stranger.get(), ward.get()}) {
         for (const Sql& attack : attacks)
-            EXPECT_FALSE(Tried(*station, attack).isEmpty()) << attack.Text().toStdString();
+            EXPECT_EQ(Committed(*station, attack), u"42501 permission denied for table zy_fymx00"_s)
+                << attack.Text().toStdString();
     }
     EXPECT_EQ(Rows(lines), before);
 }
@@ -133,7 +136,8 @@ TEST_F(OpenTables, AReturnsCardRefundRecordIsWrittenByItsRoutinesOnly)
             u"insert into YF_MZTYTF (CFLSH0, DJH000, YKTID0, BRID00, JE0000, ZT0000)"
             " values ('0000005552', 'SF0000555201', 'YKT50002', 50002, 999, '2')"_sql}};
     for (const auto& a : attacks)
-        EXPECT_FALSE(Tried(*a.station, a.attack).isEmpty()) << a.attack.Text().toStdString();
+        EXPECT_EQ(Committed(*a.station, a.attack), u"42501 permission denied for table yf_mztytf"_s)
+            << a.attack.Text().toStdString();
     EXPECT_EQ(Rows(record), before);
 
     // The cancel of the completed return whose card was refunded is refused; the return stays completed.
@@ -167,9 +171,10 @@ TEST_F(OpenTables, AReturnsCardRefundRecordIsWrittenByItsRoutinesOnly)
     const Sql ofTheReturn = u"select coalesce(string_agg(DJH000 || ':' || YKTID0 || ':' || JE0000 || ':' || ZT0000,"
                             " ','), '') from YF_MZTYTF where CFLSH0 = '0000005552'"_sql;
     // Another pharmacy's session, naming the return's pharmacy or its own, writes nothing.
-    EXPECT_TRUE(Tried(*other, u"select yf_return_refund_ask('0000005552', 1011, 402) from dual"_sql)
+    EXPECT_TRUE(Committed(*other, u"select yf_return_refund_ask('0000005552', 1011, 402) from dual"_sql)
                     .contains(u"不属于本药房"_s));
-    EXPECT_FALSE(Tried(*other, u"select yf_return_refund_ask('0000005552', 1001, 401) from dual"_sql).isEmpty());
+    EXPECT_EQ(Committed(*other, u"select yf_return_refund_ask('0000005552', 1001, 401) from dual"_sql),
+        u"P0001 操作员1001不属于本药房,不能登记一卡通退费!"_s);
     EXPECT_EQ(Rows(ofTheReturn), QString());
     {
         Transaction tx(pharmacy.get());
@@ -182,19 +187,20 @@ TEST_F(OpenTables, AReturnsCardRefundRecordIsWrittenByItsRoutinesOnly)
         EXPECT_EQ(ask(*pharmacy), u"N"_s);
         tx.Commit();
     }
-    EXPECT_EQ(Tried(*pharmacy, mark, {{u"Z"_s, u"1"_s}}), QString());
-    EXPECT_FALSE(Tried(*pharmacy, mark, {{u"Z"_s, u"2"_s}}).isEmpty());
-    EXPECT_FALSE(Tried(*pharmacy, mark, {{u"Z"_s, u"0"_s}}).isEmpty());
-    EXPECT_EQ(Tried(*pharmacy, forget), QString());
+    EXPECT_EQ(Committed(*pharmacy, mark, {{u"Z"_s, u"1"_s}}), QString());
+    EXPECT_EQ(
+        Committed(*pharmacy, mark, {{u"Z"_s, u"2"_s}}), u"P0001 退药处方0000005552的一卡通退费已经办理,不能修改!"_s);
+    EXPECT_EQ(Committed(*pharmacy, mark, {{u"Z"_s, u"0"_s}}), u"P0001 一卡通退费状态0不正确!"_s);
+    EXPECT_EQ(Committed(*pharmacy, forget), QString());
     EXPECT_EQ(Rows(ofTheReturn), u"SF0000555201:YKT50002:20.00:1"_s);
     // A part still asked goes; from another pharmacy it stays.
     openDb->Exec(u"update YF_MZTYTF set ZT0000 = '0' where CFLSH0 = '0000005552'"_sql);
-    EXPECT_FALSE(Tried(*other,
-        u"select yf_return_refund_forget('0000005552', 'SF0000555201', 'YKT50002', 1011, 402)"
-        " from dual"_sql)
-                     .isEmpty());
+    EXPECT_EQ(Committed(*other,
+                  u"select yf_return_refund_forget('0000005552', 'SF0000555201', 'YKT50002', 1011, 402)"
+                  " from dual"_sql),
+        u"P0001 退药处方0000005552不属于本药房,不能登记一卡通退费!"_s);
     EXPECT_EQ(Rows(ofTheReturn), u"SF0000555201:YKT50002:20.00:0"_s);
-    EXPECT_EQ(Tried(*pharmacy, forget), QString());
+    EXPECT_EQ(Committed(*pharmacy, forget), QString());
     EXPECT_EQ(Rows(ofTheReturn), QString());
 }
 
@@ -207,24 +213,25 @@ TEST_F(OpenTables, ATickListOfAPartialCollectionIsItsSessions)
     const std::unique_ptr<Database> other = Station(1001, 401);
     const std::unique_ptr<Database> pharmacy = Station(1001, 401);
     const Sql tick = u"insert into YF_KSCFLY_TEMP (SYSID0, YPNM00) values (777, :YP)"_sql;
-    EXPECT_FALSE(Tried(*stranger, tick, {{u"YP"_s, 1001}}).isEmpty());
+    EXPECT_EQ(Committed(*stranger, tick, {{u"YP"_s, 1001}}),
+        u"42501 new row violates row-level security policy for table \"yf_kscfly_temp\""_s);
     // Another workstation's session ticks 1001 under the same process number; a row that names the pharmacy's
     // session is the writer's all the same.
-    EXPECT_EQ(Tried(*other, tick, {{u"YP"_s, 1001}}), QString());
-    EXPECT_EQ(Tried(*other,
+    EXPECT_EQ(Committed(*other, tick, {{u"YP"_s, 1001}}), QString());
+    EXPECT_EQ(Committed(*other,
                   u"insert into YF_KSCFLY_TEMP (SESSPID, SESSSTART, SYSID0, YPNM00) select a.pid,"
                   " extract(epoch from a.backend_start), 777, 1001 from pg_stat_get_activity(:PID) a"_sql,
                   {{u"PID"_s, pharmacy->BackendPid()}}),
         QString());
-    EXPECT_EQ(Tried(*pharmacy, tick, {{u"YP"_s, 1101}}), QString());
+    EXPECT_EQ(Committed(*pharmacy, tick, {{u"YP"_s, 1101}}), QString());
 
     int rows = -1;
     EXPECT_EQ(
-        Tried(*pharmacy, u"update YF_KSCFLY_TEMP set YPNM00 = 1101 where YPNM00 = 1001"_sql, {}, &rows), QString());
+        Committed(*pharmacy, u"update YF_KSCFLY_TEMP set YPNM00 = 1101 where YPNM00 = 1001"_sql, {}, &rows), QString());
     EXPECT_EQ(rows, 0);
-    EXPECT_EQ(Tried(*pharmacy, u"delete from YF_KSCFLY_TEMP where YPNM00 = 1001"_sql, {}, &rows), QString());
+    EXPECT_EQ(Committed(*pharmacy, u"delete from YF_KSCFLY_TEMP where YPNM00 = 1001"_sql, {}, &rows), QString());
     EXPECT_EQ(rows, 0);
-    EXPECT_EQ(Tried(*stranger, u"delete from YF_KSCFLY_TEMP"_sql, {}, &rows), QString());
+    EXPECT_EQ(Committed(*stranger, u"delete from YF_KSCFLY_TEMP"_sql, {}, &rows), QString());
     EXPECT_EQ(rows, 0);
     {
         Query seen(u"select string_agg(YPNM00::text, ',' order by YPNM00) L from YF_KSCFLY_TEMP"_sql, pharmacy.get());
@@ -295,12 +302,12 @@ TEST_F(OpenTables, TheRegistersAWorkstationKeepsUpChangeInTheirColumnsOnly)
     for (const auto& c : cases) {
         const QString before = Rows(c.row);
         for (const Sql& write : c.refused) {
-            const QString refusal = Tried(*c.station, write);
+            const QString refusal = Committed(*c.station, write);
             EXPECT_TRUE(refusal.contains(u"不能"_s)) << c.table << ": " << refusal.toStdString();
         }
         EXPECT_EQ(Rows(c.row), before) << c.table;
         int rows = 0;
-        EXPECT_EQ(Tried(*c.station, c.kept, {}, &rows), QString()) << c.table;
+        EXPECT_EQ(Committed(*c.station, c.kept, {}, &rows), QString()) << c.table;
         EXPECT_EQ(rows, 1) << c.table;
     }
 }
@@ -332,13 +339,13 @@ TEST_F(OpenTables, AUnitDoseRunRecordNamesOnlyThePatientsLinesAndTheRunsSheet)
 
     // The record names a booked stock-out of the ward as its sheet, and a line of another stay (70002).
     for (const int line : {1, 3})
-        EXPECT_EQ(Tried(*pharmacy, record, {{u"S"_s, u"0000008901"_s}, {u"Q"_s, line}}), QString());
+        EXPECT_EQ(Committed(*pharmacy, record, {{u"S"_s, u"0000008901"_s}, {u"Q"_s, line}}), QString());
     EXPECT_TRUE(dispense().startsWith(u"0:"_s));
     EXPECT_EQ(Rows(booked), bookedBefore);
     EXPECT_EQ(Rows(lines), u"1:1:-,3:1:-"_s);
 
     // With a sheet number of its own the patient's line is dispensed; the other stay's line stays open.
-    EXPECT_EQ(Tried(*pharmacy, u"update YF_ZYFYJL set CKDH00 = '9900000001' where ID0000 = 990001"_sql), QString());
+    EXPECT_EQ(Committed(*pharmacy, u"update YF_ZYFYJL set CKDH00 = '9900000001' where ID0000 = 990001"_sql), QString());
     EXPECT_EQ(dispense(), u"1:"_s);
     EXPECT_EQ(Rows(lines), u"1:2:9900000001,3:1:-"_s);
     EXPECT_EQ(Rows(booked), bookedBefore);
@@ -363,7 +370,7 @@ TEST_F(OpenTables, TheRegistersABookingReadsTakeNoPlainWrite)
             u"update "_sql + table + u" set "_sql + first + u" = "_sql + first, u"delete from "_sql + table};
         for (Database* station : {stranger.get(), pharmacy.get()}) {
             for (const Sql& write : writes)
-                EXPECT_TRUE(Tried(*station, write).contains(u"permission denied"_s)) << write.Text().toStdString();
+                EXPECT_TRUE(Committed(*station, write).contains(u"permission denied"_s)) << write.Text().toStdString();
         }
     }
 }

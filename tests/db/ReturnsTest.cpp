@@ -7,6 +7,7 @@
 
 #include "Database.h"
 #include "SessionSignIn.h"
+#include "TableSnapshot.h"
 #include "TestDatabase.h"
 #include "UserMessage.h"
 #include "WorkstationTest.h"
@@ -26,7 +27,8 @@ const QString kSettledByHand = u"借药单的归还状态只能由归还操作�
 class ReturnsTest : public WorkstationTest
 {
 protected:
-    QString Run(const Sql& sql, const QVariantMap& values = {}) { return RunAll({{sql, values}}); }
+    // One statement as RunAll runs it.
+    QString RunOne(const Sql& sql, const QVariantMap& values = {}) { return RunAll({{sql, values}}); }
 
     // Calls the routine on the workstation and commits: the parameter `answer` as it comes back, or the refusal.
     QString Call(const QString& name, const QVariantMap& values, const QString& answer = {})
@@ -49,7 +51,7 @@ protected:
     // the return rows' batch number, or the refusal of the order (a refused quantity fails the test).
     QString OrderWardReturn(int row, int quantity, const QString& reason)
     {
-        const QString refused = Run(
+        const QString refused = RunOne(
             u"update YF_YZYPSQ set BCCXSL = :QTY where YPQLPC = :ROW"_sql, {{u"QTY"_s, quantity}, {u"ROW"_s, row}});
         if (!refused.isEmpty()) {
             ADD_FAILURE() << "the quantity to return was refused: " << refused.toStdString();
@@ -65,18 +67,13 @@ protected:
     // rows' states and the borrowing slips.
     QString Books() const
     {
-        return db->Scalar(u"select md5(string_agg(t, '|' order by t)) from ("
-                          " select 'YF_YPKCXX' || r::text t from YF_YPKCXX r"
-                          " union all select 'YF_PCKCMX' || r::text from YF_PCKCMX r"
-                          " union all select 'YF_YPMXZ0' || r::text from YF_YPMXZ0 r"
-                          " union all select 'ZY_BRZHXX' || r::text from ZY_BRZHXX r"
-                          " union all select 'ZY_FYMX00' || r::text from ZY_FYMX00 r"
-                          " union all select 'YF_YZYPSQ' || r.YPQLPC || r.QLZT00 || nvl(r.ZCXSL0, 0) from YF_YZYPSQ r"
-                          " union all select 'YF_ZYCFMX' || r.CFID00 || nvl(r.ZCXSL0, 0) from YF_ZYCFMX r"
-                          " union all select 'YF_MZCFMX' || r.CFID00 || nvl(r.ZCXSL0, 0) from YF_MZCFMX r"
-                          " union all select 'YF_YPCKD0' || r.CKDH00 || r.CKZT00 || nvl(r.JYSFGH, 'N')"
-                          "   || nvl(r.KSHYDH, '') from YF_YPCKD0 r"
-                          " union all select 'YF_YPRKD0' || r.RKDH00 || r.RKZT00 from YF_YPRKD0 r) a"_sql);
+        return Snapshot(*db,
+            {{u"YF_YPKCXX"_sql}, {u"YF_PCKCMX"_sql}, {u"YF_YPMXZ0"_sql}, {u"ZY_BRZHXX"_sql}, {u"ZY_FYMX00"_sql},
+                {u"YF_YZYPSQ"_sql, u"concat_ws(':', YPQLPC, QLZT00, nvl(ZCXSL0, 0))"_sql},
+                {u"YF_ZYCFMX"_sql, u"concat_ws(':', CFID00, nvl(ZCXSL0, 0))"_sql},
+                {u"YF_MZCFMX"_sql, u"concat_ws(':', CFID00, nvl(ZCXSL0, 0))"_sql},
+                {u"YF_YPCKD0"_sql, u"concat_ws(':', CKDH00, CKZT00, nvl(JYSFGH, 'N'), KSHYDH)"_sql},
+                {u"YF_YPRKD0"_sql, u"concat_ws(':', RKDH00, RKZT00)"_sql}});
     }
     QString Stock(int pharmacy, int drug) const
     {
@@ -143,7 +140,7 @@ TEST_F(ReturnsTest, AWardReturnRowIsWrittenOnlyAgainstWhatItsLineHandedOut)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SignIn(c.badge, c.dept);
-        EXPECT_EQ(Run(kWardReturnRow, c.row.Values()), c.refusal);
+        EXPECT_EQ(RunOne(kWardReturnRow, c.row.Values()), c.refusal);
     }
 
     // A waiting request changed by hand is held to its source the same way.
@@ -155,7 +152,7 @@ TEST_F(ReturnsTest, AWardReturnRowIsWrittenOnlyAgainstWhatItsLineHandedOut)
     };
     for (const auto& [sql, refusal] : changes) {
         SCOPED_TRACE(sql.Text().toStdString());
-        EXPECT_EQ(Run(sql), refusal);
+        EXPECT_EQ(RunOne(sql), refusal);
     }
     EXPECT_EQ(Books(), before);
 }
@@ -205,7 +202,7 @@ TEST_F(ReturnsTest, AWardReturnIsBookedOnlyAgainstItsSourceAtItsPrice)
     const QString ordered = OrderWardReturn(9201, 4, u"病人出院"_s);
     ASSERT_FALSE(ordered.isEmpty());
     SignIn(u"HS01"_s, 301);
-    ASSERT_EQ(Run(kWardReturnRow, WardRow {990310, 70001, 1001, -3, 1, 0.5, -100, 9201}.Values()), QString());
+    ASSERT_EQ(RunOne(kWardReturnRow, WardRow {990310, 70001, 1001, -3, 1, 0.5, -100, 9201}.Values()), QString());
     SignIn(u"ZY01"_s, 402);
     EXPECT_EQ(Call(u"SP_YF_ZYBRTY_JP"_s,
                   {{u"PYPQLPC"_s, QString(ordered + u",990310"_s)}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402},
@@ -276,7 +273,7 @@ TEST_F(ReturnsTest, ARequestIsDispensedOnlyByTheRoutines)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SignIn(c.badge, c.dept);
-        EXPECT_EQ(Run(c.sql), c.refusal);
+        EXPECT_EQ(RunOne(c.sql), c.refusal);
     }
 
     // Moved to dispensed and back in one statement list, the request is still no source for a return.
@@ -287,11 +284,11 @@ TEST_F(ReturnsTest, ARequestIsDispensedOnlyByTheRoutines)
     EXPECT_EQ(Books(), before);
 
     // The windows' own steps.
-    EXPECT_EQ(Run(u"update YF_YZYPSQ set QLZT00 = '3' where YPQLPC = 4 and QLZT00 = '0'"_sql), QString());
+    EXPECT_EQ(RunOne(u"update YF_YZYPSQ set QLZT00 = '3' where YPQLPC = 4 and QLZT00 = '0'"_sql), QString());
     EXPECT_EQ(db->Scalar(u"select QLZT00 from YF_YZYPSQ where YPQLPC = 4"_sql), u"3"_s);
-    EXPECT_EQ(Run(u"update YF_YZYPSQ set QLZT00 = '0' where YPQLPC = 4"_sql), u"药品申请状态不能由3改为0!"_s);
-    EXPECT_EQ(
-        Run(u"update YF_YZYPSQ set QLZT00 = '4', LYCZY0 = 1011 where YPQLPC = 9201 and QLZT00 = '2'"_sql), QString());
+    EXPECT_EQ(RunOne(u"update YF_YZYPSQ set QLZT00 = '0' where YPQLPC = 4"_sql), u"药品申请状态不能由3改为0!"_s);
+    EXPECT_EQ(RunOne(u"update YF_YZYPSQ set QLZT00 = '4', LYCZY0 = 1011 where YPQLPC = 9201 and QLZT00 = '2'"_sql),
+        QString());
     EXPECT_EQ(db->Scalar(u"select QLZT00 from YF_YZYPSQ where YPQLPC = 9201"_sql), u"4"_s);
 }
 
@@ -310,14 +307,14 @@ TEST_F(ReturnsTest, ABorrowingSlipIsSettledOnlyByItsGiveBack)
     };
     for (const auto& [sql, refusal] : byHand) {
         SCOPED_TRACE(sql.Text().toStdString());
-        EXPECT_EQ(Run(sql), refusal);
+        EXPECT_EQ(RunOne(sql), refusal);
     }
     EXPECT_EQ(Books(), before);
 
     // A slip marked before the guard, or by another program, is opened by its confirmation; a draft line's rest
     // written down to nothing has out what it lends once confirmed.
     db->Exec(u"update YF_YPCKD0 set JYSFGH = 'Y', KSHYDH = '0000000001' where CKDH00 = '0000008702'"_sql);
-    ASSERT_EQ(Run(u"update YF_YPCKMX set JYSYSL = 0 where YPCKPC = 8703"_sql), QString());
+    ASSERT_EQ(RunOne(u"update YF_YPCKMX set JYSYSL = 0 where YPCKPC = 8703"_sql), QString());
     const QVariantMap confirm {
         {u"PCKDH00"_s, u"0000008702"_s}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}};
     ASSERT_EQ(Call(u"SP_YF_YPCKD0_AUDIT"_s, confirm, u"PTSXX00"_s), u"确认成功"_s);
@@ -448,13 +445,13 @@ TEST_F(ReturnsTest, AReturnPrescriptionGivesBackOnlyItsOwnDispensedSource)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SignIn(c.badge, c.dept);
-        ASSERT_EQ(Run(c.header), QString());
+        ASSERT_EQ(RunOne(c.header), QString());
         // A workstation writes no return line, the return routine does; planted all the same, the review still
         // takes back only what its source handed out.
-        EXPECT_EQ(Run(c.lines), u"退药明细只能由退药生成!"_s);
+        EXPECT_EQ(RunOne(c.lines), u"退药明细只能由退药生成!"_s);
         db->Exec(c.lines);
         const QString before = Books();
-        EXPECT_EQ(Run(c.review), c.refusal);
+        EXPECT_EQ(RunOne(c.review), c.refusal);
         EXPECT_EQ(Books(), before);
     }
     // Withdrawn, so that the pharmacy's own return of the source is not held up by them.
@@ -463,14 +460,14 @@ TEST_F(ReturnsTest, AReturnPrescriptionGivesBackOnlyItsOwnDispensedSource)
 
     // 0000009301 of stay 70001 handed out six of 9301 at 1.50, two came back; one more comes back.
     SignIn(u"ZY01"_s, 402);
-    ASSERT_EQ(Run(u"update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 9301"_sql), QString());
-    EXPECT_EQ(Run(u"call SP_YF_ZYCFTY('0000009301', 1011, null, null, '0', 402)"_sql), QString());
+    ASSERT_EQ(RunOne(u"update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 9301"_sql), QString());
+    EXPECT_EQ(RunOne(u"call SP_YF_ZYCFTY('0000009301', 1011, null, null, '0', 402)"_sql), QString());
     EXPECT_EQ(Stock(402, 9301), u"497"_s);
     EXPECT_EQ(Account(70001), u"348.5"_s);
     // 0000000003 of 50002 handed out a box of 24 capsules of 1001 at 401.
     SignIn(u"YF01"_s, 401);
-    ASSERT_EQ(Run(u"update YF_MZCFMX set BCCXSL = 1 where CFID00 = 4"_sql), QString());
-    EXPECT_EQ(Run(u"call SP_YF_MZCFTY('0000000003', 1001, null, null, '0', 401)"_sql), QString());
+    ASSERT_EQ(RunOne(u"update YF_MZCFMX set BCCXSL = 1 where CFID00 = 4"_sql), QString());
+    EXPECT_EQ(RunOne(u"call SP_YF_MZCFTY('0000000003', 1001, null, null, '0', 401)"_sql), QString());
     EXPECT_EQ(Stock(401, 1001), u"504"_s);
 }
 

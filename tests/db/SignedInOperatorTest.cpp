@@ -6,6 +6,7 @@
 
 #include "Database.h"
 #include "SessionSignIn.h"
+#include "TableSnapshot.h"
 #include "TestDatabase.h"
 #include "UserMessage.h"
 
@@ -32,30 +33,12 @@ protected:
     // request lines the routines draw up, and the rights and sign-in tables.
     static QString Books()
     {
-        return db->Scalar("select md5(string_agg(t, '|' order by t)) from ("
-                          " select 'YF_YPCKD0' || r::text t from YF_YPCKD0 r"
-                          " union all select 'YF_YPCKMX' || r::text from YF_YPCKMX r"
-                          " union all select 'YF_YPRKD0' || r::text from YF_YPRKD0 r"
-                          " union all select 'YF_MZCF00' || r::text from YF_MZCF00 r"
-                          " union all select 'YF_YPKCXX' || r::text from YF_YPKCXX r"
-                          " union all select 'YF_PCKCMX' || r::text from YF_PCKCMX r"
-                          " union all select 'YF_YPMXZ0' || r::text from YF_YPMXZ0 r"
-                          " union all select 'XT_YHBMQX' || r::text from XT_YHBMQX r"
-                          " union all select 'BM_YGBM00' || r::text from BM_YGBM00 r"
-                          " union all select 'IC_YHXX00' || r::text from IC_YHXX00 r"
-                          " union all select 'XT_YYXT00' || r::text from XT_YYXT00 r"
-                          " union all select 'YF_YPPD00' || r::text from YF_YPPD00 r"
-                          " union all select 'YF_PDKCMX' || r::text from YF_PDKCMX r"
-                          " union all select 'YK_PCKCMX' || r::text from YK_PCKCMX r"
-                          " union all select 'YF_DJPCMX' || r::text from YF_DJPCMX r"
-                          " union all select 'SF_BRZHXX' || r::text from SF_BRZHXX r"
-                          " union all select 'SF_YBJSFHMST' || r::text from SF_YBJSFHMST r"
-                          " union all select 'YJ_YW0000' || r::text from YJ_YW0000 r"
-                          " union all select 'YK_YPQLD0' || r::text from YK_YPQLD0 r"
-                          " union all select 'YK_YPQLMX' || r::text from YK_YPQLMX r"
-                          " union all select 'YK_YPRKD0' || r::text from YK_YPRKD0 r"
-                          " union all select 'YK_YPTJMX' || r::text from YK_YPTJMX r"
-                          " union all select 'YF_YZYPSQ' || r::text from YF_YZYPSQ r) a"_sql);
+        return Snapshot(*db,
+            {{u"YF_YPCKD0"_sql}, {u"YF_YPCKMX"_sql}, {u"YF_YPRKD0"_sql}, {u"YF_MZCF00"_sql}, {u"YF_YPKCXX"_sql},
+                {u"YF_PCKCMX"_sql}, {u"YF_YPMXZ0"_sql}, {u"XT_YHBMQX"_sql}, {u"BM_YGBM00"_sql}, {u"IC_YHXX00"_sql},
+                {u"XT_YYXT00"_sql}, {u"YF_YPPD00"_sql}, {u"YF_PDKCMX"_sql}, {u"YK_PCKCMX"_sql}, {u"YF_DJPCMX"_sql},
+                {u"SF_BRZHXX"_sql}, {u"SF_YBJSFHMST"_sql}, {u"YJ_YW0000"_sql}, {u"YK_YPQLD0"_sql}, {u"YK_YPQLMX"_sql},
+                {u"YK_YPRKD0"_sql}, {u"YK_YPTJMX"_sql}, {u"YF_YZYPSQ"_sql}});
     }
 
     // Runs the statement on the module's connection and commits: "" when it went through, else the server's
@@ -322,10 +305,7 @@ TEST_F(SignedInOperator, RoutinesThatDrawUpOrSyncDocumentsNeedTheirDepartmentSig
              " insert into yflink.YK_YPRKD0 select * from YK_YPRKD0 where RKDH00 = '0000000003';"
              " update yflink.YK_YPRKD0 set RKZT00 = '2' where RKDH00 = '0000000003'"_sql);
     const auto remote = [] {
-        return db->Scalar(u"select md5(string_agg(t, '|' order by t)) from ("
-                          " select 'Q' || r::text t from yflink.YK_YPQLD0 r"
-                          " union all select 'M' || r::text from yflink.YK_YPQLMX r"
-                          " union all select 'R' || r::text from yflink.YK_YPRKD0 r) a"_sql);
+        return Snapshot(*db, {{u"yflink.YK_YPQLD0"_sql}, {u"yflink.YK_YPQLMX"_sql}, {u"yflink.YK_YPRKD0"_sql}});
     };
     struct Case
     {

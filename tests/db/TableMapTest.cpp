@@ -4,6 +4,8 @@
 // but those of its session's own work rows.
 
 #include "Database.h"
+#include "Refusal.h"
+#include "TableSnapshot.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -100,15 +102,17 @@ QString Faults(const TestDatabase& db)
     return faults.join(u'\n');
 }
 
-// Runs one statement as the module's role, rolled back: "" when it ran, else the server's message.
-QString Tried(Database& module, const Sql& sql)
+// Runs one statement as the module's role and commits it: "" when it ran, else its refusal (CodedRefusal). What
+// went through is kept, so that the tables read after it show it.
+QString Committed(Database& module, const Sql& sql)
 {
     try {
         Transaction tx(&module);
         module.Execute(sql);
+        tx.Commit();
         return {};
     } catch (const DbError& e) {
-        return e.Message().isEmpty() ? u"refused"_s : e.Message();
+        return CodedRefusal(e);
     }
 }
 
@@ -182,22 +186,18 @@ TEST(TableMap, NoViewWritesATableForTheModule)
         {"a staff member's badge", u"update VW_YF_FHR000 set XKH000 = 'X' || XKH000"_sql},
         {"a prescription's line", u"delete from VW_SF_CFMX00"_sql},
     };
-    const QString books = db.Scalar(u"select md5(string_agg(r::text, '|' order by r::text)) from"
-                                    " (select p::text r from YF_DJPCMX p union all select y::text from BM_YGBM00 y"
-                                    "  union all select m::text from YF_MZCFMX m) s"_sql);
+    const QList<SnapshotTable> tables {{u"YF_DJPCMX"_sql}, {u"BM_YGBM00"_sql}, {u"YF_MZCFMX"_sql}};
+    const QString books = Snapshot(db, tables);
     for (const auto& w : writes)
-        EXPECT_TRUE(Tried(*module, w.sql).contains(u"permission denied"_s)) << w.what;
-    EXPECT_EQ(db.Scalar(u"select md5(string_agg(r::text, '|' order by r::text)) from"
-                        " (select p::text r from YF_DJPCMX p union all select y::text from BM_YGBM00 y"
-                        "  union all select m::text from YF_MZCFMX m) s"_sql),
-        books);
+        EXPECT_TRUE(Committed(*module, w.sql).startsWith(u"42501 permission denied for view "_s)) << w.what;
+    EXPECT_EQ(Snapshot(db, tables), books);
 
     // The session's own lists are still written through their views.
     const Sql own[]
         = {u"insert into YF_CFLSH0 values ('M0001')"_sql, u"insert into YF_BQTYKD_TEMP (YPQLPC) values (1)"_sql,
             u"insert into YF_YPCKMX_TEMP (YPNM00, CKSL00) values (1001, 1)"_sql};
     for (const Sql& sql : own)
-        EXPECT_EQ(Tried(*module, sql), QString()) << sql.Text().toStdString();
+        EXPECT_EQ(Committed(*module, sql), QString()) << sql.Text().toStdString();
 }
 
 } // namespace table_map
