@@ -4,12 +4,12 @@
 #include "HostContextData.h"
 #include "HostDatabase.h"
 #include "HostPrompter.h"
+#include "LoginDialog.h"
 #include "Prompt.h"
 #include "TestDatabase.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -17,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -50,9 +51,14 @@ ShownBox AnswerTheBox(const std::function<void()>& ask)
         }
         shown.kind = u"box"_s;
         shown.text = box->text();
-        for (QAbstractButton* b : box->buttons())
+        const QList<QAbstractButton*> buttons = box->buttons();
+        for (QAbstractButton* b : buttons)
             shown.buttons << b->text();
-        box->buttons().constFirst()->click();
+        // A box without a button is closed as another window is: its list of buttons says what was wrong.
+        if (buttons.isEmpty())
+            box->close();
+        else
+            buttons.constFirst()->click();
     });
     poll.start();
     ask();
@@ -88,15 +94,14 @@ TEST(HostSignIn, TheHostsBoxesCaptionThemselvesAndTheirButtonInTheSystemsLanguag
 }
 
 // Another window where the box was expected is named, and closed: the check fails at once rather than waiting.
+// The host's own dialog asking for the database password stands for it; closed, it answers nothing.
 TEST(HostSignIn, AnotherWindowWhereTheBoxWasExpectedIsNamedAndClosed)
 {
-    const ShownBox shown = AnswerTheBox([] {
-        QDialog other;
-        other.setWindowTitle(u"登录"_s);
-        other.exec();
-    });
-    EXPECT_EQ(shown.kind, u"QDialog"_s);
-    EXPECT_EQ(shown.caption, u"登录"_s);
+    std::optional<QString> answered = u"not asked"_s;
+    const ShownBox shown = AnswerTheBox([&] { answered = AskDatabasePassword(); });
+    EXPECT_EQ(shown.kind, u"TModalDialog"_s);
+    EXPECT_EQ(shown.caption, u"登录数据库"_s);
+    EXPECT_EQ(answered, std::nullopt);
 }
 
 TEST(HostSignIn, DemoStaffSignInMoveToTheNewFormAndLeaveNoTransactionOpen)
