@@ -2,24 +2,31 @@
 """Fails when one write statement stands in more than one file of the module, the host or the benchmarks.
 
 Each document kind is written by its own service alone; the other places call it. A statement is the text of a
-string literal of any kind ("..."_sql, u"..."_s, QStringLiteral("..."), raw or plain), adjacent literals joined,
-the pieces joined to it with '+', the pieces a variable holding it is given with '+=' in the same block, and the
-values of its '.arg()' read with it as one text; a piece that is no literal counts by its code. A write statement
-begins with "insert into", "delete [from]", "merge into" or "update <table> [alias] set", after a "with" list if it
-has one. Statements are compared by their shape: white space, comments, letter case, quotes around names, a
-"public." before a name, a table's alias (and its name before a column), a "with" list the statement does not
-read, the names and the marks of parameters (:NAME, $1, ?), the order of the columns of an insert or a set list,
-the order of the "and"-ed conditions of a where and the sides of an "=" or "<>" in them all aside. The same
-statement twice in one file is that file's business. A file of the allowed list (one a line, the reason after
+string literal of any kind ("..."_sql, u"..."_s, QStringLiteral("..."), std::string("..."), "..."s, raw or
+plain), adjacent literals joined, the pieces joined to it with '+' or '%', the pieces a variable holding it is given
+with '+=' or '.append()' in the same block, the values of its '.arg()' and '.append()', and the literal items of a
+QStringList {...}.join(separator), read as one text; a piece that is no literal counts by its code. A text may
+hold several statements, split at ';'. A write statement begins with "insert into", "delete [from]", "merge into"
+or "update <table> [alias] set", after a "with" list if it has one. Statements are compared by their shape: white
+space, comments, letter case, quotes around names, a "public." before a name, a table's alias (and its name before
+a column), a "with" list the statement does not read, a "returning" list, the names and the marks of parameters
+(:NAME, $1, ?), the order of the columns of an insert or a set list, the order of the "and"-ed conditions of a
+where and the sides of an "=" or "<>" in them all aside. The same statement twice in one file is that file's
+business. A file of the allowed list (one a line, the reason after
 '#') may hold a copy: a benchmark that sends a window's statements raw is no second writer; an entry whose file
 shares no statement any more is refused, so the list only shrinks.
 
+It reads the C++ files (.cpp, .cc, .cxx, .h, .hh, .hpp, .hxx, .inl, .ipp) of every top-level folder but those
+named below.
+
 What it does not see (said on every run too): a statement whose text is not built in the source from literals
-(read from a file, a setting or a table, or built in another function and passed in: such a piece counts by its
-code's text); the same work written another way (a join for an "in", "merge" for "update", a write inside a
-"with" list, "or"-ed or nested conditions reordered, an expression rewritten); a '+=' made only under a
-condition, read as if it were always made; and the folders it does not read: db/ (the routines), tests/ (their
-fixtures write on purpose), standins/ and platform/.
+(read from a file, a setting or a table, built in another function and passed in, or put together in a loop or
+in a list filled with '<<' or '.append()' and joined later: such a piece counts by its code's text); the same work
+written another way (a join for an "in", "merge" for "update", a write inside a "with" list, "or"-ed or nested
+conditions reordered, an expression rewritten); a '+=' or '.append()' made only under a condition, read as if it
+were always made; other files than C++ sources; and the folders it does not read: db/ (the routines), tests/
+(their fixtures write on purpose), standins/, platform/ and the build folders (a folder whose name begins with
+"build" or that holds CMakeCache.txt).
 
 usage: one_writer.py ROOT [ALLOWED_LIST]
 """
@@ -27,20 +34,24 @@ import pathlib
 import re
 import sys
 
-from window_writes import MODULE_FOLDERS, tokens
+from window_writes import tokens
 
-FOLDERS = MODULE_FOLDERS + ["host", "bench"]
-NOT_SEEN = ("not seen: a statement whose text is not built from literals in the source (a code piece counts by "
-            "its code), the same work written another way (a join for an \"in\", merge for update, a write inside a "
-            "\"with\" list, \"or\"-ed or nested conditions reordered), a '+=' made only under a "
-            "condition (read as always made), and the folders db/, tests/, standins/ and platform/")
+NOT_READ = ["db", "tests", "standins", "platform"]
+SOURCE_SUFFIXES = {".cpp", ".cc", ".cxx", ".h", ".hh", ".hpp", ".hxx", ".inl", ".ipp"}
+NOT_SEEN = ("not seen: a statement whose text is not built from literals in the source (read from a file or a "
+            "table, built in another function, in a loop, or in a list filled with '<<' or '.append()' and joined "
+            "later: a code piece counts by its code), the same work written another way (a join for an \"in\", "
+            "merge for update, a write inside a \"with\" list, \"or\"-ed or nested conditions reordered), a '+=' or "
+            "'.append()' made only under a condition (read as always made), files other than C++ sources, and the "
+            "folders db/, tests/, standins/, platform/ and the build folders")
 # A literal stands in the flattened code as \0 its index \0.
 MARK_RE = re.compile(r"\x00(\d+)\x00")
 PREFIX_RE = re.compile(r"(?<![\w\x00])(?:u8|u|U|L)(?=\x00)")
-SUFFIX_RE = re.compile(r"(\x00\d+\x00)_\w+")
+SUFFIX_RE = re.compile(r"(\x00\d+\x00)(?:_\w+|sv|s)(?!\w)")
 WRAPPED_RE = re.compile(
-    r"\b(?:QStringLiteral|QLatin1String|QLatin1StringView|QStringView|QByteArrayLiteral|QString|"
-    r"QString::fromUtf8|QString::fromLatin1|Sql)\s*\(\s*((?:\x00\d+\x00\s*)+)\)")
+    r"\b(?:QStringLiteral|QLatin1String|QLatin1StringView|QStringView|QByteArrayLiteral|QByteArray|QString|"
+    r"QString::fromUtf8|QString::fromLatin1|Sql|std::string|std::string_view|std::u16string|std::u16string_view)"
+    r"\s*\(\s*((?:\x00\d+\x00\s*)+)\)")
 ADJACENT_RE = re.compile(r"\x00(\d+)\x00\s*\x00(\d+)\x00")
 ESCAPE_RE = re.compile(r"\\(.)", re.S)
 ESCAPES = {"n": "\n", "t": "\t", "r": "\r"}
@@ -121,9 +132,13 @@ def operand_start(code, i):
 
 
 def plus_at(code, i):
-    """True when code[i] is a binary '+' (neither '++' nor '+=')."""
-    return 0 <= i < len(code) and code[i] == "+" and code[i + 1:i + 2] not in ("+", "=") \
-        and (i == 0 or code[i - 1] != "+")
+    """True when code[i] joins two pieces: a binary '+' (neither '++' nor '+=') or '%' (QStringBuilder's; not
+    '%=')."""
+    if not 0 <= i < len(code):
+        return False
+    if code[i] == "%":
+        return code[i + 1:i + 2] != "="
+    return code[i] == "+" and code[i + 1:i + 2] not in ("+", "=") and (i == 0 or code[i - 1] != "+")
 
 
 def space_before(code, i):
@@ -222,15 +237,18 @@ def expression_pieces(flat, code, s, e):
 
 
 def with_args(flat, code, pieces, i):
-    """The pieces with the values of each '.arg(...)' that follows at i put in for the lowest %N, as QString does;
-    and the index past the last."""
+    """The pieces with the values of each '.arg(...)' that follows at i put in for the lowest %N, as QString does,
+    and those of each '.append(...)' added; and the index past the last."""
     while True:
-        m = re.compile(r"\s*\.\s*arg\s*\(").match(code, i)
+        m = re.compile(r"\s*\.\s*(arg|append)\s*\(").match(code, i)
         if not m:
             return pieces, i
         parts, close = split_top(code, m.end(), ")")
         i = close + 1
         values = [expression_pieces(flat, code, *part) for part in parts]
+        if m.group(1) == "append":
+            pieces = pieces + values[0]
+            continue
         # arg(a, b, ...) of texts fills %1, %2 ...; any other takes its first value (the rest are widths, bases).
         if not all(len(v) == 1 and v[0][0] == "text" for v in values):
             values = values[:1]
@@ -270,6 +288,19 @@ def block_end(code, i):
     return i
 
 
+LIST_JOIN_RE = re.compile(r"\bQStringList\s*(\(\s*)?\{")
+CHAR_RE = re.compile(r"(?:u8|u|U|L)?'(\\?.)'")
+
+
+def separator_pieces(flat, code, s, e):
+    """The pieces of a join's separator: a character literal reads as its text."""
+    a, b = space_after(code, s), space_before(code, e) + 1
+    char = CHAR_RE.fullmatch(code, a, b)
+    if char:
+        return [("text", ESCAPE_RE.sub(lambda x: ESCAPES.get(x.group(1), x.group(1)), char.group(1)))]
+    return expression_pieces(flat, code, a, b)
+
+
 # A variable given a text (or a piece more) just before it.
 HELD_RE = re.compile(r"([A-Za-z_]\w*)\s*(?:\+=|(?<![=!<>+\-*/])=)\s*$")
 
@@ -281,6 +312,29 @@ def statements(source):
     flat = Flat(source)
     code = flat.code
     found, taken = [], set()
+    # A list of pieces joined: QStringList {a, b}.join(separator), or QStringList({a, b}).join(...).
+    for m in LIST_JOIN_RE.finditer(code):
+        items, close = split_top(code, m.end(), "}")
+        i = space_after(code, close + 1)
+        if m.group(1):
+            if not code.startswith(")", i):
+                continue
+            i = space_after(code, i + 1)
+        join = re.compile(r"\.\s*join\s*\(").match(code, i)
+        if not join:
+            continue
+        parts, end = split_top(code, join.end(), ")")
+        separator = separator_pieces(flat, code, *parts[0])
+        pieces, line = [], None
+        for n, (a, b) in enumerate(items):
+            if n:
+                pieces += separator
+            pieces += expression_pieces(flat, code, a, b)
+            for mark in MARK_RE.finditer(code, a, b):
+                taken.add(mark.start())
+                line = flat.lines[int(mark.group(1))] if line is None else line
+        if line is not None:
+            found.append((m.start(), end + 1, line, pieces))
     for m in MARK_RE.finditer(code):
         if m.start() in taken:
             continue
@@ -302,11 +356,16 @@ def statements(source):
         if held:
             name = held.group(1)
             stop = block_end(code, end)
-            for a in re.finditer(rf"(?<![\w.>])({re.escape(name)})\s*(\+=|=(?!=))", code[end:stop]):
+            for a in re.finditer(rf"(?<![\w.>])({re.escape(name)})\s*(\+=|=(?!=)|\.\s*append\s*\()",
+                                 code[end:stop]):
                 at = end + a.end()
                 if a.group(2) == "=":
                     break
-                _, semi = split_top(code, at, ";")
+                if a.group(2) == "+=":
+                    _, semi = split_top(code, at, ";")
+                else:
+                    parts, semi = split_top(code, at, ")")
+                    semi = parts[0][1]
                 pieces = pieces + expression_pieces(flat, code, at, semi)
                 appended.update(s for s, _, _, _ in found if at <= s < semi)
         yield line, pieces
@@ -504,9 +563,13 @@ def condition(tokens):
     return " and ".join(sorted(out))
 
 
-def normal(pieces):
+def texts_of(pieces):
+    """The statements of a text, split at its top-level ';', as token lists."""
+    return [part for part in split_at(sql_tokens(pieces), (";",)) if part]
+
+
+def normal(tokens):
     """The shape of a write statement (see the top of this file); None for a text that is no write statement."""
-    tokens = sql_tokens(pieces)
     target = write_target(tokens)
     if target is None:
         return None
@@ -521,6 +584,8 @@ def normal(pieces):
             continue
         body.append(tokens[i])
         i += 1
+    # What the statement returns is no part of what it writes.
+    body = body[:top_index(body, ("returning",))]
     # A "with" list the statement does not read is no part of its shape.
     cte, depth = set(), 0
     for k in range(1, v):
@@ -562,11 +627,19 @@ def main():
                 allowed[entry[0].strip()] = entry[1].strip() if len(entry) > 1 else ""
     places = {}
     count, files = 0, set()
-    for folder in FOLDERS:
-        for path in sorted((root / folder).rglob("*.cpp")) + sorted((root / folder).rglob("*.h")):
-            name = path.relative_to(root).as_posix()
-            for line, pieces in statements(path.read_text(encoding="utf-8", errors="replace")):
-                shape = normal(pieces)
+    folders = sorted(d.name for d in root.iterdir() if d.is_dir() and not d.name.startswith(".")
+                     and d.name not in NOT_READ and not d.name.startswith("build")
+                     and not (d / "CMakeCache.txt").exists())
+    paths = [p for p in sorted(root.iterdir()) if p.is_file()]
+    for folder in folders:
+        paths += sorted(p for p in (root / folder).rglob("*") if p.is_file())
+    for path in paths:
+        if path.suffix not in SOURCE_SUFFIXES:
+            continue
+        name = path.relative_to(root).as_posix()
+        for line, pieces in statements(path.read_text(encoding="utf-8", errors="replace")):
+            for tokens_of_one in texts_of(pieces):
+                shape = normal(tokens_of_one)
                 if shape is not None:
                     places.setdefault(shape, []).append((name, line, shown(pieces)))
                     count += 1
@@ -590,7 +663,7 @@ def main():
             errors.append(f"{sys.argv[2]}: {name} shares no write statement with another file: remove it")
     for e in sorted(errors):
         print(e)
-    print(f"one_writer: {count} write statements in {len(files)} files of {', '.join(FOLDERS)} compared; "
+    print(f"one_writer: {count} write statements in {len(files)} files of {', '.join(folders)} compared; "
           + NOT_SEEN)
     return 1 if errors else 0
 

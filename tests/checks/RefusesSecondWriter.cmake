@@ -7,12 +7,12 @@ if(NOT rc EQUAL 1)
   message(FATAL_ERROR "exit code ${rc}, expected 1:\n${out}")
 endif()
 foreach(expected
-    "ward/uOrderUse.cpp:4: \"DELETE FROM orders WHERE ID = :ID\" stands also in store/uOrders.cpp:4:"
-    "ward/uOrderUse.cpp:7: \"delete from <Table()> where ID=:ID\" stands also in store/uOrders.cpp:11:"
-    "ward/uOrderCopies.cpp:5: \"UPDATE orders SET name = :NEW_NAME WHERE id = :ORDER_ID\" stands also in store/uOrders.cpp:16:"
-    "ward/uOrderCopies.cpp:7: \"insert into ORDER_LOG (ID, NOTE) values (:ID, 'renamed')\" stands also in store/uOrders.cpp:17:"
-    "ward/uOrderCopies.cpp:8: \"delete from ORDER_LINES where ID = :ID and STATE = '0'\" stands also in store/uOrders.cpp:18:"
-    "ward/uOrderCopies.cpp:13: \"update ORDERS set STATE='2', CLOSED=sysdate where ID=:ID and STATE='1'\" stands also in store/uOrders.cpp:19:")
+    "store/uOrders.cpp:4: \"delete from ORDERS where ID=:ID\" stands also in ward/uOrderUse.cpp:4:"
+    "store/uOrders.cpp:11: \"delete from <Table()> where ID=:ID\" stands also in ward/uOrderUse.cpp:7:"
+    "store/uOrders.cpp:16: \"update ORDERS set NAME=:NAME where ID=:ID\" stands also in ward/uOrderCopies.cpp:5:"
+    "store/uOrders.cpp:17: \"insert into ORDER_LOG(ID, NOTE) values (:ID, 'renamed')\" stands also in ward/uOrderCopies.cpp:7:"
+    "store/uOrders.cpp:18: \"delete from ORDER_LINES where ID=:ID and STATE='0'\" stands also in ward/uOrderCopies.cpp:8:"
+    "store/uOrders.cpp:19: \"update ORDERS set STATE='2', CLOSED=sysdate where ID=:ID and STATE='1'\" stands also in ward/uOrderCopies.cpp:13:")
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "missing \"${expected}\" in:\n${out}")

@@ -98,6 +98,35 @@ CASES = [
      '    db->Execute(u"delete from ORDER_LINES where ID=:ID and STATE=\'0\'"_sql, v);', SEEN),
     ("a copy in the benchmarks", "bench/BenchCopy.cpp",
      '    Prepare(c, "open", "UPDATE ORDERS SET STATE=\'2\', CLOSED=sysdate WHERE ID=$1 AND STATE=\'1\'");', SEEN),
+    ("pieces joined with '%'", "ward/uCopy.cpp",
+     '    db->Execute(u"delete from ORDER_LINES"_s % u" where ID=:ID and STATE=\'0\'"_s, v);', SEEN),
+    ("a piece appended with .append()", "ward/uCopy.cpp",
+     '    QString sql = u"delete from ORDER_LINES"_s;\n    sql.append(u" where ID=:ID and STATE=\'0\'"_s);\n'
+     '    db->Execute(sql, v);', SEEN),
+    ("pieces appended in one expression", "ward/uCopy.cpp",
+     '    db->Execute(QString(u"delete from ORDER_LINES"_s).append(u" where ID=:ID").append(u" and STATE=\'0\'"),'
+     ' v);', SEEN),
+    ("a list of pieces joined", "ward/uCopy.cpp",
+     '    db->Execute(QStringList {u"delete from ORDER_LINES"_s, u"where ID=:ID and STATE=\'0\'"_s}.join(u\' \'),'
+     ' v);', SEEN),
+    ("a list of pieces joined by a text", "ward/uCopy.cpp",
+     '    db->Execute(QStringList({u"delete from ORDER_LINES where ID=:ID"_s, u"STATE=\'0\'"_s})'
+     '.join(u" and "_s), v);', SEEN),
+    ("two statements in one text", "ward/uCopy.cpp",
+     '    db->Execute(u"update ORDER_LOG set NOTE=\'x\' where ID=:ID;'
+     ' delete from ORDER_LINES where ID=:ID and STATE=\'0\'"_sql, v);', SEEN),
+    ("a copy in a .hpp file", "ward/uCopy.hpp",
+     '    db->Execute(u"delete from ORDER_LINES where ID=:ID and STATE=\'0\'"_sql, v);', SEEN),
+    ("a copy in a .inl file", "ward/uCopy.inl",
+     '    db->Execute(u"delete from ORDER_LINES where ID=:ID and STATE=\'0\'"_sql, v);', SEEN),
+    ("a copy in a new top-level folder", "pharmacy/uCopy.cpp",
+     '    db->Execute(u"delete from ORDER_LINES where ID=:ID and STATE=\'0\'"_sql, v);', SEEN),
+    ("a returning list", "ward/uCopy.cpp",
+     '    db->Execute(u"delete from ORDER_LINES where ID=:ID and STATE=\'0\' returning ID"_sql, v);', SEEN),
+    ("std::string pieces joined with '+'", "ward/uCopy.cpp",
+     '    Prepare(c, "lines", std::string("delete from ORDER_LINES") + " where ID=$1 and STATE=\'0\'");', SEEN),
+    ("std::string pieces with the s suffix", "ward/uCopy.cpp",
+     '    Prepare(c, "lines", "delete from ORDER_LINES"s + " where ID=$1 and STATE=\'0\'"s);', SEEN),
     # Other statements: no copy.
     ("a with list the update reads", "ward/uCopy.cpp",
      '    db->Execute(u"with o as (select :ID ID) update ORDERS set STATE=\'2\', CLOSED=sysdate'
@@ -123,6 +152,11 @@ CASES = [
      '    db->Execute(u"delete from ORDER_LINES where ID=:ID and STATE=\'0\'"_sql, v);', PASSES),
     ("the same work as a join (another way)", "ward/uCopy.cpp",
      '    db->Execute(u"delete from ORDER_LINES where (ID, STATE) in (select :ID, \'0\')"_sql, v);', PASSES),
+    ("a copy in the build folder (made by the build, not read)", "build/ward/uCopy.cpp",
+     '    db->Execute(u"delete from ORDER_LINES where ID=:ID and STATE=\'0\'"_sql, v);', PASSES),
+    ("a list filled with << and joined later (not seen)", "ward/uCopy.cpp",
+     '    QStringList parts;\n    parts << u"delete from ORDER_LINES"_s << u"where ID=:ID and STATE=\'0\'"_s;\n'
+     '    db->Execute(parts.join(u\' \'), v);', PASSES),
 ]
 
 
