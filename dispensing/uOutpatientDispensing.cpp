@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
+#include <cmath>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +50,13 @@ double FirstAmount(const Sql& sql, const QVariantMap& params)
 QString Money(double value)
 {
     return QString::number(value, 'f', 2);
+}
+
+// An amount raised to the next cent: a lack of 1.842 is paid with 1.85, so that the charge finds all it takes.
+// Rounded to a millionth first, so that 3.1 held as 3.1000000000000001 stays 3.10.
+double CentsUp(double amount)
+{
+    return std::ceil(std::round(amount * 1e6) / 1e4) / 100;
 }
 
 // A window number from the workstation file; 0 when blank or no number.
@@ -158,15 +166,15 @@ QString GetTcmSyndromeFeeItemIds()
     }
 }
 
-bool ChargePharmacyServiceFee(const QString& registrationId)
+bool ChargePharmacyServiceFee(const QString& registrationId, const QString& patientId)
 {
     // A refusal leaves no order row locked behind its box, and no order of the registration charged; inside
     // the caller's transaction only this charge is undone.
     Transaction tx;
     auto orders = OpenRows(u"select distinct a.YJDJH0, a.YJKSBH, a.KDYS00 from YJ_YW0000 a, YJ_YWJJ00 b "
                            "where a.YJDJH0=b.YJDJH0 and nvl(a.SFDJH0,0)=0 and a.FJDJBZ='8' "
-                           "and a.ZYGHID = :ZYGHID order by a.YJDJH0"_sql,
-        {{u"ZYGHID"_s, registrationId}});
+                           "and a.ZYGHID = :ZYGHID and a.MZZYBZ='0' and a.BRID00 = :BRID00 order by a.YJDJH0"_sql,
+        {{u"ZYGHID"_s, registrationId}, {u"BRID00"_s, patientId.trimmed()}});
     for (; !orders->Eof(); orders->Next()) {
         QString message;
         if (!ChargeServiceOrder(*orders, message)) {
@@ -178,7 +186,7 @@ bool ChargePharmacyServiceFee(const QString& registrationId)
     return true;
 }
 
-bool ChargeTcmSyndromeFee(const QString& registrationId)
+bool ChargeTcmSyndromeFee(const QString& registrationId, const QString& patientId)
 {
     const QString ids = GetTcmSyndromeFeeItemIds();
     if (ids.isEmpty())
@@ -187,8 +195,8 @@ bool ChargeTcmSyndromeFee(const QString& registrationId)
     auto orders = OpenRows(u"select distinct a.YJDJH0, a.YJKSBH, a.KDYS00 from YJ_YW0000 a, YJ_YWJJ00 b "
                            "where a.YJDJH0=b.YJDJH0 and nvl(a.SFDJH0,0)=0 "
                            "and cast(a.ZLXMID as varchar) = any(string_to_array(:IDS, ',')) "
-                           "and a.ZYGHID = :ZYGHID order by a.YJDJH0"_sql,
-        {{u"IDS"_s, ids}, {u"ZYGHID"_s, registrationId}});
+                           "and a.ZYGHID = :ZYGHID and a.BRID00 = :BRID00 order by a.YJDJH0"_sql,
+        {{u"IDS"_s, ids}, {u"ZYGHID"_s, registrationId}, {u"BRID00"_s, patientId.trimmed()}});
     for (; !orders->Eof(); orders->Next()) {
         QString message;
         if (!ChargeServiceOrder(*orders, message)) {
@@ -229,7 +237,7 @@ TPrepaidDecision DecidePrepaidPayment(double availableBalance, double prepaidBal
         return decision;
     }
     decision.kind = TPrepaidDecision::Pay;
-    decision.amount = SafeStrToFloat(Money(due - availableBalance));
+    decision.amount = CentsUp(due - availableBalance);
     return decision;
 }
 

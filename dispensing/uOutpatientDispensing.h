@@ -31,12 +31,12 @@ double UnpaidServiceItemsTotal(const QString& patientId);
 
 // Treatment item ids of the TCM syndrome fee, joined with ","; "" on an error.
 QString GetTcmSyndromeFeeItemIds();
-// Charge the registration's unpaid pharmacy service fee (committed by the procedure's own "Y"; with commit
-// false kept for the caller's transaction) and its TCM syndrome fee (committed here). True when there was
+// Charge the registration's unpaid outpatient pharmacy service fee and its TCM syndrome fee, the patient's
+// own orders only (a stay's id may equal a registration's): what RunAmountDue counts. True when there was
 // nothing to charge or it was charged; a refusal is rolled back, shows its box and ends the caller's step
 // (SilentAbort).
-bool ChargePharmacyServiceFee(const QString& registrationId);
-bool ChargeTcmSyndromeFee(const QString& registrationId);
+bool ChargePharmacyServiceFee(const QString& registrationId, const QString& patientId);
+bool ChargeTcmSyndromeFee(const QString& registrationId, const QString& patientId);
 
 // The special diseases of the prescription's registration the patient's insurance class covers, joined with ",".
 QString GetSpecialDiseaseNames(const QString& prescriptionNo);
@@ -45,7 +45,7 @@ QString GetSpecialDiseaseNames(const QString& prescriptionNo);
 struct TPrepaidDecision
 {
     enum Kind { NothingToPay, Short, Pay } kind = NothingToPay;
-    double amount = 0; // Pay: the difference rounded to cents
+    double amount = 0; // Pay: the difference raised to the next cent
     QString message; // Short: the error box
     QString cardAccount; // Pay: the patient's card, read before the card is called, for a refund
 };

@@ -275,8 +275,8 @@ bool TOutpatientDispensingRun::Prepare()
             settings_.accountPatientId, settings_.prepaidBalance, numbers_, TRunFees::ServiceAndTcmFees))
         return false;
     for (const QString& registration : registrations) {
-        ChargePharmacyServiceFee(registration);
-        ChargeTcmSyndromeFee(registration);
+        ChargePharmacyServiceFee(registration, settings_.accountPatientId);
+        ChargeTcmSyndromeFee(registration, settings_.accountPatientId);
     }
 
     // The print decision.
@@ -629,7 +629,7 @@ bool TNarcoticDispensingRun::DispenseOne(const QString& no, int ordinal, int cou
             // ends the run.
             try {
                 for (const QString& registration : feesDue)
-                    ChargePharmacyServiceFee(registration);
+                    ChargePharmacyServiceFee(registration, settings_.patientId);
             } catch (const SilentAbort&) {
                 ::Record(results_, no, TRxOutcome::Stopped);
                 return false;

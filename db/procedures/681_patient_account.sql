@@ -34,7 +34,8 @@ create table SF_YKTZF0 (
 -- The own share of those not yet charged (priced or awaiting review, a follow-up too: the charge takes it
 -- whole), and, of every registration of the run whatever its prescriptions' states, the unpaid fees the run
 -- charges (P_FEES): '0' none, '1' the pharmacy service fee, '2' that and the TCM syndrome fee. The two fees
--- are summed each on its own, so an order that is both counts in both.
+-- are summed each on its own, so an order that is both counts in both. Only the patient's own orders: a
+-- stay's id may equal a registration's. The charges of the runs take the same orders.
 create or replace function yf_run_amount_due(P_BRID00 numeric, P_CFLSH0 varchar, P_YFBMBH numeric, P_FEES varchar)
 returns numeric
 language sql stable as $$
@@ -44,7 +45,7 @@ language sql stable as $$
   ), unpaid as (
     select a.FJDJBZ, a.MZZYBZ, cast(a.ZLXMID as varchar) ZLXMID, b.ZFJE00
       from YJ_YW0000 a join YJ_YWJJ00 b on b.YJDJH0 = a.YJDJH0
-     where a.ZYGHID in (select GHID00 from run) and coalesce(a.SFDJH0, 0) = 0
+     where a.ZYGHID in (select GHID00 from run) and a.BRID00 = P_BRID00 and coalesce(a.SFDJH0, 0) = 0
   )
   select coalesce((select sum(v.ZFJE00) from VW_SF_CFMX00 v
                     where v.CFLSH0 in (select CFLSH0 from run where CFZT00 in ('0', '4'))), 0)
@@ -62,7 +63,8 @@ $$;
 -- yf_lock_patient_account) and records it. Only an operator signed in for the outpatient pharmacy P_YFBMBH
 -- credits, and at most what the account lacks for the run being paid (P_CFLSH0, numbers each followed by
 -- "*", with the fees P_FEES it charges): what yf_run_amount_due says it owes less the account's balance,
--- to the cent.
+-- raised to the next cent (a share of 1.842 is paid with 1.85; the charge takes 1.842, the rest stays in the
+-- account).
 create or replace procedure yf_credit_prepaid_payment(P_BRID00 numeric, P_AMOUNT numeric, P_ZFLSH0 varchar,
                                                       P_CFLSH0 varchar, P_YFBMBH numeric, P_CZYBH0 numeric,
                                                       P_FEES varchar)
@@ -96,7 +98,7 @@ begin
   if exists (select 1 from SF_YKTZF0 where ZFLSH0 = trim(P_ZFLSH0)) then
     raise exception 'yf_credit_prepaid_payment:一卡通支付%已经入账,不能重复入账!*', trim(P_ZFLSH0);
   end if;
-  v_lacking := round(yf_run_amount_due(P_BRID00, P_CFLSH0, P_YFBMBH, P_FEES) - coalesce(v_balance, 0), 2);
+  v_lacking := ceil((yf_run_amount_due(P_BRID00, P_CFLSH0, P_YFBMBH, P_FEES) - coalesce(v_balance, 0)) * 100) / 100;
   if P_AMOUNT > v_lacking then
     raise exception 'yf_credit_prepaid_payment:一卡通支付金额%超过病人未付金额%,不能入账!*',
       to_char(P_AMOUNT, 'FM999999990.00'), to_char(greatest(v_lacking, 0), 'FM999999990.00');

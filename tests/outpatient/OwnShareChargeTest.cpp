@@ -226,6 +226,9 @@ TEST_F(OwnShareChargeTest, TheCardPaysEveryFeeOfTheRunsRegistrations)
         int registration;
         QString feeClass; // FJDJBZ, '8' the pharmacy service fee
         int item; // ZLXMID, 88 the TCM syndrome fee
+        int patient = 50001;
+        QString mark = u"0"_s; // MZZYBZ, '0' an outpatient's, '1' a stay's
+        bool charged = true; // by the run
     };
     struct Prescription
     {
@@ -256,12 +259,21 @@ TEST_F(OwnShareChargeTest, TheCardPaysEveryFeeOfTheRunsRegistrations)
         // Summed as a service fee and as a TCM fee, charged once: the second sum stays in the account.
         {"an order both a service and a TCM fee", {{u"T123E1"_s, u"1"_s, 60001}}, {{923501, 60001, u"8"_s, 88}}, 30,
             {25}, u"15/15"_s},
+        // The card pays the prescription's 12.00 less the account's 5.00; the order stays unpaid.
+        {"a service order without the outpatient mark is neither owed nor charged", {{u"T123F1"_s, u"0"_s, 60001}},
+            {{923601, 60001, u"8"_s, 77, 50001, {}, false}}, 20, {7}, u"0/0"_s},
+        // The stay of another patient bears the registration's id.
+        {"another patient's stay order of the same id is neither owed nor charged", {{u"T123G1"_s, u"1"_s, 60001}},
+            {{923701, 60001, u"8"_s, 77, 50003, u"1"_s, false}, {923702, 60001, {}, 88, 50003, u"1"_s, false}}, 20, {},
+            u"5/0"_s},
     };
     testDb->Exec(
         u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, YBZXLB, "
         "THBZ00, GHKS00, GHY000, GHRQ00, GHSJ00, GHYXTS) values (60009, 'MZ0000060009', 50001, 'BL50001', '刘一', "
         "'1', '19800515', '1', 0, '0', '0', 101, 1001, to_char(sysdate(), 'yyyymmdd'), '08:30:00', 3);"
-        "insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('中医辩证论治费', '88', '辨证论治', '1')"_sql);
+        "insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('中医辩证论治费', '88', '辨证论治', '1');"
+        "insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (50003, '1', 50) "
+        "on conflict (BRID00, JFLBID) do update set XJYE00 = 50"_sql);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Account(5);
@@ -275,9 +287,10 @@ TEST_F(OwnShareChargeTest, TheCardPaysEveryFeeOfTheRunsRegistrations)
         }
         for (const Order& o : c.orders) {
             testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, "
-                         "KDYS00, XMZT00, KDRQ00, KDSJ00) values (:NO, 50001, :GHID, '0', :FJDJBZ, :ITEM, 401, 101, "
-                         "2001, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00')"_sql,
-                {{u"NO"_s, o.no}, {u"GHID"_s, o.registration}, {u"FJDJBZ"_s, o.feeClass}, {u"ITEM"_s, o.item}});
+                         "KDYS00, XMZT00, KDRQ00, KDSJ00) values (:NO, :BRID00, :GHID, nullif(:MZZYBZ, ''), :FJDJBZ, "
+                         ":ITEM, 401, 101, 2001, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00')"_sql,
+                {{u"NO"_s, o.no}, {u"BRID00"_s, o.patient}, {u"GHID"_s, o.registration}, {u"MZZYBZ"_s, o.mark},
+                    {u"FJDJBZ"_s, o.feeClass}, {u"ITEM"_s, o.item}});
             testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (:NO, 1, 15)"_sql, {{u"NO"_s, o.no}});
         }
         Scenario(u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, c.card}}}});
@@ -300,20 +313,66 @@ TEST_F(OwnShareChargeTest, TheCardPaysEveryFeeOfTheRunsRegistrations)
         for (const QString& no : numbers)
             EXPECT_EQ(RxValue(no, u"CFZT00"_sql), u"2"_s) << no.toStdString();
         for (const Order& o : c.orders)
-            EXPECT_NE(testDb->Scalar(u"select nvl(SFDJH0, 0) from YJ_YW0000 where YJDJH0 = :NO"_sql, {{u"NO"_s, o.no}}),
-                u"0"_s)
+            EXPECT_EQ(testDb->Scalar(u"select case when nvl(SFDJH0, 0) <> 0 then 'charged' else 'open' end "
+                                     "from YJ_YW0000 where YJDJH0 = :NO"_sql,
+                          {{u"NO"_s, o.no}}),
+                o.charged ? u"charged"_s : u"open"_s)
                 << o.no;
         EXPECT_EQ(AccountNow(), c.account);
+        EXPECT_EQ(
+            testDb->Scalar(u"select XJYE00::float8 from SF_BRZHXX where BRID00 = 50003 and JFLBID = '1'"_sql), u"50"_s);
         delete form;
         form = nullptr;
         RemoveDemoPrescriptions();
     }
     // The next tests of the suite start without these fees and this card.
-    testDb->Exec(u"delete from YJ_YWJJ00 where YJDJH0 between 923100 and 923599;"
-                 "delete from YJ_YW0000 where YJDJH0 between 923100 and 923599;"
+    testDb->Exec(u"delete from YJ_YWJJ00 where YJDJH0 between 923100 and 923799;"
+                 "delete from YJ_YW0000 where YJDJH0 between 923100 and 923799;"
                  "delete from BM_TYZD00 where ZDMC00 = '中医辩证论治费'"_sql);
     Scenario(u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}});
     QFile::remove(folder.filePath(u"HisQrnYkt.state.json"_s));
+}
+
+// A site that rounds line amounts to four decimals: the card pays the lack raised to the next cent, the
+// credit takes it, the charge takes the share and the rest stays in the account.
+TEST_F(OwnShareChargeTest, AShareOfMoreThanTwoDecimalsIsPaidByTheCardInWholeCents)
+{
+    SetParam(u"YF_CFMXJE_CZFS"_s, u"0"_s);
+    SetParam(u"YF_CFMXJE_SRWS"_s, u"4"_s);
+    struct Case
+    {
+        const char* name;
+        double cash;
+        QList<double> cardPays;
+        QString account; // after the run
+    };
+    const QList<Case> cases {
+        {"an empty account", 0, {1.85}, u"0.008/0.008"_s},
+        {"an account short by a fifth of a cent", 1.84, {0.01}, u"0.008/0"_s},
+        {"an account that holds it", 1.842, {}, u"0/0"_s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString no = u"T133D%1"_s.arg(++n);
+        Account(c.cash);
+        AddPriced(no, 12.28, 1, u"0.15"_s); // own share 1.8420
+        ASSERT_DOUBLE_EQ(RunAmountDue(u"50001"_s, {no}, TRunFees::ServiceAndTcmFees), 1.842);
+        QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+        Open(20);
+
+        form->DispensePrescriptions(false);
+
+        EXPECT_EQ(Shown().value(0), u"发药成功!"_s);
+        EXPECT_EQ(RxValue(no, u"CFZT00"_sql), u"2"_s);
+        EXPECT_EQ(CardPayments(), c.cardPays);
+        const auto [paid, credited] = CardCredits();
+        EXPECT_EQ(credited, paid);
+        EXPECT_EQ(AccountNow(), c.account);
+        delete form;
+        form = nullptr;
+    }
+    SetParam(u"YF_CFMXJE_SRWS"_s, u"2"_s);
 }
 
 TEST_F(OwnShareChargeTest, ASecondWorkstationWaitsForThePatientsAccountAndThenPaysNothing)

@@ -264,7 +264,10 @@ TEST_F(DispensingStepsTest, PrepaidCardPaysOnlyWhatTheAccountLacksBeyondTheToler
         {10.00, 5.00, 10.00005, TPrepaidDecision::NothingToPay, 0, {}},
         {10.00, 5.00, 10.00, TPrepaidDecision::NothingToPay, 0, {}},
         {10.00, 5.00, 0, TPrepaidDecision::NothingToPay, 0, {}},
-        {0, 20.00, 12.344, TPrepaidDecision::Pay, 12.34, {}},
+        // Raised to the next cent, so that the charge finds all of 12.344.
+        {0, 20.00, 12.344, TPrepaidDecision::Pay, 12.35, {}},
+        {0, 20.00, 3.1, TPrepaidDecision::Pay, 3.10, {}},
+        {1.2, 20.00, 4.3, TPrepaidDecision::Pay, 3.10, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.available << " " << c.prepaid << " " << c.due);
