@@ -167,9 +167,12 @@ void THlyyService::BuildInpatientXml(QString& xml)
             Cdata(xml, u"specification"_s, Col(o, u"YPGG00"_s));
             Cdata(xml, u"unit_price"_s, Col(o, u"LSDJ00"_s));
             Cdata(xml, u"despensing_num"_s, Col(o, u"YPZSL0"_s));
+            for (const QString& name : {u"fee_total"_s, u"check_time"_s, u"check_nurse_id"_s, u"check_nurse_name"_s})
+                Cdata(xml, name);
+            // The review service reads an open-ended order from a lone apostrophe.
+            Cdata(xml, u"end_time"_s, u"'"_s);
             for (const QString& name :
-                {u"fee_total"_s, u"check_time"_s, u"check_nurse_id"_s, u"check_nurse_name"_s, u"end_time"_s,
-                    u"special_prompt"_s, u"skin_test_flag"_s, u"skin_test_result"_s, u"skin_test_time"_s})
+                {u"special_prompt"_s, u"skin_test_flag"_s, u"skin_test_result"_s, u"skin_test_time"_s})
                 Cdata(xml, name);
             Cdata(xml, u"drug_return_flag"_s, u"0"_s);
             Cdata(xml, u"urgent_flag"_s, u"0"_s);

@@ -373,9 +373,11 @@ TEST_F(ScreeningTest, InpatientDocumentCarriesOrdersAndDiagnosesInCdata)
     EXPECT_TRUE(xml.contains(QStringLiteral("<name><![CDATA[杨三]]></name>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<drug_name><![CDATA[阿莫西林胶囊]]></drug_name>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<drug_dose><![CDATA[2粒]]></drug_dose>")));
-    // The end time goes empty, not as a lone apostrophe.
-    EXPECT_TRUE(xml.contains(QStringLiteral("<end_time><![CDATA[]]></end_time>")));
-    EXPECT_FALSE(xml.contains(QStringLiteral("[CDATA[']]")));
+    // Each order's end time is one apostrophe, and no other element takes it.
+    const qsizetype orderItems = xml.count(QStringLiteral("<medical_order_item>"));
+    EXPECT_GT(orderItems, 0);
+    EXPECT_EQ(xml.count(QStringLiteral("<end_time><![CDATA[']]></end_time>")), orderItems);
+    EXPECT_EQ(xml.count(QStringLiteral("[CDATA[']]")), orderItems);
     EXPECT_TRUE(xml.contains(QStringLiteral("<diag_type><![CDATA[入院诊断]]></diag_type>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<diag_code_type><![CDATA[1]]></diag_code_type>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<diag_name><![CDATA[肺炎]]]]><![CDATA[>]]></diag_name>")));
