@@ -17,7 +17,8 @@ $$;
 -- (its share of the source's charge once the waiting returns are counted; the execution settles it).
 -- The source line is locked first, so two orders of one line's remainder wait for each other and the
 -- second finds the remainder taken by the first's waiting return line. The number comes from the return
--- lines' sequence, passing over any number a ward has given a request line of its own.
+-- lines' sequence, passing over any number a ward has given a request line of its own. The source's BCCXSL
+-- is used once: it is cleared, so that a later request from the slip does not return it again.
 create or replace procedure SP_YF_YZYPSQ_CXCZ(
   PYPQLPC numeric,
   INOUT PCXQLPC numeric,
@@ -101,6 +102,9 @@ begin
     on conflict (YPQLPC) do nothing;
     exit when found;
   end loop;
+  if nvl(Pjpmxid, 0) = 0 then
+    update YF_YZYPSQ set BCCXSL = 0 where YPQLPC = v_src.YPQLPC;
+  end if;
   PCXQLPC := v_id;
   PZXCGBZ := 1;
   PTSXX00 := null;

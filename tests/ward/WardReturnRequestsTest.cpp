@@ -244,6 +244,26 @@ TEST_F(WardReturnRequestsTest, TypedQuantitiesBecomeACommittedRequestOrAreRefuse
     }
 }
 
+// A bag of 板蓝根颗粒 returned through a ward return order: the request window offers no quantity for it,
+// and a request typed on the other line of the slip returns only what was typed.
+TEST_F(WardReturnRequestsTest, AQuantityReturnedByAnOrderIsNotRequestedAgain)
+{
+    testDb->Exec(u"update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 9902"_sql);
+    testDb->Exec(u"call SP_YF_YZYPSQ_CXCZ(9902, null, 1011, 402, '未用', 'N')"_sql);
+    auto* w = OpenRequest(u"ZY000001"_s);
+    ASSERT_TRUE(w->QueryYPXX->Locate(u"CKDH00"_s, {u"RQ99000001"_s}));
+    ASSERT_TRUE(w->QueryPrint_KF->Locate(u"YPQLPC"_s, {u"9902"_s}));
+    EXPECT_DOUBLE_EQ(w->QueryPrint_KF->FieldByName(u"BCCXSL"_s).AsFloat(), 0);
+    Type(w, u"9901"_s, 2);
+
+    w->TBtnCX->click();
+
+    EXPECT_EQ(Shown(), QStringList {u"开单成功！"_s});
+    EXPECT_EQ(Requests(9901), u"-2|RQ99000001|0"_s);
+    EXPECT_EQ(Value(u"select string_agg(YPZSL0::text, ';') from YF_YZYPSQ where CXPCID = 9902 and CXBZ00 = '-'"_sql),
+        u"-1"_s);
+}
+
 TEST_F(WardReturnRequestsTest, TheRequestServiceWritesTheQuantitiesAndTheRequestTogetherOrNothing)
 {
     const struct
