@@ -375,14 +375,15 @@ $$;
 -- What a borrowing line may still give back or convert, in the line's unit, from the rows that book it: what it
 -- lent, less what stock-ins took back of it (all but P_RKDH00, when given: the stock-in being confirmed) and
 -- what stock-outs converted of it, each counted in dose units whatever unit its lines say. The line's rest
--- (JYSYSL) counts down from the same quantity; a give-back or conversion takes the lesser of the two.
+-- (JYSYSL) counts down from the same quantity; a give-back or conversion takes the lesser of the two. Kept to
+-- six decimals without trailing zeros, as the quantities it is stored into hold them.
 create or replace function yf_borrow_line_open(P_YPCKPC numeric, P_RKDH00 varchar default null) returns numeric
 language sql stable as $$
-  select greatest(nvl(X.CKSL00, 0)
+  select trim_scale(round(greatest(nvl(X.CKSL00, 0)
                   - nvl((select sum(coalesce(R.RKSL00 * R.ZHL000 / nullif(X.ZHL000, 0), R.RKSL00)) from YF_YPRKMX R
                           where R.YPCKPC = X.YPCKPC and R.RKDH00 is distinct from P_RKDH00), 0)
                   - nvl((select sum(coalesce(C.CKSL00 * C.ZHL000 / nullif(X.ZHL000, 0), C.CKSL00)) from YF_YPCKMX C
-                          where C.JYCKPC = X.YPCKPC), 0), 0)
+                          where C.JYCKPC = X.YPCKPC), 0), 0), 6))
     from YF_YPCKMX X where X.YPCKPC = P_YPCKPC
 $$;
 

@@ -249,6 +249,13 @@ TEST_F(BorrowingGiveBack, BorrowedAndGivenBackTheStockIsAsBefore)
         EXPECT_EQ(r.Flag, u"1"_s) << r.Message.toStdString();
     connection->Execute(u"COMMIT"_sql);
     EXPECT_DOUBLE_EQ(Stock(1001), before - 24);
+    // Stored as the lines hold their quantities, without a tail of zeros.
+    EXPECT_EQ(
+        testDb->Scalar(u"select string_agg(RKSL00::text, ',' order by YPRKPC) from YF_YPRKMX where RKDH00 = :N"_sql,
+            {{u"N"_s, whole.Number}}),
+        u"2,1"_s);
+    EXPECT_EQ(testDb->Scalar(u"select YKKCSL::text from YF_YPKCXX where YFBMBH = 402 and YPNM00 = 1001"_sql),
+        QString::number(before - 24));
 }
 
 TEST_F(BorrowingGiveBack, TwoWorkstationsGivingBackOneLineCountItDownOnce)
