@@ -274,7 +274,8 @@ TEST_F(WardReturnsTest, SavingAnOrderMakesAWaitingReturnLineAndOffersTheRest)
     w->SaveOrder();
 
     EXPECT_EQ(Shown(), QStringList {u"开单成功！"_s});
-    EXPECT_EQ(Value(u"select BCCXSL from YF_YZYPSQ where YPQLPC = 9202"_sql), u"1"_s);
+    // The quantity is used once: the line keeps none for a later request.
+    EXPECT_EQ(Value(u"select BCCXSL from YF_YZYPSQ where YPQLPC = 9202"_sql), u"0"_s);
     // Read on the owner's own connection: committed.
     EXPECT_EQ(ReturnLines(9202), QStringList {u"0|-1|9202|0|医嘱停止|1011"_s});
     EXPECT_EQ(Value(u"select QLZT00 || FYRQ00 || '|' || SRRQ00 || '|' || ZFJE00 from YF_YZYPSQ where CXPCID = 9202 "
