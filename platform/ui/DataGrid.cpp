@@ -125,7 +125,8 @@ public:
         const int record = grid_->RecordOfRow(index.row());
         const int field = FieldOf(index.column());
         TGridColumn* column = grid_->Column(index.column());
-        if (grid_->OnGetContentStyle) {
+        // A background the content style gives lies under the grid's own row colours (below).
+        if (grid_->OnGetContentStyle && role != Qt::BackgroundRole) {
             const QVariant v = grid_->OnGetContentStyle(record, index.column(), role);
             if (v.isValid())
                 return v;
@@ -146,7 +147,12 @@ public:
             return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
         }
         case Qt::BackgroundRole: {
-            const QColor c = grid_->CellBackground(record, index.column());
+            QColor styled;
+            if (grid_->OnGetContentStyle) {
+                const QVariant v = grid_->OnGetContentStyle(record, index.column(), role);
+                styled = v.typeId() == QMetaType::QBrush ? v.value<QBrush>().color() : v.value<QColor>();
+            }
+            const QColor c = grid_->CellBackground(record, index.column(), styled);
             return c.isValid() ? QVariant(c) : QVariant();
         }
         case Qt::ForegroundRole: {
@@ -1060,7 +1066,7 @@ void TDataGrid::AddRowColorRule(TRowColorRule rule)
     viewport()->update();
 }
 
-QColor TDataGrid::CellBackground(int record, int column) const
+QColor TDataGrid::CellBackground(int record, int column, const QColor& styled) const
 {
     QColor background;
     if (dataSet_ && dataSet_->Active() && record >= 0) {
@@ -1078,6 +1084,8 @@ QColor TDataGrid::CellBackground(int record, int column) const
                     background = ColorFromWin(quint32(value));
             }
         }
+        if (!background.isValid())
+            background = styled;
         if (!background.isValid() && stripes_)
             background = ColorFromWin((record + 1) % 2 == 1 ? oddColor_ : evenColor_);
     }

@@ -210,9 +210,12 @@ public:
     void AddRowColorRule(TRowColorRule rule);
     // The cell-colour event: may change the background and text colour of one cell.
     std::function<void(int record, TGridColumn* column, QColor& background, QColor& text)> OnGetCellColors;
-    // The content-style event of a table view: asked first for every role (record index, column, role).
+    // The content-style event of a table view: asked first for every role (record index, column, role); a
+    // background it gives lies under the rules' and the row colour field's.
     QueryModel::RoleHook OnGetContentStyle;
-    QColor CellBackground(int record, int column) const;
+    // The rules' colour, else the row colour field's, else the content style's (styled), else the stripe; then
+    // OnGetCellColors.
+    QColor CellBackground(int record, int column, const QColor& styled = {}) const;
     QColor CellTextColor(int record, int column) const;
     // The font of a column's cells; unset when the column keeps the grid's.
     std::optional<QFont> ColumnFont(int column) const;

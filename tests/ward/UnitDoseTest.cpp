@@ -471,6 +471,38 @@ TEST_F(UnitDoseTest, AClickChoosesTheOrdersLinesOfTheClickedDateOnly)
     EXPECT_EQ(f->EditXM->text(), u"病人61101"_s);
 }
 
+// Selected rows are drawn on blue ($00B98310: red 10, green 83, blue B9) with white text, over the site's
+// stripes; unselected ones keep the stripes.
+TEST_F(UnitDoseTest, SelectedRowsAreDrawnBlueWithWhiteText)
+{
+    Stay(61202, u"T22"_s,
+        {{6120201, 61221, 1001, "0", "0", 1, "20310310", nullptr, "20310310", "09:00:00", "0", 1.5},
+            {6120202, 61222, 1001, "0", "0", 1, "20310310", nullptr, "20310310", "09:00:00", "0", 2},
+            {6120203, 61223, 1001, "0", "0", 1, "20310310", nullptr, "20310310", "09:00:00", "0", 2}});
+    auto* f = OpenAtPatient(61202, u"T22"_s);
+    QAbstractItemModel* model = f->cxGridDB_BYMX->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    const int name = f->cxGridDB_BYMX->ColumnIndexOfField(u"YPMC00"_s);
+    ASSERT_GE(name, 0);
+    const auto background = [&](int row) { return model->data(model->index(row, name), Qt::BackgroundRole); };
+    const auto text = [&](int row) { return model->data(model->index(row, name), Qt::ForegroundRole); };
+    const QVariant stripe = background(0);
+    ASSERT_TRUE(stripe.isValid());
+
+    f->btnXZ->click();
+    ASSERT_EQ(f->Selection.Lines().size(), 3);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(background(row).value<QColor>(), QColor(0x10, 0x83, 0xB9));
+        EXPECT_EQ(text(row).value<QColor>(), QColor(Qt::white));
+    }
+
+    f->btnXZ->click();
+    EXPECT_EQ(background(0), stripe);
+    EXPECT_NE(background(0).value<QColor>(), QColor(0x10, 0x83, 0xB9));
+    EXPECT_FALSE(text(0).isValid());
+}
+
 TEST_F(UnitDoseTest, SelectAllSkipsUnchargedLinesWhenAskedAndCanKeepTheLinesInAWorkList)
 {
     Stay(61201, u"T21"_s,

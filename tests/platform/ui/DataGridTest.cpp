@@ -476,11 +476,15 @@ TEST_F(DataGridTest, RowColoursComeFromTheEventRulesDataOrStripes)
     EXPECT_EQ(Data(g, 3, 2, Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
     EXPECT_NE(g->CellBackground(3, 1), QColor(Qt::yellow));
 
-    // a content-style event is asked first
-    g->OnGetContentStyle = [](int record, int, int role) -> QVariant {
-        return role == Qt::BackgroundRole && record % 2 == 0 ? QVariant(QColor(Qt::gray)) : QVariant();
+    // A content style's background (the site's stripes) lies under the rules and the data's colours, over the
+    // grid's own stripes.
+    g->OnGetContentStyle = [](int, int, int role) -> QVariant {
+        return role == Qt::BackgroundRole ? QVariant(QColor(Qt::gray)) : QVariant();
     };
-    EXPECT_EQ(Data(g, 0, 0, Qt::BackgroundRole).value<QColor>(), QColor(Qt::gray));
+    EXPECT_EQ(Data(g, 3, 0, Qt::BackgroundRole).value<QColor>(), QColor(Qt::gray));
+    EXPECT_EQ(Data(g, 0, 0, Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(Data(g, 2, 0, Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xFF, 0xE1));
+    EXPECT_EQ(Data(g, 3, 2, Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
 }
 
 TEST_F(DataGridTest, RowNumbersCountFromOne)
