@@ -254,6 +254,71 @@ TEST_F(OpenTables, ATickListOfAPartialCollectionIsItsSessions)
     EXPECT_EQ(Rows(states), u"0000005401:1,0000005402:2"_s);
 }
 
+// The work rows a window draws up in its session (a ward return order, a print run, a return entry's stock
+// check) are that session's: another connection, signed in for the same department or not, neither reads,
+// changes nor deletes them, through their views or their tables, and a row it writes under the first session's
+// stamp is its own.
+TEST_F(OpenTables, AWindowsWorkRowsAreItsSessions)
+{
+    const std::unique_ptr<Database> pharmacy = Station(1011, 402);
+    const std::unique_ptr<Database> other = Station(1011, 402);
+    const std::unique_ptr<Database> stranger = Station();
+    const struct
+    {
+        const char* view;
+        const char* table;
+        Sql own; // the window's own row, through the view
+        const char* column; // a column of the row, set to a planted value
+    } cases[] = {
+        {"YF_BQTYKD_TEMP", "YF_BQTYKD_TEMP_RUN", u"insert into YF_BQTYKD_TEMP (YPQLPC) values (4242)"_sql, "YPQLPC"},
+        {"YF_CFLSH0", "YF_CFLSH0_RUN", u"insert into YF_CFLSH0 values ('4242')"_sql, "CFLSH0"},
+        {"YF_YPCKMX_TEMP", "YF_YPCKMX_TEMP_RUN",
+            u"insert into YF_YPCKMX_TEMP (YPNM00, LSDJ00, CKSL00, ZHL000, SCPH00, GJDJ00)"
+            " values (4242, 1, 1, 1, 'P1', 1)"_sql,
+            "YPNM00"},
+    };
+    const auto count = [](Database& station, const Sql& sql) {
+        Query q(sql, &station);
+        q.Open();
+        const QString n = q.Fields(0).AsString();
+        q.Close();
+        station.Execute(u"ROLLBACK"_sql);
+        return n;
+    };
+    const QVariantMap session {{u"PID"_s, pharmacy->BackendPid()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        const Sql view = Sql::PlainName(QString::fromLatin1(c.view));
+        const Sql table = Sql::PlainName(QString::fromLatin1(c.table));
+        const Sql column = Sql::PlainName(QString::fromLatin1(c.column));
+        ASSERT_EQ(Tried(*pharmacy, c.own), QString());
+        const Sql mine = u"select count(*) from "_sql + view + u" where "_sql + column + u"::text = '4242'"_sql;
+        ASSERT_EQ(count(*pharmacy, mine), u"1"_s);
+        for (Database* station : {other.get(), stranger.get()}) {
+            for (const Sql& from : {view, table})
+                EXPECT_EQ(count(*station, u"select count(*) from "_sql + from), u"0"_s) << from.Text().toStdString();
+            for (const Sql& from : {view, table}) {
+                int rows = -1;
+                EXPECT_EQ(Tried(*station, u"update "_sql + from + u" set "_sql + column + u" = '777'"_sql, {}, &rows),
+                    QString());
+                EXPECT_EQ(rows, 0) << from.Text().toStdString();
+                EXPECT_EQ(Tried(*station, u"delete from "_sql + from, {}, &rows), QString());
+                EXPECT_EQ(rows, 0) << from.Text().toStdString();
+            }
+        }
+        // A row written into the table under the pharmacy's stamp is the writer's.
+        EXPECT_EQ(Tried(*other,
+                      u"insert into "_sql + table + u" (SESSPID, SESSSTART, "_sql + column
+                          + u") select a.pid, extract(epoch from a.backend_start), '777'"
+                            " from pg_stat_get_activity(:PID) a"_sql,
+                      session),
+            QString());
+        EXPECT_EQ(count(*pharmacy, u"select string_agg("_sql + column + u"::text, ',') from "_sql + view), u"4242"_s);
+        EXPECT_EQ(count(*other, u"select string_agg("_sql + column + u"::text, ',') from "_sql + view), u"777"_s);
+        EXPECT_EQ(Rows(u"select count(distinct SESSPID) || '/' || count(*) from "_sql + table), u"2/2"_s);
+    }
+}
+
 // The registers a workstation keeps up in a few columns: it writes those and nothing else of a row, adds none
 // and deletes none. A store made an outpatient pharmacy could credit card payments; an order moved to
 // another stay charges it; an external prescription set back to undispensed is dispensed again.

@@ -167,6 +167,50 @@ TEST(TableMap, NamesEveryWritableTableAndTheGuardsAsTheyFire)
     EXPECT_TRUE(named.contains(u"a code of no kind: yf_guard_yf_ypckd0_planted YF009"_s)) << named.toStdString();
 }
 
+// An open table is one any workstation writes: its line names every routine of the schema that reads it, by
+// name or through a view made of it, and says why nothing they book comes from it, or says that no routine
+// reads it. A routine that starts reading one fails here until its line says so.
+QString OpenLinesAgainstTheRoutines(const TestDatabase& db)
+{
+    return db.Scalar(
+        u"with recursive reads (tab, rel) as ("
+        "   select m.tab, m.tab from yf_table_map() m where m.kind = 'open'"
+        "   union select r.tab, v.relname::text collate \"default\" from reads r"
+        "   join pg_depend d on d.refobjid = to_regclass('public.' || quote_ident(r.rel))"
+        "    and d.classid = 'pg_rewrite'::regclass"
+        "   join pg_rewrite w on w.oid = d.objid join pg_class v on v.oid = w.ev_class and v.oid <> d.refobjid),"
+        " routines as (select distinct lower(p.proname) name, lower(p.prosrc) src from pg_proc p"
+        "   where p.pronamespace = 'public'::regnamespace and p.proname <> 'yf_table_map'),"
+        " found as (select m.tab, m.why, (select coalesce(string_agg(distinct r.name, ' ' order by r.name), '')"
+        "     from routines r join reads x on x.tab = m.tab and r.src ~ ('(^|[^.[:alnum:]_])' || lower(x.rel) || "
+        "'\\M'))"
+        "     readers,"
+        "   (select coalesce(string_agg(distinct r.name, ' ' order by r.name), '') from routines r"
+        "     where lower(m.why) ~ ('(^|[^[:alnum:]_])' || r.name || '($|[^[:alnum:]_])')) named"
+        "   from yf_table_map() m where m.kind = 'open')"
+        " select coalesce(string_agg(tab || ' read by [' || readers || '], its line names [' || named || ']'"
+        "   || case when (readers = '') <> (why like '%no routine reads it%')"
+        "      then case when readers = '' then ', not that no routine reads it' else ', that none reads it' end"
+        "      else '' end, E'\\n' order by tab), '')"
+        " from found where readers <> named or (readers = '') <> (why like '%no routine reads it%')"_sql);
+}
+
+TEST(TableMap, AnOpenLineNamesTheRoutinesThatReadItsTable)
+{
+    TestDatabase db;
+    EXPECT_EQ(OpenLinesAgainstTheRoutines(db), QString());
+    // A routine that starts reading an open table, directly or through a view of it.
+    db.Exec(u"create view yf_planted_view as select * from YF_MZLZCF;"
+            " create function yf_planted_reader() returns bigint language sql as"
+            " 'select count(*) from yf_planted_view';"
+            " create function yf_planted_direct() returns bigint language sql as 'select count(*) from bm_zj0000'"_sql);
+    const QString planted = OpenLinesAgainstTheRoutines(db);
+    EXPECT_TRUE(planted.contains(u"yf_mzlzcf read by [yf_planted_reader], its line names []"_s))
+        << planted.toStdString();
+    EXPECT_TRUE(planted.contains(u"bm_zj0000 read by [yf_planted_direct], its line names []"_s))
+        << planted.toStdString();
+}
+
 // Through a view, the module's role would write with the owner's rights: the stock ledger's batches, the staff
 // table the department check reads. It writes only the views of its own work rows.
 TEST(TableMap, NoViewWritesATableForTheModule)

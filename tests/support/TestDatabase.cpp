@@ -249,6 +249,12 @@ QString TestDatabase::Scalar(const Sql& sql, const QVariantMap& params) const
     return RunAsOwner(name_, sql, params);
 }
 
+void TestDatabase::ExecAsAdministrator(const Sql& sql) const
+{
+    Conn admin = ConnectTo(name_);
+    Run(admin.get(), sql);
+}
+
 void TestDatabase::LetModuleWriteForFixtures() const
 {
     const QStringList kept

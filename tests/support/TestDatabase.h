@@ -44,6 +44,10 @@ public:
     // First column of the first row, "" for no row or NULL.
     QString Scalar(const Sql& sql, const QVariantMap& params = {}) const;
 
+    // Runs SQL as the administrator (PGUSER) in this copy, for what only he may change: the rights on an
+    // extension's functions and schemas.
+    void ExecAsAdministrator(const Sql& sql) const;
+
     // Lets the module's role of this copy write tables that only routines write at a site (drugs, stock,
     // ledger, staff and rights), insert booked documents and run the stock routine, for suites that make such
     // rows in the module's transaction and roll them back with it.
