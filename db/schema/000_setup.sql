@@ -40,6 +40,10 @@ begin
   execute format('alter database %I set timezone = %L', current_database(), zone);
   execute format('alter database %I set datestyle = %L', current_database(), 'ISO, YMD');
   execute format('alter function public.sysdate() set orafce.timezone = %L', zone);
+  -- No role but the owner makes temporary tables: a session's own table or function in the temporary schema,
+  -- which comes first in a path that does not place it last, would stand in for one of the schema's or the
+  -- extension's. The owner's routines make the sign-in's mark with his rights.
+  execute format('revoke temporary on database %I from public', current_database());
   -- orafce loaded when a session starts, not when a statement first needs it: a parallel worker loads the
   -- session's libraries while it starts, where it may still take the orafce settings above; loading orafce
   -- later, in the middle of a parallel plan, it cannot, and warns twice on the client.

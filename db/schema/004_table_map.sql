@@ -10,7 +10,8 @@
 --   lines     a document's lines (yf_document_lines): likewise, by their header
 --   work      a session's work rows: seen and written by the session that drew them up only
 --   register  a register or a setting: `why` says who writes it and what reads it
---   open      written by any workstation: `why` says why no booking reads it as a value it books
+--   open      written by any workstation: `why` names the routines that read it and why nothing they book
+--             comes from it, or says that no routine reads it (the test compares it with the routines' text)
 --
 -- `guards` names the triggers on the table, but the empty-text one, in the order they fire (the test checks
 -- both). A trigger and its function go by one name. A guard (a trigger that refuses a write of the module's
@@ -97,24 +98,29 @@ language sql immutable as $$
   ('yk_ypqlmx_temp', 'work', 'yf_guard_yk_ypqlmx_temp, yf_stamp_work_session',
    'a store workstation''s batch allocation: stamped with its session, which alone sees it (row policy '
    'yf_own_session); a row also names the requisition''s departments'),
-  ('yf_bqtykd_temp_run', 'work', '', 'a connection''s ward return order, read and written through the view '
-   'yf_bqtykd_temp, which shows its own rows; no routine reads it'),
-  ('yf_bqtykd_temp', 'work', '', 'the view of this connection''s ward return order'),
-  ('yf_cflsh0_run', 'work', '', 'a connection''s prescriptions of a print run, through the view yf_cflsh0; no '
+  ('yf_bqtykd_temp_run', 'work', 'yf_stamp_work_session', 'a ward return order, read and written through the '
+   'view yf_bqtykd_temp: stamped with its session, which alone sees and writes it (row policy yf_own_session); '
+   'no routine reads it'),
+  ('yf_bqtykd_temp', 'work', '', 'the view of this session''s ward return order'),
+  ('yf_cflsh0_run', 'work', 'yf_stamp_work_session', 'the prescriptions of a print run, through the view '
+   'yf_cflsh0: stamped with its session, which alone sees and writes them (row policy yf_own_session); no '
    'routine reads it'),
-  ('yf_cflsh0', 'work', '', 'the view of this connection''s print run'),
-  ('yf_ypckmx_temp_run', 'work', '', 'a connection''s stock check of a return entry, through the view '
-   'yf_ypckmx_temp; no routine reads it'),
-  ('yf_ypckmx_temp', 'work', '', 'the view of this connection''s stock check'),
+  ('yf_cflsh0', 'work', '', 'the view of this session''s print run'),
+  ('yf_ypckmx_temp_run', 'work', 'yf_stamp_work_session', 'the stock check of a return entry, through the view '
+   'yf_ypckmx_temp: stamped with its session, which alone sees and writes it (row policy yf_own_session); no '
+   'routine reads it'),
+  ('yf_ypckmx_temp', 'work', '', 'the view of this session''s stock check'),
   ('yf_kscfly_temp', 'work', 'yf_stamp_work_session',
    'the drugs a workstation ticked for a department''s partial '
    'collection: stamped with its session, which alone sees and writes them (row policy yf_own_session; an '
    'insert also needs a signed-in session); SP_YF_KSCFLY hands out only its session''s ticks'),
   ('yf_yzypsq_temp', 'open', '', 'the rows of one operation under a number drawn from a sequence, read by the '
-   'run or print that follows in the same transaction; no routine reads it'),
+   'run or print that follows in the same transaction: SP_YF_YZZDBY routes the listed request lines of the '
+   'pharmacy it acts for that are still open to a packing machine, SP_YF_ZYDJBQ_PRINT prints labels of the listed '
+   'decoction records; nothing booked comes from it'),
   ('tmp_ypqlpc', 'open', '', 'the selection of one select-all under a number drawn from a sequence; no routine '
    'reads it'),
-  ('yf_yppdmx_temp1', 'open', '', 'never holds rows: a dialog takes its columns'),
+  ('yf_yppdmx_temp1', 'open', '', 'never holds rows: a dialog takes its columns; no routine reads it'),
 
   -- Registers and settings of the hospital and the pharmacies, written by their maintenance windows from any
   -- workstation.
@@ -217,10 +223,12 @@ language sql immutable as $$
   ('zy_brxxb0', 'kept', '', 'inpatient stays, which a request is charged to'),
   ('zy_fymx00', 'kept', '', 'inpatient fee lines: written only by the charging and return routines'),
   ('zy_jzb000', 'open', '', 'inpatient settlements, shown by the choosers; no routine reads it'),
-  ('sf_jzb000', 'open', '', 'outpatient settlements, shown by the windows; no routine reads it'),
+  ('sf_jzb000', 'open', '', 'outpatient settlements, shown by the windows; DEMO_SF_CFJZ, the demo''s charge desk '
+   '(the owner''s alone), only adds one; nothing booked comes from it'),
   ('bm_brgmjl', 'kept', '', 'a patient''s allergies, which the screening reads'),
   ('bm_brxtb0', 'open', '', 'patient conversion entries, a question of the dispensing windows; no routine reads it'),
-  ('bm_jkfhz0', 'open', '', 'health-card data written by the card platform''s library; no routine reads it'),
+  ('bm_jkfhz0', 'open', '', 'health-card data written by the card platform''s library; yf_grant_roles names it '
+   'only to keep its token from the report role; nothing booked comes from it'),
   ('bm_kvbczrz', 'open', '', 'top-ups the prepayment platform downloaded, a log; no routine reads it'),
   ('bm_szzsxx', 'open', '', 'staff certificate bindings, written by the certificate window; no routine reads it'),
   ('bm_zj0000', 'open', '', 'a staff member''s seal picture; no routine reads it'),
@@ -245,20 +253,24 @@ language sql immutable as $$
   ('yj_ywjj00', 'kept', '', 'the price lines of service orders: written by their routines'),
   ('zy_yjyw00', 'open', '', 'a stay''s technical business not yet charged; no routine reads it'),
   ('ys_brbqb0', 'open', '', 'a registration''s height and weight; no routine reads it'),
-  ('ys_brzdxx', 'open', '', 'a registration''s diagnoses, written by the pricing window; shown only (VW_YF_MZCFFY)'),
+  ('ys_brzdxx', 'open', '', 'a registration''s diagnoses, written by the pricing window; SF_XT_GETMZZD and the '
+   'list VW_YF_MZCFFY only show them; nothing booked comes from it'),
   ('ys_cfxxb0', 'open', '', 'the doctor''s side of a prescription; a review sends it back; no routine reads it'),
   ('ys_mzblws', 'open', '', 'the doctor''s outpatient record; no routine reads it'),
   ('ys_pscfdz', 'open', '', 'skin-test prescriptions; no routine reads it'),
   ('xt_ybtsbz', 'open', '', 'patients with a special disease of the insurance; no routine reads it'),
   ('sf_ybjkrz', 'open', '',
    'the outpatient insurance interface''s log, written by the insurance library through the '
-   'module''s session; read only by the windows'),
+   'module''s session; SF_SF_GETYBJKMX hands an item of it to the insurance window for its next exchange with the '
+   'library; nothing booked comes from it'),
   ('zy_ybjkrz', 'open', '',
    'the inpatient insurance interface''s log, written by the insurance library through the '
-   'module''s session; read only by the windows'),
+   'module''s session; SF_ZY_GETYBJKMX hands an item of it to the insurance window for its next exchange with the '
+   'library; nothing booked comes from it'),
   ('jk_wztjk0', 'open', '',
    'the exchanges with a certificate service, a log written by its library through the '
-   'module''s session; its answer text is only shown'),
+   'module''s session; SF_BM_GETTYJKFH hands its answer text to the window, which only shows it; nothing booked '
+   'comes from it'),
   ('xt_cdjcrz', 'open', '', 'a form''s use, a log; no routine reads it'),
   ('sqsf_cfshjg', 'kept', '', 'the screening results the routines read'),
   ('xt_tsxzgz', 'kept', '', 'the rules of the after-pricing checks'),
@@ -267,7 +279,8 @@ language sql immutable as $$
   -- The pharmacies' own records beside their documents.
   ('yf_cfdl00', 'open', '',
    'the dispensing queue (which window a prescription waits at, print counts, states): '
-   'SP_PY_SCPHDL only refuses queuing twice; nothing books from it; no routine reads it'),
+   'SP_PY_SCPHDL reads it only to refuse queuing twice and to number the day''s queue; nothing booked comes from '
+   'it'),
   ('yf_brtdyp', 'open', '', 'the drugs a narcotic card allows; no routine reads it'),
   ('yf_brypgl', 'open', '', 'a patient''s card for narcotic or special drugs; no routine reads it'),
   ('yf_gxmzcf', 'open', '', 'the shared pharmacy''s prescription ids; no routine reads it'),
@@ -276,7 +289,8 @@ language sql immutable as $$
   ('yf_jpmxyz', 'kept', '',
    'admixture lines and their give-back flag: written by the unit-dose run and the ward '
    'returns'),
-  ('yf_jyxxb0', 'open', '', 'decoction records: step times, no stock or money'),
+  ('yf_jyxxb0', 'open', '', 'decoction records: SP_YF_ZYDJDJCZ stamps their steps'' times and SP_YF_ZYDJBQ_PRINT '
+   'prints labels of them; no stock or money'),
   ('yf_ksjyhz', 'kept', '', 'a ward''s borrowed and deposited balance: written by its routines'),
   ('yf_mzlzcf', 'open', '', 'circulated prescriptions; no routine reads it'),
   ('yf_mztytf', 'kept', '',
@@ -288,21 +302,24 @@ language sql immutable as $$
    'once (yf_guard_yf_wbcfb0_columns)'),
   ('yf_wbcfmx', 'kept', '', 'external prescription lines: from the sending system and its routines only'),
   ('yf_xttsxx', 'kept', '', 'ward notices: written by SP_YF_XTTSXX'),
-  ('yf_yjlsb0', 'open', '', 'never holds rows: the alarm lists take its columns'),
+  ('yf_yjlsb0', 'open', '', 'never holds rows: the alarm lists take its columns; no routine reads it'),
   ('yf_ypjcxx', 'kept', '', 'return notes: written by their routine'),
   ('yf_yppd00_bak', 'open', '', 'count sheets moved aside when a count is cancelled; no routine reads it'),
   ('yf_yppdmx_bak', 'open', '', 'the lines of count sheets moved aside; no routine reads it'),
   ('yf_zydjbq', 'kept', '', 'decoction labels: written by their routine'),
-  ('yf_zydjjk', 'open', '', 'what the decoction service receives: delivery marks, no stock or money'),
+  ('yf_zydjjk', 'open', '', 'what the decoction service receives: SP_YF_WBCFFY_WBCFJK adds a dispensed external '
+   'prescription''s plan and SF_YF_DJJKSTR_WBCFJK puts it in the text sent to the service; no stock or money'),
   ('yf_zyfyjl', 'open', '',
-   'a unit-dose run''s groups and patients, written by the run''s workstation: SP_YF_BQFY00 '
-   'takes only the patient''s own stay''s lines and only a 03 sheet of the run''s pharmacy and ward, so nothing '
-   'it books comes from here; no routine reads it'),
-  ('yf_zysyxx', 'open', '', 'decoction delivery registrations: no stock or money'),
+   'a unit-dose run''s groups and patients, written by the run''s workstation: SF_YF_GETYZBQ and SF_YF_GETYZKS '
+   'list the run''s wards or departments for the window; SP_YF_BQFY00 takes only the patient''s own stay''s open '
+   'lines of the run''s pharmacy and puts them only on a 03 sheet of the run''s pharmacy and ward, and '
+   'SP_YF_BQFY00_CKQR only numbers and signs the run''s sheets of the pharmacy it acts for, so nothing they book '
+   'comes from here'),
+  ('yf_zysyxx', 'open', '', 'decoction delivery registrations: no stock or money; no routine reads it'),
   ('iron_yppdxx', 'open', '',
-   'what the cabinets counted: SP_YF_DQALPDXX adds it only to the sheets of the '
+   'what the cabinets counted: SP_YF_DQALPDXX adds it only to the counters'' sheets of the '
    'pharmacy''s own count in entry, which that session writes itself; the count books from the reviewed '
-   'sheets; no routine reads it')
+   'sheets, not from here')
 $$;
 
 -- The tables of a kind, for the grants and the guards.

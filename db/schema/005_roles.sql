@@ -3,7 +3,7 @@
 -- builds, by the owner.
 --   module_role: reads and writes the tables but those the routines keep (yf_kept_tables), runs the
 --                routines of yf_module_routines and no other, draws from the sequences; no superuser, no file
---                or server functions, cannot move the clock.
+--                or server functions, no temporary table, cannot move the clock.
 --   report_role: reads the tables only, its transactions read-only by default, and no password, password
 --                hash or token (column privileges on their tables); template and report SQL run as it, so
 --                a statement kept in the hospital's configuration can neither write nor read a secret.
@@ -66,7 +66,8 @@ begin
     execute format('grant connect on database %I to %I', current_database(), r);
     execute format('grant usage on schema public to %I', r);
   end loop;
-  execute format('grant temporary on database %I to %I', current_database(), module_role);
+  execute format('revoke temporary on database %I from public, %I, %I', current_database(), module_role,
+                 report_role);
 
   execute format('grant select, insert, update, delete on all tables in schema public to %I', module_role);
   foreach r in array yf_kept_tables() || yf_sign_in_tables() loop

@@ -9,15 +9,17 @@ create view VW_YF_BRJBXX as
   select BRID00, BRBLH0, XM0000 BRXM00, XB0000, CSRQ00, FBBH00 BRLBMC
   from BM_BRXXB0;
 
--- Prescription numbers a print run reads. Each session sees and deletes only its own rows, so one
--- workstation's "delete from yf_cflsh0" never touches another's.
+-- Prescription numbers a print run reads: the session's own rows (stamped with its backend's pid and start,
+-- db/schema/629_work_rows.sql), so one workstation's "delete from yf_cflsh0" never touches another's.
 create table YF_CFLSH0_RUN (
-  SESSID numeric      not null default pg_backend_pid(),
+  SESSPID numeric,
+  SESSSTART numeric,                           -- the backend's start, seconds since 1970
   CFLSH0 varchar2(20) not null
 );
-create index YF_CFLSH0_RUN_SESSID on YF_CFLSH0_RUN (SESSID);
-create view YF_CFLSH0 as
-  select CFLSH0 from YF_CFLSH0_RUN where SESSID = pg_backend_pid();
+create index YF_CFLSH0_RUN_SESSION on YF_CFLSH0_RUN (SESSPID, SESSSTART);
+create view YF_CFLSH0 with (security_invoker = true) as
+  select CFLSH0 from YF_CFLSH0_RUN
+   where (SESSPID, SESSSTART) = (select s.pid, extract(epoch from s.started) from yf_this_session() s);
 
 -- The English drug name some slips print.
 alter table BM_YD0000 add column EYPMC0 varchar2(200);

@@ -41,15 +41,18 @@ create table YF_JPMXYZ (
 create index YF_JPMXYZ_YPQLPC on YF_JPMXYZ (YPQLPC);
 create index YF_JPMXYZ_MXBQID on YF_JPMXYZ (MXBQID);
 
--- The order of one database connection: each connection sees and deletes only its own rows, its
--- uncommitted ones included, so "delete from YF_BQTYKD_TEMP" never touches another workstation's order.
+-- The order of one database session: each session sees and deletes only its own rows (stamped with its
+-- backend's pid and start, db/schema/629_work_rows.sql), its uncommitted ones included, so "delete from
+-- YF_BQTYKD_TEMP" never touches another workstation's order.
 create table YF_BQTYKD_TEMP_RUN (
-  SESSID numeric not null default pg_backend_pid(),
+  SESSPID numeric,
+  SESSSTART numeric,                           -- the backend's start, seconds since 1970
   YPQLPC numeric not null
 );
-create index YF_BQTYKD_TEMP_RUN_SESSID on YF_BQTYKD_TEMP_RUN (SESSID);
-create view YF_BQTYKD_TEMP as
-  select YPQLPC from YF_BQTYKD_TEMP_RUN where SESSID = pg_backend_pid();
+create index YF_BQTYKD_TEMP_RUN_SESSION on YF_BQTYKD_TEMP_RUN (SESSPID, SESSSTART);
+create view YF_BQTYKD_TEMP with (security_invoker = true) as
+  select YPQLPC from YF_BQTYKD_TEMP_RUN
+   where (SESSPID, SESSSTART) = (select s.pid, extract(epoch from s.started) from yf_this_session() s);
 
 -- What is still open of a line: ZCXSL0 counts what was returned and what waits on a return line, so the
 -- order's checks and the candidates never offer a quantity twice.

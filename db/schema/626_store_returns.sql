@@ -4,11 +4,13 @@
 -- A return's state starts as entered.
 alter table YK_YPRKD0 alter column RKZT00 set default '0';
 
--- The stock check's work rows, one set per session: each check deletes "all" rows and reads its sums
--- back, so one workstation's check never sees or removes another's. Quantities in measure units
--- (CKSL00), ZHL000 dose units a measure unit; prices per stock unit.
+-- The stock check's work rows, one set per session (stamped with its backend's pid and start,
+-- db/schema/629_work_rows.sql): each check deletes "all" rows and reads its sums back, so one workstation's
+-- check never sees or removes another's. Quantities in measure units (CKSL00), ZHL000 dose units a measure
+-- unit; prices per stock unit.
 create table YF_YPCKMX_TEMP_RUN (
-  SESSID numeric       not null default pg_backend_pid(),
+  SESSPID numeric,
+  SESSSTART numeric,                           -- the backend's start, seconds since 1970
   YPNM00 numeric,
   LSDJ00 numeric,
   CKSL00 numeric,
@@ -16,9 +18,10 @@ create table YF_YPCKMX_TEMP_RUN (
   SCPH00 varchar2(50),
   GJDJ00 numeric
 );
-create index YF_YPCKMX_TEMP_RUN_SESSID on YF_YPCKMX_TEMP_RUN (SESSID);
-create view YF_YPCKMX_TEMP as
-  select YPNM00, LSDJ00, CKSL00, ZHL000, SCPH00, GJDJ00 from YF_YPCKMX_TEMP_RUN where SESSID = pg_backend_pid();
+create index YF_YPCKMX_TEMP_RUN_SESSION on YF_YPCKMX_TEMP_RUN (SESSPID, SESSSTART);
+create view YF_YPCKMX_TEMP with (security_invoker = true) as
+  select YPNM00, LSDJ00, CKSL00, ZHL000, SCPH00, GJDJ00 from YF_YPCKMX_TEMP_RUN
+   where (SESSPID, SESSSTART) = (select s.pid, extract(epoch from s.started) from yf_this_session() s);
 
 -- Storage places of a store's lines.
 create table BM_YPCFWZ (

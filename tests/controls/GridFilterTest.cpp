@@ -50,9 +50,9 @@ protected:
 
 TEST_F(GridFilter, RowsJoinedByOrFormOneGroupAndEveryGroupMustPass)
 {
-    connection->Execute(u"create temporary table FOUR_FLAGS as select a.v A, b.v B, c.v C, d.v D, "
-                        u"row_number() over (order by a.v, b.v, c.v, d.v) ID from (values ('Y'), ('N')) a(v), "
-                        u"(values ('Y'), ('N')) b(v), (values ('Y'), ('N')) c(v), (values ('Y'), ('N')) d(v)"_sql);
+    testDb->Exec(u"create table FOUR_FLAGS as select a.v A, b.v B, c.v C, d.v D, "
+                 u"row_number() over (order by a.v, b.v, c.v, d.v) ID from (values ('Y'), ('N')) a(v), "
+                 u"(values ('Y'), ('N')) b(v), (values ('Y'), ('N')) c(v), (values ('Y'), ('N')) d(v)"_sql);
     Query q(u"select A, B, C, D, ID from FOUR_FLAGS order by ID"_sql);
     q.Open();
     QStringList expected;
@@ -67,6 +67,7 @@ TEST_F(GridFilter, RowsJoinedByOrFormOneGroupAndEveryGroupMustPass)
     EXPECT_EQ(expected.size(), 3);
     EXPECT_EQ(Ids(&q), expected);
     connection->Execute(u"ROLLBACK"_sql);
+    testDb->Exec(u"drop table FOUR_FLAGS"_sql);
 }
 
 TEST_F(GridFilter, OperatorsByFieldKind)

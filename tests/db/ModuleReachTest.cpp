@@ -121,10 +121,10 @@ TEST_F(ModuleReach, TheAlertSignalRunsNoStatementOfTheSession)
     EXPECT_EQ(reachDb->Scalar(stock), before);
 }
 
-// Of the extension, the module's role and the report role run the functions the module's statements, views,
-// routines and templates call, and what the extension's types, casts, operators and aggregates are made of;
-// nothing else (no alert, pipe, file, dynamic statement or output package). A statement that calls another
-// function of the extension fails here until the administrator's part of the load opens it.
+// Of the extension, the module's role runs the functions the module's statements, views, routines and templates
+// call, and what the extension's types, casts, operators and aggregates are made of; nothing else (no alert,
+// pipe, file, dynamic statement or output package). A statement that calls another function of the extension
+// fails here until the administrator's part of the load opens it.
 TEST_F(ModuleReach, ItRunsOnlyTheExtensionsFunctionsItsStatementsCall)
 {
     QString source;
@@ -132,8 +132,8 @@ TEST_F(ModuleReach, ItRunsOnlyTheExtensionsFunctionsItsStatementsCall)
         u"outpatient"_s, u"ward"_s, u"inpatient"_s, u"store"_s, u"stockcontrol"_s, u"platform"_s, u"host"_s,
         u"standins"_s, u"db"_s};
     for (const QString& folder : folders) {
-        QDirIterator it(yftest::SourceDir() + u'/' + folder, {u"*.cpp"_s, u"*.h"_s, u"*.c"_s, u"*.sql"_s},
-            QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(yftest::SourceDir() + u'/' + folder, {u"*.cpp"_s, u"*.h"_s, u"*.c"_s, u"*.sql"_s}, QDir::Files,
+            QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
             if (f.open(QIODevice::ReadOnly))
@@ -172,30 +172,39 @@ TEST_F(ModuleReach, ItRunsOnlyTheExtensionsFunctionsItsStatementsCall)
           "   typanalyze])::oid from pg_type"
           " union select unnest(array[aggtransfn, aggfinalfn, aggcombinefn, aggserialfn, aggdeserialfn, aggmtransfn,"
           "   aggminvtransfn, aggmfinalfn])::oid from pg_aggregate union select prosupport::oid from pg_proc)"_sql;
-    EXPECT_EQ(reachDb->Scalar(u"select coalesce(string_agg(distinct p.oid::regprocedure::text, ','), '')"_sql
-                      + ofTheExtension
-                      + u" where n.nspname in ('oracle', 'pg_catalog', 'public') and p.proname = any (cast(:CALLED as text[]))"
-                        " and not has_function_privilege(:M, p.oid, 'execute')"_sql,
-                  values),
+    EXPECT_EQ(
+        reachDb->Scalar(u"select coalesce(string_agg(distinct p.oid::regprocedure::text, ','), '')"_sql + ofTheExtension
+                + u" where n.nspname in ('oracle', 'pg_catalog', 'public') and p.proname = any (cast(:CALLED as "
+                  u"text[]))"
+                  " and not has_function_privilege(:M, p.oid, 'execute')"_sql,
+            values),
         QString())
         << "called by the module's statements but closed to its role";
-    for (const QString& role : {TestDatabase::ModuleRole(), TestDatabase::ReportRole()}) {
+    // The report role runs the rest of `oracle` too: the hospital's templates are written in Oracle's dialect.
+    const struct
+    {
+        QString role;
+        Sql besides;
+    } roles[] = {{TestDatabase::ModuleRole(), u""_sql}, {TestDatabase::ReportRole(), u" or n.nspname = 'oracle'"_sql}};
+    for (const auto& r : roles) {
         QVariantMap forRole = values;
-        forRole.insert(u"ROLE"_s, role);
-        EXPECT_EQ(reachDb->Scalar(u"select coalesce(string_agg(distinct p.oid::regprocedure::text, ','), '')"_sql
-                          + ofTheExtension + u" where has_function_privilege(:ROLE, p.oid, 'execute') and not ("_sql
-                          + madeOf
-                          + u" or n.nspname in ('oracle', 'pg_catalog', 'public')"
-                            " and p.proname = any (cast(:CALLED as text[])))"_sql,
-                      forRole),
+        forRole.insert(u"ROLE"_s, r.role);
+        EXPECT_EQ(
+            reachDb->Scalar(u"select coalesce(string_agg(distinct p.oid::regprocedure::text, ','), '')"_sql
+                    + ofTheExtension + u" where has_function_privilege(:ROLE, p.oid, 'execute') and not ("_sql + madeOf
+                    + u" or n.nspname in ('oracle', 'pg_catalog', 'public')"
+                      " and p.proname = any (cast(:CALLED as text[]))"_sql
+                    + r.besides + u")"_sql,
+                forRole),
             QString())
-            << role.toStdString() << ": open to the role but called by none of the module's statements";
+            << r.role.toStdString() << ": open to the role but called by none of the module's statements";
     }
     // No schema of the extension but the one its types and the called functions live in is open to either.
-    EXPECT_EQ(reachDb->Scalar(u"select coalesce(string_agg(n.nspname, ',' order by n.nspname), '') from pg_namespace n"
-                              " join pg_depend d on d.classid = 'pg_namespace'::regclass and d.objid = n.oid"
-                              " and d.deptype = 'e' where n.nspname <> 'oracle'"
-                              " and (has_schema_privilege(:M, n.oid, 'usage') or has_schema_privilege(:R, n.oid, 'usage'))"_sql,
+    EXPECT_EQ(reachDb->Scalar(
+                  u"select coalesce(string_agg(n.nspname, ',' order by n.nspname), '') from pg_namespace n"
+                  " join pg_depend d on d.classid = 'pg_namespace'::regclass and d.objid = n.oid"
+                  " and d.deptype = 'e' where n.nspname <> 'oracle'"
+                  " and (has_schema_privilege(:M, n.oid, 'usage') or has_schema_privilege(:R, n.oid, 'usage'))"_sql,
                   values),
         QString());
 }

@@ -50,7 +50,7 @@ TEST_F(MoneyTest, ACardCreditIsOnlyForWhatThePrescriptionsLackByAnOutpatientPhar
         {{u"call yf_lock_patient_account(50002)"_sql,
              u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-2', '0000002802*', 501, 1021, '2')"_sql},
             u"操作员1021不属于门诊药房,不能记账!"_s},
-        {{u"call yf_credit_prepaid_payment(50002, 1, rpad('N', 100, 'N'), '0000002802*', 501, 1021, '2')"_sql},
+        {{u"call yf_credit_prepaid_payment(50002, 1, repeat('N', 100), '0000002802*', 501, 1021, '2')"_sql},
             u"一卡通支付流水号过长!"_s},
         {{u"insert into SF_BRFY00 (BRID00, DJH000, JE0000) values (50001, 'X', -1000)"_sql},
             u"permission denied for table sf_brfy00"_s},

@@ -362,11 +362,16 @@ TEST_F(RoleRightsTest, AReportRoleThatIsASuperuserRunsNoReport)
     EXPECT_TRUE(refusal.contains(u"超级用户"_s)) << refusal.toStdString();
 }
 
-// A session of the module's role cannot move the clock for itself either: neither a temporary table named
-// like the clock's nor its own time zones change what sysdate reads or what a procedure stamps, and a
-// temporary table named like a table a procedure decides by changes nothing of the decision.
+// A session of the module's role cannot move the clock for itself either: it makes no temporary table, and
+// where a site gives it temporary tables, neither one named like the clock's nor its own time zones change what
+// sysdate reads or what a procedure stamps, and one named like a table a procedure decides by changes nothing
+// of the decision.
 TEST_F(RoleRightsTest, TheModulesSessionCannotShadowTheClockOrTheTablesProceduresDecideBy)
 {
+    EXPECT_TRUE(Refusal(*rightsDb->Connect(), u"create temp table yf_clock (pinned timestamp(0) not null)"_sql)
+                    .contains(u"permission denied to create temporary tables"_s));
+    const Sql temporary = u" temporary on database "_sql + Sql::PlainName(rightsDb->Name());
+    rightsDb->Exec(u"grant"_sql + temporary + u" to "_sql + Sql::PlainName(TestDatabase::ModuleRole()));
     const std::unique_ptr<Database> module = rightsDb->Connect();
     const auto scalar = [&module](const Sql& sql) {
         Query q(sql, module.get());
@@ -420,6 +425,7 @@ TEST_F(RoleRightsTest, TheModulesSessionCannotShadowTheClockOrTheTablesProcedure
     EXPECT_LT(std::abs(moduleClock - ownersClock), 120) << moduleClock << " against " << ownersClock;
     EXPECT_EQ(rightsDb->Scalar(u"select count(*) from YF_YPMXZ0 where DJH000 = 'CLOCK-TEST'"_sql), u"0"_s);
     module->Execute(u"ROLLBACK"_sql);
+    rightsDb->Exec(u"revoke"_sql + temporary + u" from "_sql + Sql::PlainName(TestDatabase::ModuleRole()));
 }
 
 // Every function and procedure of the schema that reads a table by name finds it in the schema: its own

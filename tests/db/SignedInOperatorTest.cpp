@@ -489,10 +489,15 @@ TEST_F(SignedInOperator, ASignInBelongsToItsSessionAlone)
 }
 
 // A session is found by its process number and the mark its sign-in left: a temporary table of the owner's that
-// the session can neither write nor drop. A table of its own under that name marks nothing: neither what another
-// session of the same process number signed in, nor its own sign-in once it threw its temporary tables away.
+// the session can neither write nor drop. The module's role makes no temporary table; where a site lets it, a
+// table of its own under that name marks nothing: neither what another session of the same process number
+// signed in, nor its own sign-in once it threw its temporary tables away.
 TEST_F(SignedInOperator, TheMarkOfASignInIsTheOwnersAndNoTableOfTheSessionStandsForIt)
 {
+    EXPECT_TRUE(Run(u"create temporary table yf_session_note ()"_sql).contains(u"permission denied"_s));
+    db->Exec(u"grant temporary on database "_sql + Sql::PlainName(db->Name()) + u" to "_sql
+        + Sql::PlainName(TestDatabase::ModuleRole()));
+    module = db->Connect(TestDatabase::SignIn::Nobody);
     StockOut(u"SO00000051"_s, 401);
     std::unique_ptr<Database> first = db->Connect(TestDatabase::SignIn::Nobody);
     ASSERT_EQ(SignInAs(*first, u"YF02"_s, DemoPassword(u"YF02"_s), 401), 1002);
@@ -532,6 +537,8 @@ TEST_F(SignedInOperator, TheMarkOfASignInIsTheOwnersAndNoTableOfTheSessionStands
     ASSERT_EQ(SignInAs(*module, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 1001);
     EXPECT_EQ(ConfirmStockOut(u"SO00000051"_s, 1001, 401), QString());
     EXPECT_EQ(StockOutState(u"SO00000051"_s), u"1 1001"_s);
+    db->Exec(u"revoke temporary on database "_sql + Sql::PlainName(db->Name()) + u" from "_sql
+        + Sql::PlainName(TestDatabase::ModuleRole()));
 }
 
 } // namespace

@@ -53,6 +53,20 @@ QString Faults(const TestDatabase& db)
         {"a document or its lines on no document list",
             u"select string_agg(m.tab, ',' order by m.tab) from yf_table_map() m"
             " where m.kind in ('document', 'lines') and m.tab not in (select tab from yf_document_departments())"_sql},
+        {"work rows that are not their session's alone",
+            u"select string_agg(m.tab, ',' order by m.tab) from yf_table_map() m"
+            " join pg_class c on c.oid = to_regclass('public.' || quote_ident(m.tab)) where m.kind = 'work'"
+            " and case c.relkind when 'v' then not coalesce('security_invoker=true' = any (c.reloptions), false)"
+            "   or pg_get_viewdef(c.oid) !~ 'yf_this_session\\(\\)'"
+            "   or not exists (select 1 from pg_depend d join pg_rewrite w on w.oid = d.objid"
+            "    join yf_table_map() t on to_regclass('public.' || quote_ident(t.tab)) = d.refobjid"
+            "    where w.ev_class = c.oid and t.kind = 'work' and d.refobjid <> c.oid)"
+            " else not c.relrowsecurity or not exists (select 1 from pg_policy p where p.polrelid = c.oid"
+            "   and p.polname = 'yf_own_session' and p.polcmd = '*'"
+            "   and pg_get_expr(p.polqual, p.polrelid) ~ '^yf_own_work_row\\(sesspid, sessstart\\)'"
+            "   and pg_get_expr(p.polwithcheck, p.polrelid) ~ '^\\(?yf_own_work_row\\(sesspid, sessstart\\)')"
+            "  or not exists (select 1 from pg_trigger g join pg_proc f on f.oid = g.tgfoid where g.tgrelid = c.oid"
+            "   and f.proname = 'yf_stamp_work_session' and (g.tgtype & 2) <> 0) end"_sql},
         {"guards other than the entry's, or in another order",
             u"select string_agg(m.tab || ' [' || m.guards || '] fires [' || coalesce(g.fired, '') || ']', ','"
             " order by m.tab) from yf_table_map() m left join lateral (select string_agg(t.tgname, ', '"

@@ -148,8 +148,11 @@ TEST_F(WardSlipDispatchTest, InjectionDetailAnsweredNoReadsNothing)
 {
     Settings({{u"YF_LYDSFFR3DY"_s, u"N"_s}, {u"YF_SFZYDRDY"_s, u"N"_s}});
     // Any read of the request table fails: a column-less table of the session hides it (the module's role
-    // may not rename the real one).
+    // may not rename the real one, and makes temporary tables only where a site lets it).
+    const Sql temporary = u" temporary on database "_sql + Sql::PlainName(testDb->Name());
+    testDb->Exec(u"grant"_sql + temporary + u" to "_sql + Sql::PlainName(TestDatabase::ModuleRole()));
     Exec(u"create temporary table YF_YZYPSQ ()"_sql);
+    testDb->Exec(u"revoke"_sql + temporary + u" from "_sql + Sql::PlainName(TestDatabase::ModuleRole()));
     prompter.PushButton(PromptButton::No);
     EXPECT_NO_THROW(PrintPatientInjectionDetail(u"LY0001"_s, u"内科病区"_s, u"刘护士"_s, u"1"_s, {}, u"0"_s));
     ASSERT_EQ(prompter.Log().size(), 1u);
