@@ -309,7 +309,7 @@ TEST_F(WardReturnsTest, TheDraftKeepsEachChosenLineOnceAndCommitsEveryChange)
 {
     const auto draft = [&] {
         return Value(u"select nvl(string_agg(YPQLPC::text, ',' order by YPQLPC), '') from YF_BQTYKD_TEMP_RUN"
-                     " where SESSID = :PID"_sql,
+                     " where SESSPID = :PID"_sql,
             {{u"PID"_s, HisDatabase()->BackendPid()}});
     };
     const TWardReturnDraft order;
