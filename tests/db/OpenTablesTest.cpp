@@ -291,7 +291,7 @@ TEST_F(OpenTables, AWindowsWorkRowsAreItsSessions)
         const Sql view = Sql::PlainName(QString::fromLatin1(c.view));
         const Sql table = Sql::PlainName(QString::fromLatin1(c.table));
         const Sql column = Sql::PlainName(QString::fromLatin1(c.column));
-        ASSERT_EQ(Tried(*pharmacy, c.own), QString());
+        ASSERT_EQ(Committed(*pharmacy, c.own), QString());
         const Sql mine = u"select count(*) from "_sql + view + u" where "_sql + column + u"::text = '4242'"_sql;
         ASSERT_EQ(count(*pharmacy, mine), u"1"_s);
         for (Database* station : {other.get(), stranger.get()}) {
@@ -299,15 +299,16 @@ TEST_F(OpenTables, AWindowsWorkRowsAreItsSessions)
                 EXPECT_EQ(count(*station, u"select count(*) from "_sql + from), u"0"_s) << from.Text().toStdString();
             for (const Sql& from : {view, table}) {
                 int rows = -1;
-                EXPECT_EQ(Tried(*station, u"update "_sql + from + u" set "_sql + column + u" = '777'"_sql, {}, &rows),
+                EXPECT_EQ(
+                    Committed(*station, u"update "_sql + from + u" set "_sql + column + u" = '777'"_sql, {}, &rows),
                     QString());
                 EXPECT_EQ(rows, 0) << from.Text().toStdString();
-                EXPECT_EQ(Tried(*station, u"delete from "_sql + from, {}, &rows), QString());
+                EXPECT_EQ(Committed(*station, u"delete from "_sql + from, {}, &rows), QString());
                 EXPECT_EQ(rows, 0) << from.Text().toStdString();
             }
         }
         // A row written into the table under the pharmacy's stamp is the writer's.
-        EXPECT_EQ(Tried(*other,
+        EXPECT_EQ(Committed(*other,
                       u"insert into "_sql + table + u" (SESSPID, SESSSTART, "_sql + column
                           + u") select a.pid, extract(epoch from a.backend_start), '777'"
                             " from pg_stat_get_activity(:PID) a"_sql,
