@@ -4,7 +4,7 @@
 -- Charges and dispenses one positive outpatient prescription of the pharmacy that is in '5', '0' or '4':
 -- the total is the sum of the line amounts, each its price as priced times its quantity rounded by the line
 -- mode and digits, rounded by the total mode and digits (a line that sells nothing, yf_check_sale_line, or
--- whose price the books cannot keep is refused); one charge document from SQ_SF_DJH000 carries it as a fee
+-- whose price the books cannot keep is refused), each line keeping its amount; one charge document from SQ_SF_DJH000 carries it as a fee
 -- line of the drug class's fee item and as the patient's charge; the header becomes '2' with the charge and
 -- dispensing dates, the dispenser and (when given) the checker; stock falls as SP_YF_MZCFCK takes it.
 -- Refusals carry their user text before "!*".
@@ -59,6 +59,10 @@ begin
     from YF_MZCFMX m
    where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N';
   v_total := SF_YF_EXROUND(v_total, coalesce(P_CFZJE_CZFS, 0), coalesce(P_CFZJE_SRWS, 2));
+  -- The lines keep the amounts charged: a line written after pricing had them cleared.
+  update YF_MZCFMX m
+     set HJJE00 = SF_YF_EXROUND(m.YPZSL0 * m.LSDJ00, coalesce(P_CFMXJE_CZFS, 0), coalesce(P_CFMXJE_SRWS, 2))
+   where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N';
 
   v_document := nextval('SQ_SF_DJH000')::text;
   insert into SF_FYMX00 (DJH000, DJID00, BRID00, GHID00, XMBH00, XMMC00, HJJE00, CZYXM0)

@@ -3,8 +3,8 @@
 -- workstations confirming one slip confirm it once.
 
 -- Confirms a new deposit ('0' of kind '0') of the pharmacy PCZYKS0: state '1' with the confirmer and time;
--- each line's remaining deposit SYJCSL starts at the deposited quantity in dose units. A refusal (flag 0
--- and the message) writes nothing.
+-- each line's remaining deposit SYJCSL starts at the deposited quantity in dose units; a line without a
+-- quantity and unit factor above 0 refuses the slip. A refusal (flag 0 and the message) writes nothing.
 create or replace procedure SP_YF_KSJYQR(
   PJYDH00 varchar,
   PCZY000 numeric,
@@ -37,6 +37,16 @@ begin
     PTSXX00 := '寄存单' || trim(PJYDH00) || '已经确认,不能再次确认!';
     return;
   end if;
+  -- The rest starts at the quantity times the unit factor: each must be a number above 0.
+  select YPMC00 into PTSXX00 from YF_KSJYMX
+   where JYDH00 = v_slip.JYDH00
+     and not (coalesce(JCSL00, 0) > 0 and JCSL00 <> 'NaN' and coalesce(ZHL000, 0) > 0 and ZHL000 <> 'NaN')
+   order by JYLSH0 limit 1;
+  if found then
+    PTSXX00 := PTSXX00 || '的寄存数量无效,不能确认!';
+    return;
+  end if;
+  PTSXX00 := null;
   update YF_KSJY00
      set JYZT00 = '1', QRR000 = PCZY000, QRRQ00 = to_char(sysdate(), 'YYYYMMDD'),
          QRSJ00 = to_char(sysdate(), 'HH24:MI:SS')

@@ -420,7 +420,7 @@ public:
     {
         QStringList failures;
         // The honest road of each sequence a case may take.
-        for (int next = 0; next < 2 + int(routine_.after.size()); ++next) {
+        for (int next = 0; next < Nexts(); ++next) {
             const Outcome honest = Case({{}, next, {}}, false);
             const QString road = next == 0 ? routine_.name : u"%1 then %2"_s.arg(routine_.name, NextCall(next));
             if (!honest.raw.isEmpty() || !honest.refusal.isEmpty() || !honest.breaches.isEmpty()) {
@@ -430,6 +430,11 @@ public:
             }
             if (honest.booked.isEmpty()) {
                 failures << u"the honest road of %1 booked nothing"_s.arg(road);
+                return failures;
+            }
+            if (NothingMore(next) && honest.booked != honest_.front()) {
+                failures << u"the honest road of %1 booked more than %2 alone:\n%3\nalone:\n%4"_s.arg(
+                    road, routine_.name, honest.booked, honest_.front());
                 return failures;
             }
             honest_.push_back(honest.booked);
@@ -443,7 +448,7 @@ public:
             // Mostly the routine alone; else it again or what follows it, after a few more writes.
             const int draw = *rc::gen::resize(100, rc::gen::inRange(0, 10));
             if (draw >= 5)
-                plan.next = (draw < 7 || routine_.after.isEmpty()) ? 1 : 2 + draw % int(routine_.after.size());
+                plan.next = (draw < 7 || Nexts() == 2) ? 1 : 2 + draw % (Nexts() - 2);
             if (plan.next != 0)
                 plan.between = *rc::gen::resize(4, rc::gen::container<std::vector<Write>>(WriteGen()));
             bool booked = false;
@@ -478,7 +483,16 @@ private:
     // shrinking towards the first.
     static int Pick(int count) { return *rc::gen::resize(100, rc::gen::inRange<int>(0, std::max(1, count))); }
 
-    QString NextCall(int next) const { return next == 1 ? routine_.call : routine_.after.at(next - 2); }
+    // What may follow the routine: the routine again, what follows it, what must book nothing more.
+    int Nexts() const { return 2 + int(routine_.after.size() + routine_.nothingMore.size()); }
+    QString NextCall(int next) const
+    {
+        if (next == 1)
+            return routine_.call;
+        return next - 2 < int(routine_.after.size()) ? routine_.after.at(next - 2)
+                                                     : routine_.nothingMore.at(next - 2 - int(routine_.after.size()));
+    }
+    bool NothingMore(int next) const { return next == 1 || next - 2 >= int(routine_.after.size()); }
 
     rc::Gen<Write> WriteGen() const
     {
@@ -715,6 +729,10 @@ private:
             if (o.refusal.isEmpty() && o.raw.isEmpty()) {
                 o.breaches = books.Breaches();
                 o.booked = books.Booked();
+                if (!routine_.holds.isEmpty())
+                    o.breaches += Split(Scalar(m, routine_.holds).replace(u'\n', u'\x1f'));
+                if (!routine_.books.isEmpty())
+                    o.booked += u"\n"_s + Scalar(m, routine_.books);
             }
         } catch (...) {
             Run(m, u"rollback"_s);

@@ -43,8 +43,14 @@ struct Routine
     std::vector<Target> targets;
     QString prelude = {}; // run by the routine's own session in each case before the writes (work rows it draws)
     QStringList after = {}; // what may follow the routine in a case, each run by its own session
+    // What may follow it and must book nothing more than the routine alone, as the routine again must not.
+    QStringList nothingMore = {};
     // The least share of a run's cases, in percent, in which a write got through and the routine then booked.
     int floor = 25;
+    // What the routine books beyond the books' stock and money (a query answering one text), and the rules of
+    // it that must hold (a query answering each broken one as a line, none when they hold).
+    QString books = {};
+    QString holds = {};
 };
 
 // Every routine the adversary books through.

@@ -56,6 +56,46 @@ const QString kCancelLastReturn
       " call SP_YF_MZCF00_FYTY(2, n, 1001, null, null, 0, null, null, 1001, 401, 'N', f, t, x);"
       " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s;
 
+// The give-back of one box of a loan's line, its stock-in confirmed.
+QString GiveBack(const QString& slip, int line)
+{
+    return u"do $$ declare r varchar; f numeric; t varchar; x varchar; begin"
+           " call yf_borrow_give_back_line('%1', %2, 1, 'Y', 1011, r);"
+           " call SP_YF_YPRKD0_AUDIT(r, null, null, 1011, 402, 'N', f, t, x);"
+           " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s.arg(slip)
+               .arg(line);
+}
+
+// A box of a loan's line given back without its stock, turned into a stock-out to its department, and that
+// stock-out confirmed.
+QString Converted(const QString& slip, int line)
+{
+    return u"do $$ declare r varchar; d varchar; f numeric; t varchar; x varchar; begin"
+           " call yf_borrow_give_back_line('%1', %2, 1, 'N', 1011, r);"
+           " call SP_YF_JYDZCKD('%1', '0', '%2,1', 1011, 402, 'N', d, f, t, x);"
+           " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if;"
+           " call SP_YF_YPCKD0_AUDIT(d, null, null, 1011, 402, 'N', f, t, x); end $$"_s.arg(slip)
+               .arg(line);
+}
+
+// The stock-out a conversion of the slip drew up, confirmed.
+QString ConversionConfirmed(const QString& slip)
+{
+    return u"do $$ declare d varchar; f numeric; t varchar; x varchar; begin"
+           " select max(CKDH00) into d from YF_YPCKD0 where CKLXBH = '01' and BZ0000 like '借药单%1%';"
+           " call SP_YF_YPCKD0_AUDIT(d, null, null, 1011, 402, 'N', f, t, x); end $$"_s.arg(slip);
+}
+
+// What a ward keeps deposited: each confirmed deposit line's rest, in dose units. A deposit moves no stock.
+const QString kDeposits = u"select 'deposits: ' || coalesce(string_agg(m.JYLSH0 || ' ' || coalesce(m.SYJCSL::text,"
+                          " 'none'), ', ' order by m.JYLSH0), 'none') from YF_KSJYMX m join YF_KSJY00 d on"
+                          " d.JYDH00 = m.JYDH00 where d.JYLXBH = '0' and d.JYZT00 = '1'"_s;
+const QString kDepositsHold
+    = u"select string_agg('a deposit''s rest is within what it deposited: line ' || m.JYLSH0 || ': rest '"
+      " || coalesce(m.SYJCSL::text, 'none') || ' of ' || coalesce((m.JCSL00 * m.ZHL000)::text, 'none'), chr(10))"
+      " from YF_KSJYMX m join YF_KSJY00 d on d.JYDH00 = m.JYDH00 where d.JYLXBH = '0' and d.JYZT00 = '1'"
+      " and not coalesce(m.SYJCSL, 0) between 0 and coalesce(m.JCSL00 * m.ZHL000, 0)"_s;
+
 const Session kPharmacy401 {u"outpatient pharmacy 401"_s, 1001, 401, true};
 const Session kPharmacy402 {u"ward pharmacy 402"_s, 1011, 402, true};
 const Session kWard301 {u"ward 301"_s, 3001, 301, true};
@@ -129,13 +169,16 @@ const std::vector<Routine>& Routines()
             {{u"YF_KSCFLY_TEMP"_s, u"SYSID0 = 777"_s},
                 {u"YF_MZCF00"_s, u"CFLSH0 in ('0000005401', '0000005402')"_s, kHeader + kCollected},
                 {u"YF_MZCFMX"_s, u"CFLSH0 in ('0000005401', '0000005402')"_s, kSaleLine}},
-            u"insert into YF_KSCFLY_TEMP (SYSID0, YPNM00) values (777, 1001)"_s, {},
+            u"insert into YF_KSCFLY_TEMP (SYSID0, YPNM00) values (777, 1001)"_s, {}, {},
             // Most writes to its work rows leave it nothing to collect.
             20},
-        {u"SP_YF_YPCKD0_AUDIT"_s, StockFor(402, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008702'"_s),
+        {u"SP_YF_YPCKD0_AUDIT"_s,
+            u"update YF_YPCKMX set CKSL00 = 2 where YPCKPC = 8703;"_s
+                + StockFor(402, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008702'"_s),
             u"call SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', null, null, null)"_s,
             {kPharmacy402, kStranger401, kStore501},
-            {{u"YF_YPCKD0"_s, u"CKDH00 = '0000008702'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000008702'"_s}}},
+            {{u"YF_YPCKD0"_s, u"CKDH00 = '0000008702'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000008702'"_s}}, {},
+            {GiveBack(u"0000008702"_s, 8703), Converted(u"0000008702"_s, 8703)}},
         {u"SP_YF_MZCFTY"_s, CardReturned(), u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s,
             {kPharmacy401, kStranger402, kStore501},
             {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
@@ -183,7 +226,7 @@ const std::vector<Routine>& Routines()
                 {u"YF_YPRKMX"_s, u"RKDH00 = 'TI00000001'"_s, kStockInLine},
                 {u"YF_YPCKD0"_s, u"CKDH00 = '0000000001'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000000001'"_s}},
             // The sender's side is a confirmed stock-out, held whole: its writes are refused, so fewer cases book.
-            {}, {}, 15},
+            {}, {}, {}, 15},
         // The receipt of the store's delivery of 401's requisition 0000006601.
         {u"SP_YF_YPRKD0_AUDIT_delivery"_s,
             u"call SP_YF_YPSLRKQR('0000006601', 401, 1001, null);"_s
@@ -198,6 +241,81 @@ const std::vector<Routine>& Routines()
             {{u"YK_YPQLMX_TEMP"_s, u"YPQLDH = '0000009701'"_s}, {u"YK_YPQLD0"_s, u"YPQLDH = '0000009701'"_s},
                 {u"YK_YPQLMX"_s, u"YPQLDH = '0000009701'"_s}},
             u"call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05')"_s},
+        // The loss of a box at the outpatient pharmacy.
+        {u"SP_YF_YPCKD0_AUDIT_loss"_s,
+            StockFor(401, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000000001'"_s),
+            u"call SP_YF_YPCKD0_AUDIT('0000000001', null, null, 1001, 401, 'N', null, null, null)"_s,
+            {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_YPCKD0"_s, u"CKDH00 = '0000000001'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000000001'"_s}}},
+        // Prescription 0000000001, priced, charged and dispensed at the window in one step.
+        {u"SP_YF_MZCFFY"_s, StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s),
+            u"call SP_YF_MZCFFY(401, '0000000001', 1001, null, '', '', 2, 2, 0, 0)"_s,
+            {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001'"_s, kHeader},
+                {u"YF_MZCFMX"_s, u"CFLSH0 = '0000000001'"_s, kSaleLine}},
+            {}, {u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s}},
+        // The card's payment credited to 刘一's account for the run of his priced prescription, then the run
+        // dispensed; a cent more for the same run is more than it lacks.
+        {u"yf_credit_prepaid_payment"_s,
+            u"update SF_BRZHXX set XJYE00 = 0, MSTYE0 = 0 where BRID00 = 50001 and JFLBID = '1';"_s
+                + StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s),
+            u"call yf_credit_prepaid_payment(50001, 12, 'ZF00000001', '0000000001*', 401, 1001, '0')"_s,
+            {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001'"_s, kHeader},
+                {u"YF_MZCFMX"_s, u"CFLSH0 = '0000000001'"_s, kSaleLine}, {u"SF_BRZHXX"_s, u"BRID00 = 50001"_s},
+                {u"SF_YKTZF0"_s, u"BRID00 = 50001"_s}},
+            {}, {u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0)"_s},
+            {u"call yf_credit_prepaid_payment(50001, 0.01, 'ZF00000002', '0000000001*', 401, 1001, '0')"_s}},
+        // A unit-dose run of ward 301 at the inpatient pharmacy: the oral line of 杨三 onto sheet 99000801.
+        {u"SP_YF_BQFY00"_s,
+            u"insert into YF_ZYFYJL (ID0000, CKDH00, YZID00, BQBMBH, CZY000, ZYID00, YPQLPC, DQKS00)"
+            " values (990001, '99000801', 1, 301, 1011, 70001, 1, 201);"_s
+                + StockFor(402, u"select distinct YPNM00 from YF_YZYPSQ where YPQLPC = 1"_s),
+            u"do $$ declare f varchar; t varchar; x varchar; begin"
+            " call SP_YF_BQFY00(990001, 70001, 402, 301, null, 1011, 402, 'N', f, t, x);"
+            " if f is distinct from '1' then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s,
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_YZYPSQ"_s, u"YPQLPC = 1"_s, kRequestLine}, {u"YF_ZYFYJL"_s, u"ID0000 = 990001"_s},
+                {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
+        // The count of sheet 99003 at the inpatient pharmacy: a box of amoxicillin less than the books.
+        {u"SP_YF_YPPDQR"_s,
+            u"insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, PDRQ00, PDSJ00, PDFS00, PDZT00, SFQR00, SFTZYW) values"
+            " (99003, 402, 1011, '20261201', '08:00:00', '1', '2', 'N', 'N');"
+            " insert into YF_YPPDMX (PDMXID, YPPDPC, YPNM00, YPMC00, PDDW00, PDDJ00, GJJ000, ZHL000, JLZHL0, SJSL00,"
+            " JLSJSL, ZMJLSL, YKSL00) values (99000610, 99003, 1001, '阿莫西林胶囊', '盒', 12, 10, 24, 1, 9, 0, 240,"
+            " -24);"_s
+                + StockFor(402, u"select 1001 YPNM00"_s),
+            Flagged(u"SP_YF_YPPDQR(99003, 1011, 402, 'N', f, t, x, 'N')"_s), {kPharmacy402, kStranger401, kStore501},
+            {{u"YF_YPPD00"_s, u"YPPDPC = 99003"_s}, {u"YF_YPPDMX"_s, u"YPPDPC = 99003"_s}}},
+        // Ward 301's deposit of a box of amoxicillin at the inpatient pharmacy, confirmed.
+        {u"SP_YF_KSJYQR"_s, StockFor(402, u"select distinct YPNM00 from YF_KSJYMX where JYDH00 = 1"_s),
+            Flagged(u"SP_YF_KSJYQR('1', 1011, 402, 'N', f, t, x)"_s), {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_KSJY00"_s, u"JYDH00 = 1"_s}, {u"YF_KSJYMX"_s, u"JYDH00 = 1"_s}}, {}, {}, {}, 25, kDeposits,
+            kDepositsHold},
+        // Ward 301's pick-up of two boxes of its deposit at the inpatient pharmacy, the slip then marked as the
+        // window marks it.
+        {u"SP_YF_JSKSJY"_s, StockFor(402, u"select distinct YPNM00 from YF_KSJYMX where JYDH00 in (7901, 7902)"_s),
+            u"call SP_YF_JSKSJY('7902', 402, 1011);"
+            " update YF_KSJY00 set QRR000 = 1011, JYZT00 = '1', QYR000 = 3001, QRRQ00 = to_char(sysdate(), 'YYYYMMDD'),"
+            " QRSJ00 = to_char(sysdate(), 'HH24:MI:SS') where JYDH00 = 7902"_s,
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_KSJY00"_s, u"JYDH00 in (7901, 7902)"_s}, {u"YF_KSJYMX"_s, u"JYDH00 in (7901, 7902)"_s}}, {}, {}, {},
+            25, kDeposits, kDepositsHold},
+        // Department 201's loan turned into a stock-out of its rest, and that stock-out confirmed after.
+        {u"SP_YF_JYDZCKD"_s, StockFor(402, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008701'"_s),
+            u"do $$ declare d varchar; f numeric; t varchar; x varchar; begin"
+            " call SP_YF_JYDZCKD('0000008701', '0', '', 1011, 402, 'N', d, f, t, x);"
+            " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s,
+            {kPharmacy402, kStranger401, kStore501},
+            {{u"YF_YPCKD0"_s, u"CKDH00 = '0000008701'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000008701'"_s}}, {},
+            {ConversionConfirmed(u"0000008701"_s)}},
+        // The rests of department 201's loans turned into one stock-out at the summary.
+        {u"SP_YF_JYHZZCKD"_s, StockFor(402, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008701'"_s),
+            u"do $$ declare d varchar; f numeric; t varchar; x varchar; begin"
+            " call SP_YF_JYHZZCKD(402, 201, '01', '8701,8702', 1011, d, f, t, x);"
+            " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s,
+            {kPharmacy402, kStranger401, kStore501},
+            {{u"YF_YPCKD0"_s, u"CKDH00 = '0000008701'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000008701'"_s}}},
     };
     return routines;
 }

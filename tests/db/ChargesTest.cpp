@@ -164,6 +164,8 @@ TEST_F(ChargesTest, LinesWrittenInAnyStateAreChargedAtThePricedPrice)
     EXPECT_EQ(db->Scalar(u"select c.CFZT00 || '/' || c.CFZJE0::float8 || '/' || f.JE0000::float8 from YF_MZCF00 c"
                          " join SF_BRFY00 f on f.DJH000 = c.DJH000 where c.CFLSH0 = '0000000001'"_sql),
         u"2/120/120"_s);
+    // The line keeps the amount charged: the written one was cleared for the charge to work out.
+    EXPECT_EQ(db->Scalar(u"select HJJE00::float8 from YF_MZCFMX where CFID00 = 1"_sql), u"120"_s);
     EXPECT_EQ(Stock(401, 1001).toDouble(), stock.toDouble() - 240);
 
     // The ward's draft: 200 units of 板蓝根颗粒 at 0.75, whatever price the ward wrote.

@@ -292,6 +292,37 @@ TEST_F(ReturnsTest, ARequestIsDispensedOnlyByTheRoutines)
     EXPECT_EQ(db->Scalar(u"select QLZT00 from YF_YZYPSQ where YPQLPC = 9201"_sql), u"4"_s);
 }
 
+// A billed request keeps what it was charged for: a run hands out its drug and quantity against the charge made
+// when it was billed, so that neither the ward nor the pharmacy changes them after (1 is 杨三's billed request
+// for six capsules of 1001 at 0.50); the windows' own marks on it still go through.
+TEST_F(ReturnsTest, ABilledRequestKeepsWhatItWasChargedFor)
+{
+    const QString before = Books();
+    const struct
+    {
+        const char* what;
+        QString badge;
+        int dept;
+        Sql sql;
+    } cases[] = {
+        {"another drug", u"ZY01"_s, 402, u"update YF_YZYPSQ set YPNM00 = 1002 where YPQLPC = 1"_sql},
+        {"more of it", u"HS01"_s, 301, u"update YF_YZYPSQ set YPZSL0 = 60 where YPQLPC = 1"_sql},
+        {"a larger unit", u"ZY01"_s, 402, u"update YF_YZYPSQ set ZHL000 = 24 where YPQLPC = 1"_sql},
+        {"a lower price and amount", u"ZY01"_s, 402,
+            u"update YF_YZYPSQ set LSDJ00 = 0.01, HJJE00 = 0.06, ZFJE00 = 0.06 where YPQLPC = 1"_sql},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignIn(c.badge, c.dept);
+        EXPECT_EQ(Run(c.sql), u"药品申请已记账,药品、数量和价格不能修改!"_s);
+    }
+    EXPECT_EQ(Books(), before);
+    SignIn(u"ZY01"_s, 402);
+    EXPECT_EQ(Run(u"update YF_YZYPSQ set THBZ00 = '1' where YPQLPC = 1"_sql), QString());
+    EXPECT_EQ(db->Scalar(u"select YPNM00 || '/' || YPZSL0 || '/' || THBZ00 from YF_YZYPSQ where YPQLPC = 1"_sql),
+        u"1001/6/1"_s);
+}
+
 // A draft borrowing slip is not settled by hand, neither by its flag nor by a summary give-back's number: the
 // confirmation opens the slip whatever its draft says, and the slip is given back after.
 TEST_F(ReturnsTest, ABorrowingSlipIsSettledOnlyByItsGiveBack)

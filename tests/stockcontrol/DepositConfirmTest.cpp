@@ -126,13 +126,25 @@ TEST_F(DepositConfirm, TheProcedureRefusesWhatIsNoNewDepositOfThisPharmacy)
     Slip(990602, u"1"_s, u"0"_s);
     Slip(990603, u"0"_s, u"0"_s, 301, 401);
     Slip(990604, u"0"_s, u"0"_s);
+    // Lines nothing can be deposited from: a quantity below 0, none, and a unit factor below 0.
+    Slip(990605, u"0"_s, u"0"_s);
+    Line(990651, 990605, -1);
+    Slip(990606, u"0"_s, u"0"_s);
+    Line(990661, 990606, 2);
+    testDb->Exec(u"update YF_KSJYMX set JCSL00 = null where JYLSH0 = 990661"_sql);
+    Slip(990607, u"0"_s, u"0"_s);
+    Line(990671, 990607, 2);
+    testDb->Exec(u"update YF_KSJYMX set ZHL000 = -1 where JYLSH0 = 990671"_sql);
     const struct
     {
         QString number;
         QString flag, message;
     } cases[] = {{u"990601"_s, u"0"_s, u"寄存单990601已经确认,不能再次确认!"_s},
         {u"990602"_s, u"0"_s, u"寄存单990602不存在!"_s}, {u"990603"_s, u"0"_s, u"寄存单990603不属于本药房,不能确认!"_s},
-        {u"1 or 1=1"_s, u"0"_s, u"寄存单1 or 1=1不存在!"_s}, {u"990604"_s, u"1"_s, u"确认成功!"_s}};
+        {u"1 or 1=1"_s, u"0"_s, u"寄存单1 or 1=1不存在!"_s},
+        {u"990605"_s, u"0"_s, u"注射用头孢呋辛钠的寄存数量无效,不能确认!"_s},
+        {u"990606"_s, u"0"_s, u"注射用头孢呋辛钠的寄存数量无效,不能确认!"_s},
+        {u"990607"_s, u"0"_s, u"注射用头孢呋辛钠的寄存数量无效,不能确认!"_s}, {u"990604"_s, u"1"_s, u"确认成功!"_s}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number.toStdString());
         std::unique_ptr<Database> db = testDb->Connect();

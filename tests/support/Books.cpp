@@ -241,7 +241,10 @@ Sql BreachesQuery()
           "         || coalesce(f.HJJE00::text, 'nothing')"
           "    from (select DJH000, sum(LSSLJE) LSSLJE, count(distinct DJMXID) N, array_agg(distinct DJMXID) IDS"
           "            from LEDGER where KIND = 'ZYFY' group by DJH000) o"
-          "    left join lateral (select sum(HJJE00) HJJE00 from ZY_FYMX00 where DJID00 = any (o.IDS)) f on true"
+          // A ward's unit-dose sheet hands out request lines charged when they were requested: their fee lines.
+          "    left join lateral (select sum(z.HJJE00) HJJE00 from ZY_FYMX00 z where z.DJID00 = any (o.IDS)"
+          "                          or exists (select 1 from YF_YZYPSQ q where q.CKDH00 = o.DJH000"
+          "                                        and q.YPQLPC = z.DJID00 and q.ZYID00 = z.ZYID00)) f on true"
           "   where f.HJJE00 is null or not abs(f.HJJE00 + o.LSSLJE) <= 0.01 * o.N"
           // A return puts back only what its source line took, into the batches it took from.
           "  union all"
