@@ -314,11 +314,11 @@ TEST_F(ReturnsTest, ABilledRequestKeepsWhatItWasChargedFor)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SignIn(c.badge, c.dept);
-        EXPECT_EQ(Run(c.sql), u"药品申请已记账,药品、数量和价格不能修改!"_s);
+        EXPECT_EQ(RunOne(c.sql), u"药品申请已记账,药品、数量和价格不能修改!"_s);
     }
     EXPECT_EQ(Books(), before);
     SignIn(u"ZY01"_s, 402);
-    EXPECT_EQ(Run(u"update YF_YZYPSQ set THBZ00 = '1' where YPQLPC = 1"_sql), QString());
+    EXPECT_EQ(RunOne(u"update YF_YZYPSQ set THBZ00 = '1' where YPQLPC = 1"_sql), QString());
     EXPECT_EQ(db->Scalar(u"select YPNM00 || '/' || YPZSL0 || '/' || THBZ00 from YF_YZYPSQ where YPQLPC = 1"_sql),
         u"1001/6/1"_s);
 }
