@@ -121,6 +121,42 @@ TEST_F(ModuleReach, TheAlertSignalRunsNoStatementOfTheSession)
     EXPECT_EQ(reachDb->Scalar(stock), before);
 }
 
+// The extension's packages the module never calls are closed to the workstations' and the reports' roles alike:
+// pipes and alerts between sessions, files, dynamic statements; so is a function of `oracle` no statement of the
+// module calls, for the module's role. What its statements call still runs.
+TEST_F(ModuleReach, TheExtensionsPackagesAreClosedAndItsCalledFunctionsRun)
+{
+    const std::unique_ptr<Database> module = reachDb->Connect();
+    const std::unique_ptr<Database> report
+        = Database::Open(u"dbname="_s + reachDb->Name() + u" user="_s + TestDatabase::ReportRole());
+    const struct
+    {
+        Sql sql;
+        const char* refusal;
+    } closed[] = {
+        {u"select dbms_pipe.send_message('yf')"_sql, "permission denied for schema dbms_pipe"},
+        {u"select dbms_alert.register('yf')"_sql, "permission denied for schema dbms_alert"},
+        {u"select utl_file.tmpdir()"_sql, "permission denied for schema utl_file"},
+        {u"select dbms_sql.open_cursor()"_sql, "permission denied for schema dbms_sql"},
+        {u"select dbms_output.put_line('yf')"_sql, "permission denied for schema dbms_output"},
+        {u"select plvstr.rvrs('yf')"_sql, "permission denied for schema plvstr"},
+        {u"select count(*) from utl_file.utl_file_dir"_sql, "permission denied for schema utl_file"},
+    };
+    for (Database* db : {module.get(), report.get()}) {
+        for (const auto& c : closed) {
+            const QString refusal = Tried(*db, c.sql);
+            EXPECT_TRUE(refusal.contains(QString::fromLatin1(c.refusal))) << refusal.toStdString();
+        }
+    }
+    EXPECT_TRUE(Tried(*module, u"select oracle.dump('yf')"_sql).contains(u"permission denied for function dump"_s));
+    Query called(u"select nvl(cast(null as varchar2(10)), 'a') || decode(1, 1, 'b', 'c')"
+                 " || to_char(add_months(to_date('20240131', 'YYYYMMDD'), 1), 'MMDD')"
+                 " || substr('xcd', 2) || lpad('e', 2, '0') || trunc(12.5) V from dual"_sql,
+        module.get());
+    called.Open();
+    EXPECT_EQ(called.FieldByName(u"V"_s).AsString(), u"ab0229cd0e12"_s);
+}
+
 // Of the extension, the module's role runs the functions the module's statements, views, routines and templates
 // call, and what the extension's types, casts, operators and aggregates are made of; nothing else (no alert,
 // pipe, file, dynamic statement or output package). A statement that calls another function of the extension
