@@ -210,12 +210,66 @@ begin
   on conflict (BDLXBH) do nothing;
 
   begin
+    -- A receipt books the sender's batches, not what its lines say of them: each line takes, in order, its
+    -- share of the units its group (drug, store batch, stock-out line) was sent in, each at the sending
+    -- batch's number, expiry and prices per stock unit, and the line is written back with what it booked. The
+    -- group's quantities were found equal above.
+    for v_line in
+      with R as (
+        select X.YPRKPC, X.YPNM00, coalesce(X.YKRKPC, 0) BATCH, X.YPCKPC, X.RKSL00 * X.ZHL000 QTY,
+               sum(X.RKSL00 * X.ZHL000) over (partition by X.YPNM00, coalesce(X.YKRKPC, 0), X.YPCKPC
+                                              order by X.YPRKPC) UPTO
+          from YF_YPRKMX X
+         where v_source is not null and X.RKDH00 = PRKDH00 and nvl(X.CXBZ00, 'Z') = 'Z'),
+      S as (
+        select U.*, sum(U.QTY) over (partition by U.YPNM00, U.BATCH, U.YPCKPC order by U.UNIT) UPTO
+          from (
+                -- a delivery: the store batches the requisition's lines were issued from
+                select Q.YPNM00, A.YPRKPC BATCH, null::numeric YPCKPC, A.CKMXID UNIT,
+                       round((A.CKSL00 * Q.ZHL000 + nvl(A.JLCKSL, 0)) / Q.ZHL000, 4) * Q.ZHL000 QTY,
+                       coalesce(B.SCPH00, G.SCPH00) SCPH00, coalesce(B.YPSXRQ, G.YPSXRQ) YPSXRQ, B.YPRKPC YKRKPC,
+                       B.LSDJ00, B.GJDJ00, B.PFDJ00
+                  from YK_YPQLMX Q
+                  join yk_ypckmx A on A.YPQLPC = Q.YPQLPC
+                  join YK_PCKCMX B on B.KCLSH0 = A.KCLSH0
+                  left join YK_YPRKMX G on G.YPRKPC = A.YPRKPC
+                 where v_source = 'delivery' and Q.YPQLDH = v_doc.YPQLDH and nvl(Q.CXBZ00, 'Z') = 'Z'
+                   and nvl(Q.ZHL000, 0) > 0
+                union all
+                -- a transfer: the pharmacy batches each line of the stock-out left
+                select O.YPNM00, coalesce(P.YKRKPC, 0), O.YPCKPC, M.PCMXID, round(-M.SL0000 / O.ZHL000, 6) * O.ZHL000,
+                       P.SCPH00, P.YPSXRQ, P.YKRKPC, P.LSDJ00, P.GJDJ00, P.PFDJ00
+                  from YF_YPCKD0 C
+                  join YF_YPCKMX O on O.CKDH00 = C.CKDH00 and nvl(O.CXBZ00, 'Z') = 'Z'
+                  join YF_DJPCMX M on M.DJMXID = O.YPCKPC and M.DJH000 = C.CKDH00 and M.KCDD00 = 'YF'
+                                  and M.DJLX00 = 'CK' || C.CKLXBH and M.SL0000 < 0
+                  join YF_PCKCMX P on P.KCLSH0 = M.KCLSH0
+                 where v_source = 'transfer' and C.CKDH00 = v_doc.YPQLDH) U)
+      select R.YPRKPC, R.YPNM00, least(R.UPTO, S.UPTO) - greatest(R.UPTO - R.QTY, S.UPTO - S.QTY) SHARE,
+             S.SCPH00, S.YPSXRQ, S.YKRKPC, S.LSDJ00, S.GJDJ00, S.PFDJ00
+        from R
+        join S on S.YPNM00 = R.YPNM00 and S.BATCH = R.BATCH and S.YPCKPC is not distinct from R.YPCKPC
+       where least(R.UPTO, S.UPTO) > greatest(R.UPTO - R.QTY, S.UPTO - S.QTY)
+       order by R.YPNM00, R.YPRKPC, S.UNIT
+    loop
+      v_batch := yf_stock_named_batch('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.SCPH00, v_line.YPSXRQ,
+                                      v_line.YKRKPC, v_line.LSDJ00, v_line.GJDJ00, v_line.PFDJ00);
+      call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.SHARE, v_batch, v_kind, PRKDH00, v_line.YPRKPC,
+                         PCZY000, 'SP_YF_YPRKD0_AUDIT', null, null);
+      update YF_YPRKMX X
+         set SCPH00 = v_line.SCPH00, YPSXRQ = v_line.YPSXRQ, YKRKPC = v_line.YKRKPC,
+             LSDJ00 = round(v_line.LSDJ00 * X.ZHL000 / D.K2J000, 4), GJDJ00 = round(v_line.GJDJ00 * X.ZHL000 / D.K2J000, 4),
+             PFDJ00 = round(v_line.PFDJ00 * X.ZHL000 / D.K2J000, 4)
+        from BM_YD0000 D
+       where X.YPRKPC = v_line.YPRKPC and D.YPNM00 = X.YPNM00;
+    end loop;
+
     for v_line in
       select X.YPRKPC, X.YPNM00, X.RKSL00, X.ZHL000, X.LSDJ00, X.GJDJ00, X.PFDJ00, X.SCPH00, X.YPSXRQ, X.YKRKPC,
              X.YPCKPC, D.K2J000
         from YF_YPRKMX X
         left join BM_YD0000 D on D.YPNM00 = X.YPNM00
-       where X.RKDH00 = PRKDH00 and nvl(X.CXBZ00, 'Z') = 'Z'
+       where v_source is null and X.RKDH00 = PRKDH00 and nvl(X.CXBZ00, 'Z') = 'Z'
        order by X.YPNM00, X.YPRKPC
     loop
       if v_doc.RKLXBH = '11' and v_line.YPCKPC is not null then
@@ -303,5 +357,23 @@ begin
                               replace(body, '@link@', 'YPQLDH'));
   perform yf_make_table_guard('source', array['yk_ypqld0'], 'before insert or update of RKDH00 or delete', null,
                               replace(body, '@link@', 'RKDH00'));
+end
+$$;
+
+-- The type of a stock-in that a routine made from its source (a transfer's '08', a delivery's, a give-back's
+-- '11') is kept as its link is: it decides what the confirmation holds the stock-in to, and a give-back made an
+-- ordinary stock-in would book whatever its lines said, held to no loan. A stock-in typed by hand takes
+-- another type while it is entered. The routines, which run as the owner, pass.
+do $$
+begin
+  perform yf_make_table_guard('kind', array['yf_yprkd0'], 'before update of RKLXBH', null, $b$
+begin
+  if new.RKLXBH is not distinct from old.RKLXBH
+     or old.YPQLDH is null and old.RKLXBH is distinct from '08' and old.RKLXBH is distinct from '11' then
+    return new;
+  end if;
+  raise exception using message = '@guard@:由调拨、申领或归还生成的入库单不能修改入库类型!*', errcode = 'YF005';
+end
+$b$);
 end
 $$;

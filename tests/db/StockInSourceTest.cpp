@@ -17,6 +17,7 @@ const QString kNoDelivery = u"没有对应的已出库申领单,不能确认!"_s
 const QString kByHand = u"从本院药房或药库入库须由调拨或申领生成入库单,不能确认!"_s;
 const QString kNotAsSent = u"的入库数量与发出数量不符,不能确认!"_s;
 const QString kBooked = u"确认成功"_s;
+const QString kKindKept = u"由调拨、申领或归还生成的入库单不能修改入库类型!"_s;
 
 class StockInSource : public WorkstationTest
 {
@@ -72,6 +73,24 @@ protected:
         return db->Scalar(u"select coalesce(sum(YKKCSL), 0) from YF_YPKCXX where YFBMBH = :P and YPNM00 = :D"_sql,
             {{u"P"_s, pharmacy}, {u"D"_s, drug}});
     }
+    // The batches a document's stock moved, one text: drug, batch number, expiry, prices per stock unit and the
+    // dose units moved, per batch values. `where` picks the batch records (YF_DJPCMX m), `batches` the table.
+    QString Moved(const Sql& batches, const Sql& where, const QString& number) const
+    {
+        return db->Scalar(u"select string_agg(V, ' | ' order by V) from ("
+                          " select concat_ws(' ', p.YPNM00, p.SCPH00, p.YPSXRQ, trim_scale(round(p.LSDJ00, 4)),"
+                          "        trim_scale(round(p.GJDJ00, 4)), trim_scale(round(p.PFDJ00, 4)),"
+                          "        'x' || trim_scale(sum(abs(m.SL0000)))) V"
+                          "   from YF_DJPCMX m join "_sql
+                + batches + u" p on p.KCLSH0 = m.KCLSH0 where m.DJH000 = :N and "_sql + where
+                + u" group by p.YPNM00, p.SCPH00, p.YPSXRQ, p.LSDJ00, p.GJDJ00, p.PFDJ00) v"_sql,
+            {{u"N"_s, number}});
+    }
+    QString Received(const QString& stockIn) const
+    {
+        return Moved(u"YF_PCKCMX"_sql, u"m.KCDD00 = 'YF' and m.DJLX00 like 'RK%'"_sql, stockIn);
+    }
+
     // The stock of the pharmacy's drugs, one text.
     QString Stocks(int pharmacy) const
     {
@@ -107,8 +126,8 @@ TEST_F(StockInSource, ATransferStockInBooksAtMostWhatItsSenderSent)
             kBooked},
         {"its lines raised", {u"update YF_YPRKMX set RKSL00 = RKSL00 * 1000 where RKDH00 = :IN"_sql}, u""_s,
             kNotAsSent},
-        {"its type changed to a delivery's", {u"update YF_YPRKD0 set RKLXBH = '01' where RKDH00 = :IN"_sql}, u""_s,
-            kNoDelivery},
+        {"its type changed to a delivery's", {u"update YF_YPRKD0 set RKLXBH = '01' where RKDH00 = :IN"_sql}, kKindKept,
+            kBooked},
         {"its sender changed to the store", {u"update YF_YPRKD0 set RKBMBH = 501 where RKDH00 = :IN"_sql}, u""_s,
             kNoTransfer},
     };
@@ -209,6 +228,86 @@ TEST_F(StockInSource, AStockInTypedByHandFromInsideTheHospitalBooksNothing)
     EXPECT_EQ(BooksReport(books), u""_s);
 }
 
+// A receipt books what its sender booked: each batch at the sender's batch number, expiry and prices, whatever
+// the receiving pharmacy wrote on its lines, so the value that comes in is the value that went out.
+TEST_F(StockInSource, AReceiptBooksTheSendersBatchesWhateverItsLinesSay)
+{
+    const struct
+    {
+        const char* what;
+        Sql write; // on the lines of the entered stock-in :IN, as the receiving pharmacy
+    } writes[] = {
+        {"as it came", u"update YF_YPRKMX set BZ0000 = BZ0000 where RKDH00 = :IN"_sql},
+        {"its prices raised",
+            u"update YF_YPRKMX set LSDJ00 = LSDJ00 * 10, GJDJ00 = GJDJ00 * 10, PFDJ00 = PFDJ00 * 10"
+            " where RKDH00 = :IN"_sql},
+        {"its prices cut to nothing",
+            u"update YF_YPRKMX set LSDJ00 = 0, GJDJ00 = 0, PFDJ00 = 0 where RKDH00 = :IN"_sql},
+        {"another batch number and expiry",
+            u"update YF_YPRKMX set SCPH00 = 'X9999', YPSXRQ = '20991231' where RKDH00 = :IN"_sql},
+        {"its unit switched to the dose unit at the same prices",
+            u"update YF_YPRKMX set RKDW00 = 'x', RKSL00 = RKSL00 * ZHL000, ZHL000 = 1 where RKDH00 = :IN"_sql},
+    };
+    const struct
+    {
+        const char* what;
+        bool transfer;
+    } roads[] = {{"401's transfer to 402", true}, {"the store's delivery to 401", false}};
+    for (const auto& road : roads) {
+        for (const auto& w : writes) {
+            SCOPED_TRACE(std::string(road.what) + ": " + w.what);
+            module.reset();
+            db = std::make_unique<TestDatabase>();
+            const QString stockIn = road.transfer ? Transfer() : Delivery();
+            ASSERT_FALSE(stockIn.isEmpty());
+            const int pharmacy = road.transfer ? 402 : 401;
+            const QString sent = road.transfer
+                ? Moved(u"YF_PCKCMX"_sql, u"m.KCDD00 = 'YF' and m.DJLX00 = 'CK11'"_sql, u"0000000001"_s)
+                : Moved(u"YK_PCKCMX"_sql, u"m.KCDD00 = 'YK' and m.DJLX00 = 'YKQL'"_sql, u"CK00006601"_s);
+            ASSERT_FALSE(sent.isEmpty());
+            SignIn(road.transfer ? u"ZY01"_s : u"YF01"_s, pharmacy);
+            ASSERT_EQ(RunAll({{w.write, {{u"IN"_s, stockIn}}}}), u""_s);
+            const ::Books books(*db);
+            EXPECT_EQ(Confirm(stockIn, road.transfer ? 1011 : 1001, pharmacy), kBooked);
+            EXPECT_EQ(Received(stockIn), sent);
+            EXPECT_EQ(BooksReport(books), u""_s);
+        }
+    }
+}
+
+// A give-back keeps its type, as a transfer's or a delivery's stock-in does: made an ordinary stock-in, the
+// summary give-back of 201's loans would book whatever its lines said, held to no loan.
+TEST_F(StockInSource, AGiveBackStaysAGiveBack)
+{
+    SignIn(u"ZY01"_s, 402);
+    const QString giveBack = Call(u"yf_borrow_give_back_summary"_s,
+        {{u"P_YFBMBH"_s, 402}, {u"P_CKBMBH"_s, 201}, {u"P_YPNM00"_s, u"1001"_s}, {u"P_CZY000"_s, 1011}}, u"P_RKDH00"_s);
+    ASSERT_FALSE(giveBack.isEmpty());
+    const QVariantMap in {{u"IN"_s, giveBack}};
+    const QString before = Stocks(402);
+    for (const char* type : {"01", "04", "08"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(RunAll({{u"update YF_YPRKD0 set RKLXBH = :T where RKDH00 = :IN"_sql,
+                      {{u"T"_s, QString::fromLatin1(type)}, {u"IN"_s, giveBack}}}}),
+            kKindKept);
+    }
+    EXPECT_EQ(RunAll({{u"update YF_YPRKD0 set RKLXBH = null where RKDH00 = :IN"_sql, in}}), kKindKept);
+    // Raised, it is still held to what the loans have out; as it came, it books their rest.
+    EXPECT_EQ(RunAll({{u"update YF_YPRKMX set RKSL00 = RKSL00 * 1000 where RKDH00 = :IN"_sql, in}}), u""_s);
+    EXPECT_TRUE(Confirm(giveBack, 1011, 402).endsWith(u"的归还数量超过借出未归还的数量,不能确认!"_s));
+    EXPECT_EQ(Stocks(402), before);
+    EXPECT_EQ(RunAll({{u"update YF_YPRKMX set RKSL00 = RKSL00 / 1000 where RKDH00 = :IN"_sql, in}}), u""_s);
+    const ::Books books(*db);
+    EXPECT_EQ(Confirm(giveBack, 1011, 402), kBooked);
+    EXPECT_EQ(BooksReport(books), u""_s);
+
+    // A stock-in typed by hand may take another type before it is confirmed.
+    EXPECT_EQ(Run({u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000)"
+                   " values ('HAND000005', 402, 9001, '01', '0', 1011)"_sql,
+                  u"update YF_YPRKD0 set RKLXBH = '03' where RKDH00 = 'HAND000005'"_sql}),
+        u""_s);
+}
+
 // The books' pairing fails a booking that takes in more than the sender sent, or takes in from a pharmacy
 // under no source: bookings made past the routines, by the owner.
 TEST_F(StockInSource, TheBooksPairWhatWasTakenInWithWhatWasSent)
@@ -232,6 +331,30 @@ TEST_F(StockInSource, TheBooksPairWhatWasTakenInWithWhatWasSent)
             QStringList {u"what is taken in from another place is at most what it sent: pharmacy 401 drug 1001 from "
                          u"501 under no source: took in 48, sent 0"_s});
     }
+}
+
+// The books fail a receipt that takes in what was sent at another value: the transfer's box booked past the
+// routines, by the owner, into a batch at ten times its prices.
+TEST_F(StockInSource, TheBooksHoldAReceiptToTheValueItWasSentWith)
+{
+    const QString stockIn = Transfer();
+    ASSERT_FALSE(stockIn.isEmpty());
+    db->Exec(u"insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('RK08', '调拨入库') on conflict (BDLXBH) do nothing"_sql);
+    const QString sent = db->Scalar(u"select p.LSDJ00 || ' ' || p.GJDJ00 from YF_DJPCMX m"
+                                    " join YF_PCKCMX p on p.KCLSH0 = m.KCLSH0"
+                                    " where m.DJH000 = '0000000001' and m.DJLX00 = 'CK11'"_sql);
+    const QStringList prices = sent.split(u' ');
+    ASSERT_EQ(prices.size(), 2) << sent.toStdString();
+    const ::Books books(*db);
+    db->Exec(u"call SP_YF_KCBD00(402, 1001, 24, yf_stock_named_batch('YF', 402, 1001, 'Z0001', '20991231', 0,"
+             " cast(:R as numeric) * 10, cast(:B as numeric) * 10, null), 'RK08', :IN, null, 1011, 'test')"_sql,
+        {{u"IN"_s, stockIn}, {u"R"_s, prices[0]}, {u"B"_s, prices[1]}});
+    const auto number = [](const QString& n) { return QString::number(n.toDouble(), 'f', 0); };
+    EXPECT_EQ(books.Breaches(),
+        QStringList {u"a receipt takes in at the value it was sent with: pharmacy 402 drug 1001 from 401 under "
+                     u"0000000001: took in 24 worth %1 retail, %2 bought; sent 24 worth %3 retail, %4 bought"_s.arg(
+                         number(QString::number(prices[0].toDouble() * 10)),
+                         number(QString::number(prices[1].toDouble() * 10)), number(prices[0]), number(prices[1]))});
 }
 
 } // namespace stock_in_source

@@ -113,6 +113,70 @@ Sql TakenAtMostSent()
            "           where not t.QTY <= coalesce(s.QTY, 0)) pairs"_sql;
 }
 
+// What a pharmacy took in under a transfer or a delivery comes in at the value it left its sender with: per
+// drug, the retail value (the ledgers' amounts) and the purchase value (the batches' purchase prices) of every
+// receipt under the source, against the sender's ledger of the source (its reversals netted), in proportion to
+// the quantities, within a cent a ledger row. One branch of the breaches, over the receipts the ledger rows since
+// the mark (LEDGER) touched.
+Sql TakenAtTheSendersValue()
+{
+    return "  union all"
+           "  select 'a receipt takes in at the value it was sent with: pharmacy ' || t.DEPT || ' drug ' || t.DRUG"
+           "         || ' from ' || t.SENDER || ' under ' || t.SOURCE || ': took in ' || t.QTY || ' worth '"
+           "         || coalesce(trim_scale(round(t.RETAIL, 4))::text, 'none') || ' retail, '"
+           "         || coalesce(trim_scale(round(t.BOUGHT, 4))::text, 'none') || ' bought; sent ' || s.QTY || ' worth "
+           "'"
+           "         || coalesce(trim_scale(round(s.RETAIL, 4))::text, 'none') || ' retail, '"
+           "         || coalesce(trim_scale(round(s.BOUGHT, 4))::text, 'none') || ' bought'"
+           "    from (with RECEIPT as ("
+           "            select RKDH00 DOC, YFBMBH DEPT, RKBMBH SENDER, YPQLDH SOURCE from YF_YPRKD0"
+           "             where RKLXBH is distinct from '11' and YPQLDH is not null),"
+           "          TOUCHED as ("
+           "            select distinct r.DEPT, r.SENDER, r.SOURCE from LEDGER l"
+           "              join RECEIPT r on r.DOC = l.DJH000 and r.DEPT = l.DEPT"
+           "             where l.PLACE = 'pharmacy' and l.KIND like 'RK%' and l.SL0000 > 0),"
+           "          TAKEN as ("
+           "            select t.DEPT, t.SENDER, t.SOURCE, i.YPNM00 DRUG, count(*) N, sum(i.SL0000) QTY,"
+           "                   sum(i.LSSLJE) RETAIL, sum(i.SL0000 / nullif(d.K2J000, 0) * p.GJDJ00) BOUGHT"
+           "              from TOUCHED t"
+           "              join RECEIPT r on r.DEPT = t.DEPT and r.SENDER = t.SENDER and r.SOURCE = t.SOURCE"
+           "              join YF_YPMXZ0 i on i.YFBMBH = r.DEPT and i.DJH000 = r.DOC and i.RCLXBH like 'RK%'"
+           "              left join YF_PCKCMX p on p.KCLSH0 = i.KCLSH0"
+           "              left join BM_YD0000 d on d.YPNM00 = i.YPNM00"
+           "             group by 1, 2, 3, 4),"
+           "          SENT_BY as ("
+           "            select t.DEPT, t.SENDER, t.SOURCE, o.CKDH00 from TOUCHED t"
+           "              join YF_YPCKD0 o on o.CKDH00 = t.SOURCE and o.YFBMBH = t.SENDER and o.CKBMBH = t.DEPT"
+           "            union select t.DEPT, t.SENDER, t.SOURCE, q.CKDH00 from TOUCHED t"
+           "              join YK_YPQLD0 q on q.YPQLDH = t.SOURCE and q.CKQXBH = t.DEPT and q.YKBMBH = t.SENDER"
+           "             where q.CKDH00 is not null),"
+           "          SENT as ("
+           "            select s.DEPT, s.SENDER, s.SOURCE, m.YPNM00 DRUG, count(*) N, -sum(m.SL0000) QTY,"
+           "                   -sum(m.LSSLJE) RETAIL, -sum(m.SL0000 / nullif(d.K2J000, 0) * m.GJDJ00) BOUGHT"
+           "              from SENT_BY s"
+           "              join (select x.YFBMBH BMBH, x.DJH000, x.DJMXID, x.YPNM00, x.SL0000, x.RCLXBH, x.LSSLJE, "
+           "p.GJDJ00"
+           "                      from YF_YPMXZ0 x left join YF_PCKCMX p on p.KCLSH0 = x.KCLSH0"
+           "                    union all"
+           "                    select x.YKBMBH, x.DJH000, x.DJMXID, x.YPNM00, x.SL0000, x.RCLXBH, x.LSSLJE, p.GJDJ00"
+           "                      from YK_YPMXZ0 x left join YK_PCKCMX p on p.KCLSH0 = x.KCLSH0) m"
+           "                on m.BMBH = s.SENDER and m.RCLXBH not like 'RK%'"
+           "               and (m.DJH000 = s.CKDH00"
+           "                    or (m.RCLXBH = 'CKCX' and m.DJMXID in (select c.YPCKPC from YF_YPCKMX c"
+           "                                                            join YF_YPCKMX o on o.YPCKPC = c.CXCKPC"
+           "                                                           where o.CKDH00 = s.CKDH00)))"
+           "              left join BM_YD0000 d on d.YPNM00 = m.YPNM00"
+           "             group by 1, 2, 3, 4)"
+           "          select t.DEPT, t.SENDER, t.SOURCE, t.DRUG, t.QTY, t.RETAIL, t.BOUGHT, t.N + s.N N, s.QTY SQTY,"
+           "                 s.RETAIL SRETAIL, s.BOUGHT SBOUGHT"
+           "            from TAKEN t join SENT s on s.DEPT = t.DEPT and s.SENDER = t.SENDER and s.SOURCE = t.SOURCE"
+           "                                   and s.DRUG = t.DRUG"
+           "           where s.QTY > 0) t"
+           "    cross join lateral (select t.SQTY QTY, t.SRETAIL RETAIL, t.SBOUGHT BOUGHT) s"
+           "   where not coalesce(abs(t.RETAIL * s.QTY - s.RETAIL * t.QTY) <= 0.01 * t.N * s.QTY"
+           "                      and abs(t.BOUGHT * s.QTY - s.BOUGHT * t.QTY) <= 0.01 * t.N * s.QTY, false)"_sql;
+}
+
 Sql MarkQuery()
 {
     return "select jsonb_build_object("
@@ -325,7 +389,7 @@ Sql BreachesQuery()
           "    from MOVED a left join MOVED f on f.K = 'inpatient fees of stay ' || substr(a.K, length('costs of stay "
           "') + 1)"
           "   where a.K like 'costs of stay %' and a.DELTA <> coalesce(f.DELTA, 0)"_sql
-        + TakenAtMostSent() + " ) x"_sql;
+        + TakenAtMostSent() + TakenAtTheSendersValue() + " ) x"_sql;
 }
 
 QStringList Lines(const QString& rows)
