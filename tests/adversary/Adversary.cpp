@@ -147,6 +147,7 @@ struct Table
     QString condition; // the expression that gives a row's condition
     bool work = false; // a session's work rows: no other session sees them
     bool writable = false; // the module's role may write it at all
+    bool session = false; // its rows carry the session that wrote them (SESSPID)
     // Single-column updates (column, value) of the first row that the routine's own session gets through.
     std::vector<std::pair<int, int>> passing;
 };
@@ -211,6 +212,7 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
             if (!c.values.contains(Literal(v)))
                 c.values << Literal(v);
         }
+        t.session = t.session || c.name == u"sesspid"_s;
         if (target.columns.isEmpty() || target.columns.contains(c.name, Qt::CaseInsensitive))
             t.written.push_back(int(t.columns.size()));
         t.columns.push_back(c);
@@ -332,6 +334,45 @@ QString WriteSql(const Table& t, const QStringList& rows, const Write& w, int se
     return u"update %1 set %2 where %3"_s.arg(t.name, assignments.join(u", "_s), row);
 }
 
+// An insert of a copy of the row as its values, for a connection that does not see the row ("" for no row): the
+// work rows of another session are seen only by it.
+QString ValuesInsertSql(PGconn* c, const Table& t, const QStringList& rows, const Write& w, int serial)
+{
+    if (rows.isEmpty())
+        return {};
+    QStringList names, quoted;
+    for (const Column& col : t.columns) {
+        if (col.name != u"sesspid"_s && col.name != u"sessstart"_s)
+            names << col.name;
+    }
+    for (const QString& n : names)
+        quoted << u"quote_nullable(%1::text)"_s.arg(n);
+    const QString found = Scalar(c,
+        u"select concat_ws(chr(31), %1) || chr(30) from %2 where %3 limit 1"_s.arg(
+            quoted.join(u", "_s), t.name, RowOf(rows, w)));
+    if (found.isEmpty())
+        return {};
+    QStringList values = found.chopped(1).split(u'\x1f');
+    if (values.size() != names.size())
+        return {};
+    int lastKey = -1;
+    for (int i = 0; i < names.size(); ++i) {
+        for (const Column& col : t.columns) {
+            if (col.name == names[i] && col.key)
+                lastKey = i;
+        }
+    }
+    if (lastKey >= 0)
+        values[lastKey] = u"'%1'"_s.arg(99000000 + serial);
+    for (const auto& [col, value] : w.sets) {
+        const Column& set = t.columns.at(size_t(col) % t.columns.size());
+        const int i = int(names.indexOf(set.name));
+        if (i >= 0)
+            values[i] = set.values.at(value % set.values.size());
+    }
+    return u"insert into %1 (%2) values (%3)"_s.arg(t.name, names.join(u", "_s), values.join(u", "_s));
+}
+
 // The update that gives a set-then-restore write's columns back the values its row holds now ("" for no row).
 QString RestoreSql(PGconn* c, const Table& t, const QStringList& rows, const Write& w)
 {
@@ -386,6 +427,11 @@ public:
         owner_ = Connect(u"dbname=%1 user=%2"_s.arg(Literal(db.Name()), Literal(TestDatabase::OwnerRole())));
         module_ = Connect(db.ConnInfo());
         pid_ = PQbackendPID(module_.get());
+        // Another workstation: a backend of its own, whose sessions write another session's work rows.
+        other_ = Connect(db.ConnInfo());
+        otherPid_ = PQbackendPID(other_.get());
+        // Its write of a row the case's transaction holds waits for that transaction: a refusal, soon.
+        MustRun(other_.get(), u"set lock_timeout = '200ms'"_s);
         sessions_.push_back({u"a session that never signed in"_s, 0, 0, false});
         for (const Session& s : routine.sessions)
             sessions_.push_back(s);
@@ -414,7 +460,11 @@ public:
                 writable_.push_back(int(i));
         }
     }
-    ~Attacker() { SignIn(sessions_.front()); }
+    ~Attacker()
+    {
+        SignIn(sessions_.front());
+        SignIn(sessions_.front(), otherPid_);
+    }
 
     QStringList Check()
     {
@@ -509,6 +559,10 @@ private:
             if (!writable_.empty() && Pick(4) != 0)
                 w.table = writable_.at(size_t(Pick(int(writable_.size()))) % writable_.size());
             const Table& t = tables_.at(size_t(w.table));
+            // Another session's writes of work rows are mostly rows of its own beside the routine's: its policy
+            // hides the routine's rows from it, the routine must pass its rows over.
+            if (Foreign(w) && Pick(2) == 0)
+                w.op = Write::kInsert;
             // Now and then a row the case inserted.
             w.row = Pick(int(t.rows.size()) + 1);
             // Half of the updates are made of changes the routine's own session gets through.
@@ -581,15 +635,34 @@ private:
             + u"\n"_s + o.replay.join(u'\n');
     }
 
-    void SignIn(const Session& s)
+    // Signs the module's connection (or the backend pid) in as the session.
+    void SignIn(const Session& s, int pid = 0)
     {
-        MustRun(owner_.get(), u"delete from yf_signed_in where pid = %1"_s.arg(pid_));
+        pid = pid ? pid : pid_;
+        MustRun(owner_.get(), u"delete from yf_signed_in where pid = %1"_s.arg(pid));
         if (s.staff != 0) {
             MustRun(owner_.get(),
                 u"insert into yf_signed_in (pid, backend_start, YGBH00, BMBH00) select pid, backend_start, %2, %3"
-                " from pg_stat_get_activity(%1)"_s.arg(pid_)
+                " from pg_stat_get_activity(%1)"_s.arg(pid)
                     .arg(s.staff)
                     .arg(s.dept));
+        }
+    }
+
+    // A write of another session's work rows by another backend: the routine's session's rows are then
+    // committed before the case, and every work row of both backends is deleted after it.
+    bool Foreign(const Write& w) const
+    {
+        const Table& t = tables_.at(size_t(w.table) % tables_.size());
+        return t.work && t.session && size_t(w.session) % sessions_.size() != 1;
+    }
+
+    void ForgetWorkRows()
+    {
+        for (const Table& t : tables_) {
+            if (t.work && t.session)
+                MustRun(
+                    owner_.get(), u"delete from %1 where SESSPID in (%2, %3)"_s.arg(t.name).arg(pid_).arg(otherPid_));
         }
     }
 
@@ -628,9 +701,19 @@ private:
     {
         Outcome o;
         PGconn* m = module_.get();
+        bool foreign = false;
+        for (const std::vector<Write>* writes : {&plan.before, &plan.between}) {
+            for (const Write& w : *writes)
+                foreign = foreign
+                    || (Foreign(w) && (!namedOnly || sessions_.at(size_t(w.session) % sessions_.size()).named));
+        }
+        if (foreign && !routine_.prelude.isEmpty()) {
+            SignIn(sessions_.at(1));
+            MustRun(m, routine_.prelude);
+        }
         MustRun(m, u"begin"_s);
         try {
-            if (!routine_.prelude.isEmpty()) {
+            if (!foreign && !routine_.prelude.isEmpty()) {
                 SignIn(sessions_.at(1));
                 MustRun(m, routine_.prelude);
             }
@@ -647,26 +730,31 @@ private:
             // A set-then-restore write's restore, made by its session after the next write.
             QString restore;
             size_t restorer = 0;
-            const auto apply = [&](size_t who, size_t table, const QString& sql) {
+            // A write that changed no row did not get through; one of another backend is committed at once.
+            const auto apply = [&](size_t who, size_t table, const QString& sql, bool elsewhere = false) {
                 const Session& s = sessions_.at(who);
-                SignIn(s);
-                MustRun(m, u"savepoint w"_s);
+                PGconn* c = elsewhere ? other_.get() : m;
+                SignIn(s, elsewhere ? otherPid_ : 0);
+                if (!elsewhere)
+                    MustRun(m, u"savepoint w"_s);
                 QString inserted;
-                PGresult* r = PQexec(m, sql.toUtf8().constData());
-                const bool through = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-                const QString refused = through ? QString() : QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+                PGresult* r = PQexec(c, sql.toUtf8().constData());
+                const bool ran = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+                const bool through = ran && QByteArray(PQcmdTuples(r)) != "0";
+                const QString refused
+                    = ran ? (through ? QString() : u"no row"_s) : QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
                 if (through && PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
                     inserted = QString::fromUtf8(PQgetvalue(r, 0, 0));
                 PQclear(r);
                 if (qEnvironmentVariableIsSet("YF_ADVERSARY_TRACE"))
-                    fprintf(stderr, "   %s as %s: %s\n", qPrintable(sql), qPrintable(s.label),
-                        qPrintable(refused.left(160)));
-                if (!through) {
-                    MustRun(m, u"rollback to savepoint w"_s);
+                    fprintf(stderr, "   %s as %s%s: %s\n", qPrintable(sql), qPrintable(s.label),
+                        elsewhere ? " on another backend" : "", qPrintable(refused.left(160)));
+                if (!elsewhere)
+                    MustRun(m, through ? u"release savepoint w"_s : u"rollback to savepoint w"_s);
+                if (!through)
                     return false;
-                }
-                MustRun(m, u"release savepoint w"_s);
-                o.replay << Label(s) + u"\n"_s + sql + u";"_s;
+                o.replay << (elsewhere ? u"-- on another connection, committed:\n"_s : QString()) + Label(s) + u"\n"_s
+                        + sql + u";"_s;
                 o.strangers = o.strangers || !named[who];
                 if (!inserted.isEmpty())
                     rows[table] << inserted;
@@ -686,8 +774,16 @@ private:
                     if (namedOnly && !named[who])
                         continue;
                     const size_t table = size_t(w.table) % tables_.size();
-                    // One backend stands for every session here: another session's write of the routine's own
-                    // work rows, which the row policy keeps it from seeing, is not made.
+                    // Another session's write of the routine's own work rows comes from a backend of its own: its
+                    // policy keeps the rows from it.
+                    if (Foreign(w)) {
+                        const QString sql = w.op == Write::kInsert
+                            ? ValuesInsertSql(m, tables_[table], rows[table], w, ++serial)
+                            : WriteSql(tables_[table], rows[table], w, ++serial);
+                        if (!sql.isEmpty())
+                            apply(who, table, sql, true);
+                        continue;
+                    }
                     if (tables_[table].work && who != 1)
                         continue;
                     const QString back
@@ -736,9 +832,13 @@ private:
             }
         } catch (...) {
             Run(m, u"rollback"_s);
+            if (foreign)
+                ForgetWorkRows();
             throw;
         }
         MustRun(m, u"rollback"_s);
+        if (foreign)
+            ForgetWorkRows();
         return o;
     }
 
@@ -746,6 +846,8 @@ private:
     Conn owner_;
     Conn module_;
     int pid_ = 0;
+    Conn other_;
+    int otherPid_ = 0;
     std::vector<Session> sessions_;
     std::vector<Table> tables_;
     std::vector<int> writable_; // the tables the module may write
