@@ -1,6 +1,7 @@
 #include "HostPrompter.h"
 
 #include "HostWindow.h"
+#include "KeyboardHandOver.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,6 +22,8 @@ PromptReply HostPrompter::Ask(const PromptRequest& request)
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定(&Q)"));
     if (!request.detail.trimmed().isEmpty())
         box.setDetailedText(request.detail);
+    // Without a window manager the box takes the keyboard itself, and gives it back to the window it came over.
+    HandKeyboardOver(&box);
     box.exec();
     return {PromptButton::Ok, {}, -1, {}};
 }

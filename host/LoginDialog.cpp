@@ -63,6 +63,12 @@ int LoginDialog::AskAndHold()
     return answer_;
 }
 
+void LoginDialog::AskPasswordAgain()
+{
+    edtPassword->clear();
+    edtPassword->setFocus(Qt::OtherFocusReason);
+}
+
 void LoginDialog::done(int result)
 {
     if (!asking_) {

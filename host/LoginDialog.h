@@ -23,6 +23,8 @@ public:
     // operator is signed in and the main window made: the keys typed on at once wait there for the main window
     // (PassKeyboardOn), and the dialog must live on until they are read.
     int AskAndHold();
+    // After a refused password: the password emptied and its edit given the focus, for the next AskAndHold.
+    void AskPasswordAgain();
     void done(int result) override;
 
 private:

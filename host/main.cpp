@@ -216,21 +216,23 @@ int main(int argc, char** argv)
             // A person signs in with the operator's password, checked by the module's login export. The dialog
             // stays up with the keyboard until the main window takes it over.
             while (!scripted && operatorNo.isEmpty()) {
-                signInDialog = std::make_unique<LoginDialog>(
-                    staff, LoginDepts(db), preset, deptNo.isEmpty() ? DefaultDeptOf(db, preset) : deptNo);
+                if (!signInDialog)
+                    signInDialog = std::make_unique<LoginDialog>(
+                        staff, LoginDepts(db), preset, deptNo.isEmpty() ? DefaultDeptOf(db, preset) : deptNo);
                 LoginDialog& login = *signInDialog;
                 if (login.AskAndHold() != ModalResult::Ok)
                     return 1;
                 context.deptNo = login.DeptNo().toInt();
                 const int signedIn = HostSignIn(ModuleLogin(), db, context, login.Badge(), login.Password());
                 if (signedIn < 0) {
-                    login.hide();
+                    // The box comes up over the dialog, which has the keyboard back when it goes: he types the
+                    // password again at once.
                     PromptRequest refused;
                     refused.kind = PromptKind::Warning;
                     refused.caption = QStringLiteral("警告");
                     refused.text = QStringLiteral("密码不对!");
                     Prompt().Ask(refused);
-                    preset = login.OperatorNo();
+                    login.AskPasswordAgain();
                     continue;
                 }
                 operatorNo = QString::number(signedIn);
@@ -275,6 +277,8 @@ int main(int argc, char** argv)
         window.show();
         if (signInDialog)
             PassKeyboardOn(signInDialog.get(), &window);
+        else if (!options.offscreen)
+            TakeKeyboardNow(&window);
         if (!window.LoadModule(&error)) {
             Fail(error);
             return 2;

@@ -110,16 +110,21 @@ void HandKeyboardOver(QWidget* window)
     window->installEventFilter(new HandOverFilter(window));
 }
 
-void PassKeyboardOn(QWidget* from, QWidget* to)
+void TakeKeyboardNow(QWidget* window)
 {
-    if (!to->isActiveWindow())
-        Activate(to);
+    if (!window->isActiveWindow())
+        Activate(window);
     QElapsedTimer waited;
     waited.start();
-    while (!to->isActiveWindow() && to->isVisible() && waited.elapsed() < 1000) {
+    while (!window->isActiveWindow() && window->isVisible() && waited.elapsed() < 1000) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!to->isActiveWindow())
+        if (!window->isActiveWindow())
             QThread::msleep(5);
     }
+}
+
+void PassKeyboardOn(QWidget* from, QWidget* to)
+{
+    TakeKeyboardNow(to);
     from->hide();
 }

@@ -18,3 +18,8 @@ void HandKeyboardOver(QWidget* window);
 // active one; only then is the old window hidden. X never holds the keyboard for nobody between them, and the
 // keys typed meanwhile wait for the next window. The old window must live on until those keys are read.
 void PassKeyboardOn(QWidget* from, QWidget* to);
+// A top-level window just shown takes the keyboard before the program goes on (a second at most), reading no key
+// or click meanwhile: without a window manager X gives it the keyboard only once the program has heard the window
+// is on the screen, and the keys typed while the program is busy with something else (building its first page)
+// would find no window. They wait for the window instead.
+void TakeKeyboardNow(QWidget* window);

@@ -63,6 +63,63 @@ private:
     QProcess server_;
 };
 
+// A window manager (openbox) on a display for as long as it lives: it frames the windows with a title bar and
+// gives the keyboard to a window that comes up, as on a workstation's desktop.
+class WindowManager
+{
+public:
+    explicit WindowManager(const QString& display)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, display);
+        const QString openbox = QStandardPaths::findExecutable(u"openbox"_s);
+        if (openbox.isEmpty()) {
+            error = u"openbox is not installed (scripts/setup installs it)"_s;
+            return;
+        }
+        wm_.setProcessEnvironment(env);
+        wm_.start(openbox, {u"--sm-disable"_s});
+        if (!wm_.waitForStarted(10000)) {
+            error = u"openbox did not start"_s;
+            return;
+        }
+        // Up once it names itself on the root window.
+        const bool up = WaitUntil([&] {
+            QProcess prop;
+            prop.setProcessEnvironment(env);
+            prop.start(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+            prop.waitForFinished(5000);
+            return QString::fromUtf8(prop.readAllStandardOutput()).contains(u"window id"_s);
+        });
+        if (!up)
+            error = u"openbox did not take the display"_s;
+    }
+    ~WindowManager()
+    {
+        if (wm_.state() != QProcess::NotRunning) {
+            wm_.terminate();
+            if (!wm_.waitForFinished(5000))
+                wm_.kill();
+            wm_.waitForFinished(5000);
+        }
+    }
+    QString error; // empty when it runs
+
+private:
+    static bool WaitUntil(const std::function<bool()>& condition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > 10000)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
+    QProcess wm_;
+};
+
 // One run of xdotool on the display; its standard output.
 inline QString Xdo(const QStringList& args, int* exitCode = nullptr)
 {

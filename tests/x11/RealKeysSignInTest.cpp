@@ -1,6 +1,7 @@
 // A person signs in through the host's dialog with real keys and types at once into the first page: on a display
 // without a window manager nobody but the host hands its window the keyboard when the dialog goes.
 
+#include "Database.h"
 #include "RealKeys.h"
 
 namespace {
@@ -128,6 +129,139 @@ TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterTheSignInIsSaved)
             },
             20000);
         EXPECT_EQ(saved, u"201 1001 2"_s) << "the keys typed after the sign-in went nowhere";
+    }
+}
+
+// The whole stock-out typed straight on from the sign-in, 10 ms a key, as a pharmacist who knows the window types
+// ahead: on a busy server the page is still being built while he types, and the keys reach it once it is shown.
+// Signed in by the workstation (the window comes up and opens the page at once), through the dialog's Enter, or
+// through the Enter that closes his first sign-in's notice of his new password; on a bare display and under a
+// window manager.
+TEST_F(RealKeysSignIn, AWholeStockOutTypedAheadOfItsPageIsSaved)
+{
+    const Sql noPassword = u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
+                           "delete from yf_password_held where YGBH00 = 1001"_sql;
+    const QStringList stockOut {u"alt+a"_s, u"Return"_s, u"2"_s, u"0"_s, u"1"_s, u"Return"_s, u"Return"_s, u"Return"_s,
+        u"Return"_s, u"Return"_s, u"a"_s, u"m"_s, u"x"_s, u"l"_s, u"j"_s, u"n"_s, u"Return"_s, u"2"_s, u"Return"_s,
+        u"alt+s"_s};
+    enum class Road { Workstation, Dialog, Notice };
+    const struct
+    {
+        const char* road;
+        Road how;
+        bool windowManager;
+    } cases[] = {
+        {"signed in by the workstation, bare display", Road::Workstation, false},
+        {"the dialog, bare display", Road::Dialog, false},
+        {"the first-password notice, bare display", Road::Notice, false},
+        {"signed in by the workstation, window manager", Road::Workstation, true},
+        {"the dialog, window manager", Road::Dialog, true},
+        {"the first-password notice, window manager", Road::Notice, true},
+    };
+    const QStringList fast {u"key"_s, u"--delay"_s, u"10"_s};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        NextCase();
+        std::unique_ptr<WindowManager> wm;
+        if (c.windowManager) {
+            wm = std::make_unique<WindowManager>(XDisplay::Get().name);
+            ASSERT_TRUE(wm->error.isEmpty()) << wm->error.toStdString();
+        }
+        if (c.how == Road::Notice)
+            db_->Exec(noPassword);
+        const QString before = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
+        // A busy server: the page's first read (the kinds of stock-out) waits until every key is typed.
+        auto owner = db_->ConnectAsOwner();
+        auto busy = std::make_unique<Transaction>(owner.get());
+        owner->Execute(u"lock table BM_YFCKLX in access exclusive mode"_sql);
+        const QString pid = [&] {
+            if (c.how == Road::Workstation)
+                Launch(u"ACT_YF_CKDSR"_s, u"ok,ok,ok"_s);
+            else
+                LaunchForTheDialog(u"ACT_YF_CKDSR"_s);
+            return QString::number(host_->processId());
+        }();
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.how == Road::Workstation) {
+            // He types as soon as the window is up.
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    return !Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).isEmpty();
+                },
+                30000))
+                << "the host's window is not shown";
+            Xdo(fast + stockOut);
+        } else {
+            const QString dialog = ShownWindow(u"登录"_s);
+            ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
+            Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
+            if (c.how == Road::Dialog) {
+                Type(u"YF01"_s);
+                Xdo(fast + QStringList {u"Return"_s, u"Return"_s} + stockOut);
+            } else {
+                Keys({u"Return"_s, u"Return"_s});
+                ASSERT_TRUE(WaitFor(
+                    [&] {
+                        for (const QString& shown :
+                            Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n', Qt::SkipEmptyParts))
+                            if (shown != dialog)
+                                return true;
+                        return false;
+                    },
+                    30000))
+                    << "no notice of the new password";
+                QThread::msleep(300);
+                Xdo(fast + QStringList {u"Return"_s} + stockOut);
+            }
+        }
+        busy->Rollback();
+        QString saved;
+        WaitFor(
+            [&] {
+                saved = db_->Scalar(u"select coalesce(max(D.CKBMBH || ' ' || M.YPNM00 || ' ' || "
+                                    "round(M.CKSL00 * M.ZHL000 / 24)), 'nothing') from YF_YPCKD0 D join YF_YPCKMX M "
+                                    "on M.CKDH00 = D.CKDH00 where D.YFBMBH = 401 and D.CKDH00 > :BEFORE"_sql,
+                    {{u"BEFORE"_s, before}});
+                return saved != u"nothing"_s;
+            },
+            20000);
+        EXPECT_EQ(saved, u"201 1001 2"_s) << "keys typed ahead of the page went nowhere; " << HostErrors();
+    }
+}
+
+// A mistyped password: "密码不对!" closed with Enter, the dialog comes back with the keyboard on its password, and
+// the password typed again signs him in, without a click, on a bare display and under a window manager.
+TEST_F(RealKeysSignIn, AfterAWrongPasswordTheDialogHasTheKeyboardAgain)
+{
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "window manager" : "bare display");
+        NextCase();
+        std::unique_ptr<WindowManager> wm;
+        if (windowManager) {
+            wm = std::make_unique<WindowManager>(XDisplay::Get().name);
+            ASSERT_TRUE(wm->error.isEmpty()) << wm->error.toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(LaunchForTheDialog(u"ACT_YF_CKDSR"_s));
+        const QString dialog = ShownWindow(u"登录"_s);
+        ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
+        Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
+        Type(u"YF02"_s);
+        Keys({u"Return"_s, u"Return"_s});
+        const QString refused = ShownWindow(u"警告"_s);
+        ASSERT_FALSE(refused.isEmpty()) << "no box for the wrong password";
+        QThread::msleep(300);
+        Keys({u"Return"_s});
+        const QString pid = QString::number(host_->processId());
+        const auto shown = [&](const QString& title) {
+            return !Xdo({u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, pid, u"--name"_s, title}).isEmpty();
+        };
+        ASSERT_TRUE(WaitFor([&] { return !shown(u"警告"_s) && shown(u"登录"_s); }, 20000))
+            << "the box stays or the dialog does not come back";
+        QThread::msleep(300);
+        Type(u"YF01"_s);
+        Keys({u"Return"_s, u"Return"_s});
+        EXPECT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s); }, 20000))
+            << "the password typed again went nowhere";
     }
 }
 
