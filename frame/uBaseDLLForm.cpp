@@ -29,6 +29,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QShortcutEvent>
@@ -233,6 +234,56 @@ QScrollArea* ScrollAreaOf(QFrame* panel)
                  : nullptr;
 }
 
+// The panel of an embedded form fills the form inside its margins, but never below the form's least size nor below
+// what its controls need: on a small screen the page scrolls rather than lays its controls over each other.
+void FitEmbeddedContainer(const QWidget* form, QWidget* container)
+{
+    int w = form->width() - ContainerMarginWidth;
+    int h = form->height() - ContainerMarginHeight;
+    if (form->width() < FormMinWidth)
+        w = FormMinWidth - ContainerMarginWidth;
+    if (form->height() < FormMinHeight)
+        h = FormMinHeight - ContainerMarginHeight;
+    if (const QSize least = container->minimumSizeHint(); least.isValid())
+        container->resize(std::max(w, least.width()), std::max(h, least.height()));
+    else
+        container->resize(w, h);
+}
+
+// What the panel's controls need grows after the form is built (a tree widened to its longest node, a part shown):
+// the panel is fitted again once its layout has taken the change.
+class ContainerFitter : public QObject
+{
+public:
+    ContainerFitter(QWidget* form, QWidget* container)
+        : QObject(container)
+        , form_(form)
+    {
+        container->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && !due_) {
+            due_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this, container = static_cast<QWidget*>(watched)] {
+                    due_ = false;
+                    if (form_ && !container->property("Aligned").toBool())
+                        FitEmbeddedContainer(form_, container);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> form_;
+    bool due_ = false;
+};
+
 } // namespace
 
 void RemoveKeyPreview()
@@ -326,6 +377,8 @@ void TBaseDLLForm::FormCreate()
             scroll->setWidgetResizable(false);
         pnlBaseFormContainer->resize(width() - ContainerMarginWidth, height() - ContainerMarginHeight);
         pnlBaseFormContainer->setProperty("Aligned", false);
+        if (!pnlBaseFormContainer->findChild<QObject*>(u"ContainerFitter"_s, Qt::FindDirectChildrenOnly))
+            (new ContainerFitter(this, pnlBaseFormContainer))->setObjectName(u"ContainerFitter"_s);
     } else {
         if (scroll)
             scroll->setWidgetResizable(true);
@@ -367,15 +420,8 @@ void TBaseDLLForm::FormCreate()
 
 void TBaseDLLForm::FormResize()
 {
-    if (!pnlBaseFormContainer->property("Aligned").toBool()) {
-        int w = width() - ContainerMarginWidth;
-        int h = height() - ContainerMarginHeight;
-        if (width() < FormMinWidth)
-            w = FormMinWidth - ContainerMarginWidth;
-        if (height() < FormMinHeight)
-            h = FormMinHeight - ContainerMarginHeight;
-        pnlBaseFormContainer->resize(w, h);
-    }
+    if (!pnlBaseFormContainer->property("Aligned").toBool())
+        FitEmbeddedContainer(this, pnlBaseFormContainer);
     if (ParentWnd != 0 && ShowMode == 3) {
         if (QWidget* parent = WidgetOfHandle(ParentWnd)) {
             // Halves round to even.

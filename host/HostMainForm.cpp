@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextStream>
@@ -56,7 +57,7 @@ HostMainForm::HostMainForm(HostDatabase& db, HostContextData& context, const QSt
 {
     setObjectName(QStringLiteral("HostMainWindow"));
     setWindowTitle(QStringLiteral("药房管理 - %1 - %2").arg(context.operatorName, context.deptName));
-    resize(1280, 800);
+    FitToScreen();
     SetHostMainWindow(this);
     // Without a window manager nobody gives the window the keyboard when the sign-in dialog or a notice before
     // it goes: it takes it as it comes up, as the module's windows do.
@@ -365,6 +366,37 @@ void HostMainForm::CloseTab(int index)
             RemovePage(handle);
         return;
     }
+}
+
+// The window at its usual size where the screen has room, else the free area of the screen it opens on, frame and
+// title bar included: the status line (operator, department) stays on the screen, and a page that does not fit
+// scrolls.
+void HostMainForm::FitToScreen()
+{
+    const QScreen* shown = screen();
+    if (!shown)
+        return;
+    const QRect area = shown->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QSize chrome(frame.width() - inner.width(), frame.height() - inner.height());
+    const QSize size = QSize(1280, 800).boundedTo(area.size() - chrome);
+    if (size != inner.size())
+        resize(size);
+    if (!area.contains(frameGeometry()))
+        move(area.topLeft());
+}
+
+bool HostMainForm::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // A window manager frames the window only after it is shown: until its frame has been seen the window is
+    // fitted again, after that it stays where the user puts it.
+    if (!framed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) {
+        FitToScreen();
+        framed_ = frameGeometry() != geometry();
+    }
+    return handled;
 }
 
 void HostMainForm::closeEvent(QCloseEvent* event)

@@ -70,6 +70,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     struct Page
@@ -90,6 +91,7 @@ private:
     bool EnsureConnection(int wait, bool mayAsk = false);
     void SignInAgainWhenDue(bool mayAsk);
     void Report(const QString& text, const QString& status);
+    void FitToScreen();
 
     HostDatabase& db_;
     HostContextData& contextData_;
@@ -116,4 +118,5 @@ private:
     std::function<bool()> signInAgain_;
     bool signInAsks_ = false;
     bool signInDue_ = false; // the connection was made again and nobody signed in on it yet
+    bool framed_ = false; // a window manager's frame was seen and the window fitted inside the screen with it
 };

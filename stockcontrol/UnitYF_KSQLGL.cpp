@@ -127,15 +127,26 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
     cxCbox_SYSYL = Named<QCheckBox>(u"cxCbox_SYSYL"_s, u"取上月消耗量"_s, templateBar);
     cxdtBeginDate = Named<QDateEdit>(u"cxdtBeginDate"_s, templateBar);
     cxdtEndDate = Named<QDateEdit>(u"cxdtEndDate"_s, templateBar);
-    auto* bar = new QHBoxLayout(templateBar);
+    // Templates on one row, the consumption period on the next: one row would not fit beside the tree and the
+    // buttons on a small screen.
+    auto* bar = new QVBoxLayout(templateBar);
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->addWidget(new QLabel(u"模板选择"_s, templateBar));
-    bar->addWidget(EditMBXZ);
-    bar->addWidget(new QLabel(u"份数"_s, templateBar));
-    bar->addWidget(cxedtFS);
-    for (QWidget* w : std::initializer_list<QWidget*> {TBtnMB, TBtnYY, cxCbox_SYSYL, cxdtBeginDate, cxdtEndDate})
-        bar->addWidget(w);
-    bar->addStretch();
+    auto* templates = new QHBoxLayout;
+    auto* templateCaption = new QLabel(u"模板选择"_s, templateBar);
+    templateCaption->setBuddy(EditMBXZ);
+    auto* copiesCaption = new QLabel(u"份数"_s, templateBar);
+    copiesCaption->setBuddy(cxedtFS);
+    cxedtFS->setMaximumWidth(60);
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {templateCaption, EditMBXZ, copiesCaption, cxedtFS, TBtnMB, TBtnYY})
+        templates->addWidget(w);
+    templates->addStretch();
+    auto* period = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*> {cxCbox_SYSYL, cxdtBeginDate, cxdtEndDate})
+        period->addWidget(w);
+    period->addStretch();
+    bar->addLayout(templates);
+    bar->addLayout(period);
 
     TvTmpCGD = new TcxGridDBTableView(lineGroup, u"TvTmpCGD"_s);
     TvTmpCGD->SetDataSet(qrySLDMC);

@@ -8,7 +8,13 @@
 #include "UnitYK_YPPDGL.h"
 #include "UnitYK_YPPDSC.h"
 
+#include "TestPaths.h"
+#include "uFormHosting.h"
+
+#include <QDir>
 #include <QFontMetrics>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -81,6 +87,64 @@ TEST_F(DeptRequisitionScreenTest, TheTreeShowsEachRequisitionsNumberWhole)
         }
         seen.sort();
         EXPECT_EQ(seen, (QStringList {u"0000008601"_s, u"0000008602"_s, u"0000008603"_s}));
+    }
+}
+
+// The window as a page of the host on the small screens: 1024x768 and 1280x800, less the host's menu, tabs, status
+// line and a window manager's frame. The template bar's edits, captions, buttons and dates keep the room they need
+// and stand apart; where the page is too small for the window it scrolls. A picture of each goes to the build's
+// tests/screens folder.
+TEST_F(DeptRequisitionScreenTest, TheTemplateBarFitsThePageOfASmallScreen)
+{
+    const QString shots = QDir(yftest::BinDir()).absoluteFilePath(u"../tests/screens"_s);
+    QDir().mkpath(shots);
+    for (const QSize page : {QSize(1020, 660), QSize(1276, 690)}) {
+        SCOPED_TRACE(page.width());
+        QWidget hostPage;
+        hostPage.resize(page);
+        hostPage.show();
+        delete form;
+        form = ShowFormInHost<TfrmYF_KSQLGL>(&hostPage, {}, {});
+        ASSERT_NE(form, nullptr);
+        QCoreApplication::processEvents();
+        QWidget* bar = form->cxedtFS->parentWidget();
+        QList<QWidget*> parts;
+        for (QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                parts << w;
+        ASSERT_GE(parts.size(), 9);
+        for (QWidget* w : parts) {
+            const QString name = w->objectName().isEmpty() ? w->property("text").toString() : w->objectName();
+            EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name.toStdString() << " is cut";
+            EXPECT_TRUE(bar->rect().contains(w->geometry())) << name.toStdString() << " leaves the bar";
+            for (QWidget* other : parts) {
+                if (other != w) {
+                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                        << name.toStdString() << " runs into " << other->objectName().toStdString();
+                }
+            }
+            // The bar itself is on the page (scrolled into view where the page is too small).
+            const QRect shown(w->mapTo(form, QPoint()), w->size());
+            EXPECT_TRUE(form->rect().contains(shown) || form->findChild<QScrollArea*>() != nullptr);
+        }
+        // The captions stand with their fields.
+        EXPECT_EQ(CaptionFaults(bar), QStringList()) << CaptionFaults(bar).join(u"; "_s).toStdString();
+        // No control of the window is squeezed below what it needs: a page smaller than that scrolls.
+        auto* scroll = form->findChild<QScrollArea*>(u"BaseFormScroll"_s);
+        ASSERT_NE(scroll, nullptr);
+        QWidget* panel = scroll->widget();
+        EXPECT_GE(panel->width(), panel->minimumSizeHint().width());
+        EXPECT_GE(panel->height(), panel->minimumSizeHint().height());
+        if (panel->width() > scroll->viewport()->width()) {
+            EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+        }
+        if (panel->height() > scroll->viewport()->height()) {
+            EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+        }
+        hostPage.grab().save(
+            QDir(shots).filePath(u"requisition-entry-page-%1x%2.png"_s.arg(page.width()).arg(page.height())));
+        delete form;
+        form = nullptr;
     }
 }
 
