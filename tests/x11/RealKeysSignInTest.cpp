@@ -4,6 +4,8 @@
 #include "Database.h"
 #include "RealKeys.h"
 
+#include <csignal>
+
 namespace {
 
 class RealKeysSignIn : public RealKeys
@@ -262,6 +264,59 @@ TEST_F(RealKeysSignIn, AfterAWrongPasswordTheDialogHasTheKeyboardAgain)
         Keys({u"Return"_s, u"Return"_s});
         EXPECT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s); }, 20000))
             << "the password typed again went nowhere";
+    }
+}
+
+// His first sign-in's notice of his new password closed with Enter and the stock-out typed straight on while the
+// workstation is too busy to read a key (the host stopped for the moment): the keys the host reads together with
+// that Enter, after it, still reach the page. On a bare display and under a window manager.
+TEST_F(RealKeysSignIn, KeysReadTogetherWithTheEnterThatClosesTheNoticeReachThePage)
+{
+    const QStringList stockOut {u"alt+a"_s, u"Return"_s, u"2"_s, u"0"_s, u"1"_s, u"Return"_s, u"Return"_s, u"Return"_s,
+        u"Return"_s, u"Return"_s, u"a"_s, u"m"_s, u"x"_s, u"l"_s, u"j"_s, u"n"_s, u"Return"_s, u"2"_s, u"Return"_s,
+        u"alt+s"_s};
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "window manager" : "bare display");
+        NextCase();
+        std::unique_ptr<WindowManager> wm;
+        if (windowManager) {
+            wm = std::make_unique<WindowManager>(XDisplay::Get().name);
+            ASSERT_TRUE(wm->error.isEmpty()) << wm->error.toStdString();
+        }
+        db_->Exec(u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
+                  "delete from yf_password_held where YGBH00 = 1001"_sql);
+        const QString before = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
+        ASSERT_NO_FATAL_FAILURE(LaunchForTheDialog(u"ACT_YF_CKDSR"_s));
+        const QString dialog = ShownWindow(u"登录"_s);
+        ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
+        Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
+        Keys({u"Return"_s, u"Return"_s});
+        const QString pid = QString::number(host_->processId());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (const QString& shown :
+                    Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n', Qt::SkipEmptyParts))
+                    if (shown != dialog)
+                        return true;
+                return false;
+            },
+            30000))
+            << "no notice of the new password";
+        QThread::msleep(300);
+        ::kill(pid_t(host_->processId()), SIGSTOP);
+        Xdo(QStringList {u"key"_s, u"--delay"_s, u"10"_s, u"Return"_s} + stockOut);
+        ::kill(pid_t(host_->processId()), SIGCONT);
+        QString saved;
+        WaitFor(
+            [&] {
+                saved = db_->Scalar(u"select coalesce(max(D.CKBMBH || ' ' || M.YPNM00 || ' ' || "
+                                    "round(M.CKSL00 * M.ZHL000 / 24)), 'nothing') from YF_YPCKD0 D join YF_YPCKMX M "
+                                    "on M.CKDH00 = D.CKDH00 where D.YFBMBH = 401 and D.CKDH00 > :BEFORE"_sql,
+                    {{u"BEFORE"_s, before}});
+                return saved != u"nothing"_s;
+            },
+            20000);
+        EXPECT_EQ(saved, u"201 1001 2"_s) << "the keys read with the notice's Enter went nowhere";
     }
 }
 

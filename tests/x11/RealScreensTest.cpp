@@ -60,7 +60,8 @@ public:
             const uchar* line = reinterpret_cast<const uchar*>(data.constData() + start + qsizetype(bytesPerLine) * y);
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
             for (quint32 x = 0; x < width; ++x)
-                out[x] = byteOrder == 0 ? qFromLittleEndian<quint32>(line + 4 * x) : qFromBigEndian<quint32>(line + 4 * x);
+                out[x]
+                    = byteOrder == 0 ? qFromLittleEndian<quint32>(line + 4 * x) : qFromBigEndian<quint32>(line + 4 * x);
         }
         return image;
     }
@@ -183,9 +184,9 @@ TEST_F(RealScreens, TheHostsWindowStaysOnTheScreenWithItsStatusLine)
                 // A moment for the page to paint before its picture is taken.
                 QThread::msleep(500);
                 display.Screen().save(QDir(shots).filePath(config + u".png"_s));
-                EXPECT_TRUE(fits) << "the window stands at " << framed.x() << "," << framed.y() << " "
-                                  << framed.width() << "x" << framed.height() << " on a screen of " << size.width()
-                                  << "x" << size.height();
+                EXPECT_TRUE(fits) << "the window stands at " << framed.x() << "," << framed.y() << " " << framed.width()
+                                  << "x" << framed.height() << " on a screen of " << size.width() << "x"
+                                  << size.height();
             }
         }
     }
