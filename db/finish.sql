@@ -1,4 +1,6 @@
 -- Runs after schema, procedures and demo data are loaded.
+-- A number drawn next is one no row holds yet.
+call yf_sequences_past_rows();
 -- The documents' guards name every column their tables have now.
 do $$ begin perform yf_make_guards(); end $$;
 drop function yf_make_guards(), yf_kept_columns_changed(text, text), yf_falling_columns_raised(text),

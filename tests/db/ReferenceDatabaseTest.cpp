@@ -62,6 +62,29 @@ TEST_F(DemoHospital, HoldsAnOutpatientPrescriptionInEveryStateAndAnInpatientOne)
         "0000006404,0000515002,0000515003");
 }
 
+// Every sequence says what it numbers, and each one's next number is above every number its rows hold: the
+// first service fee charged, the first service order or narcotic card made on the demo takes a new number.
+TEST_F(DemoHospital, EverySequenceDrawsANumberNoRowHolds)
+{
+    EXPECT_EQ(Scalar(u"select string_agg(c.relname, ',' order by c.relname) from pg_class c "
+                     "join pg_namespace n on n.oid = c.relnamespace where c.relkind = 'S' and n.nspname = 'public' "
+                     "and c.relname not in (select SEQNAME from yf_sequence_rows())"_sql),
+        QString());
+    EXPECT_EQ(
+        Scalar(u"select string_agg(r.SEQNAME || ':' || coalesce(r.TABNAME, '') || '.' || coalesce(r.COLNAME, ''), ',') "
+               "from yf_sequence_rows() r where r.KIND not in ('rows', 'passes', 'none') "
+               "or (r.KIND = 'rows') <> exists (select 1 from information_schema.columns c "
+               "where c.table_schema = 'public' and c.table_name = r.TABNAME and c.column_name = r.COLNAME)"_sql),
+        QString());
+    EXPECT_EQ(Scalar(u"select string_agg(SEQNAME || ' holds ' || HELD || ', draws ' || NEXT, '; ' order by SEQNAME) "
+                     "from (select s.SEQNAME, yf_sequence_rows_max(s.SEQNAME) HELD, "
+                     "(xpath('/row/n/text()', query_to_xml(format('select case when is_called then last_value + 1 "
+                     "else last_value end n from %I', s.SEQNAME), false, true, '')))[1]::text::numeric NEXT "
+                     "from (select distinct SEQNAME from yf_sequence_rows() where KIND = 'rows') s) t "
+                     "where HELD >= NEXT"_sql),
+        QString());
+}
+
 TEST_F(DemoHospital, RightsViewGivesEachPharmacyStaffMemberTheirDepartments)
 {
     // The identity check's statements, once by badge and once by staff number (quoted as it sends it).

@@ -1,0 +1,112 @@
+-- What each sequence numbers, so that a database loaded with rows of its own (the demo, a site's data) draws
+-- no number a row already holds. KIND 'rows': the sequence's numbers are kept in TABNAME.COLNAME (a text
+-- column counts where it holds digits only); 'passes': the routine that draws it passes over numbers already
+-- held; 'none': its numbers are kept in no table (a work list's or a claim's marker, the demo load's own).
+create or replace function yf_sequence_rows()
+returns table (SEQNAME text, KIND text, TABNAME text, COLNAME text)
+language sql immutable as $$
+  values
+    ('seq_bq_yzzxmx_zxmxid', 'rows', 'bq_yzzxmx', 'zxmxid'),
+    ('sq_bq_zbtqyz_id0000', 'rows', 'bq_zbtqyz', 'id0000'),
+    ('sq_demo_yf_yzypsq_tqdjh0', 'none', null, null),
+    ('sq_demo_yf_yzypsq_ypqlpc', 'none', null, null),
+    ('sq_iron_yppdxx_mxid00', 'rows', 'iron_yppdxx', 'mxid00'),
+    ('sq_jk_wztjk0_sid000', 'rows', 'jk_wztjk0', 'sid000'),
+    ('sq_sf_djh000', 'rows', 'sf_brfy00', 'djh000'),
+    ('sq_sf_djh000', 'rows', 'sf_brfy00', 'jzid00'),
+    ('sq_sf_djh000', 'rows', 'sf_jzb000', 'jzid00'),
+    ('sq_sf_djh000', 'rows', 'sf_fymx00', 'djh000'),
+    ('sq_sf_djh000', 'rows', 'zy_fymx00', 'djh000'),
+    ('sq_sf_djh000', 'rows', 'yf_mzcf00', 'djh000'),
+    ('sq_sf_ybjsfhmst_id0000', 'rows', 'sf_ybjsfhmst', 'id0000'),
+    ('sq_temp_shsj00', 'none', null, null),
+    ('sq_tmp_ypqlpc_id0000', 'rows', 'tmp_ypqlpc', 'id0000'),
+    ('sq_xt_bgszjy_bgszid', 'rows', 'xt_bgszjy', 'bgszid'),
+    ('sq_xt_bgszmx_mxid00', 'rows', 'xt_bgszmx', 'mxid00'),
+    ('sq_xt_cdjcrz_lsh000', 'rows', 'xt_cdjcrz', 'lsh000'),
+    ('sq_xt_glmb00_mbid00', 'rows', 'xt_glmb00', 'mbid00'),
+    ('sq_xt_glmbmx_mxid00', 'rows', 'xt_glmbmx', 'mxid00'),
+    ('sq_xt_ybjkrz_ybjkid', 'none', null, null),
+    ('sq_yf_brtdyp_tdypid', 'rows', 'yf_brtdyp', 'tdypid'),
+    ('sq_yf_brypgl_brypid', 'rows', 'yf_brypgl', 'brypid'),
+    ('sq_yf_bytj00_id0000', 'rows', 'yf_bytj00', 'id0000'),
+    ('sq_yf_bytjmx_lsh000', 'rows', 'yf_bytjmx', 'lsh000'),
+    ('sq_yf_cfhsmx_hsid00', 'rows', 'yf_cfhsmx', 'hsid00'),
+    ('sq_yf_djpcmx_pcmxid', 'rows', 'yf_djpcmx', 'pcmxid'),
+    ('sq_yf_jyxxb0_jydh00', 'rows', 'yf_jyxxb0', 'jydh00'),
+    ('sq_yf_ksjy00_jydh00', 'rows', 'yf_ksjy00', 'jydh00'),
+    ('sq_yf_ksjy00_jydh00', 'rows', 'yf_ksjymx', 'jylsh0'),
+    ('sq_yf_mzcf00_cflsh0', 'passes', null, null),
+    ('sq_yf_mzcf00_kfpc00', 'rows', 'yf_mzcf00', 'kfpc00'),
+    ('sq_yf_pckcmx_kclsh0', 'rows', 'yf_pckcmx', 'kclsh0'),
+    ('sq_yf_qldmbm_xh0000', 'rows', 'yf_qldmbm', 'xh0000'),
+    ('sq_yf_wbcfb0_lsh000', 'rows', 'yf_wbcfb0', 'lsh000'),
+    ('sq_yf_wbcfmx_cfid00', 'rows', 'yf_wbcfmx', 'cfid00'),
+    ('sq_yf_xttsxx_lsh000', 'rows', 'yf_xttsxx', 'lsh000'),
+    ('sq_yf_ypckd0_ckdh00', 'passes', null, null),
+    ('sq_yf_ypckmx_ypckpc', 'rows', 'yf_ypckmx', 'ypckpc'),
+    ('sq_yf_ypmxz0_mxzid0', 'rows', 'yf_ypmxz0', 'mxzid0'),
+    ('sq_yf_yppd00_yppdpc', 'rows', 'yf_yppd00', 'yppdpc'),
+    ('sq_yf_yppdmx_pdmxid', 'rows', 'yf_yppdmx', 'pdmxid'),
+    ('sq_yf_yppdmx_temp_lsh000', 'rows', 'yf_yppdmx_temp', 'lsh000'),
+    ('sq_yf_yprkd0_rkdh00', 'passes', null, null),
+    ('sq_yf_yprkmx_yprkpc', 'rows', 'yf_yprkmx', 'yprkpc'),
+    ('sq_yf_yzypsq_cxqlpc', 'passes', null, null),
+    ('sq_yf_yzypsq_temp_id0000', 'rows', 'yf_yzypsq_temp', 'id0000'),
+    ('sq_yf_zycf00_cflsh0', 'passes', null, null),
+    ('sq_yf_zycf00_lydh00', 'rows', 'yf_zycf00', 'lydh00'),
+    ('sq_yf_zycf00_lydh00', 'rows', 'yf_mzcf00', 'lydh00'),
+    ('sq_yf_zycfmx_cfid00', 'rows', 'yf_zycfmx', 'cfid00'),
+    ('sq_yf_zyfyjl_id0000', 'rows', 'yf_zyfyjl', 'id0000'),
+    ('sq_yf_zysyxx_sydjid', 'rows', 'yf_zysyxx', 'sydjid'),
+    ('sq_yj_yw0000_sfdjh0', 'rows', 'yj_yw0000', 'sfdjh0'),
+    ('sq_yj_yw0000_yjdjh0', 'rows', 'yj_yw0000', 'yjdjh0'),
+    ('sq_yk_pckcmx_kclsh0', 'rows', 'yk_pckcmx', 'kclsh0'),
+    ('sq_yk_ypmxz0_mxzid0', 'rows', 'yk_ypmxz0', 'mxzid0'),
+    ('sq_yk_ypqld0_ypqldh', 'passes', null, null),
+    ('sq_yk_ypqlmx_ypqlpc', 'rows', 'yk_ypqlmx', 'ypqlpc'),
+    ('sq_yk_yprkd0_rkdh00', 'passes', null, null),
+    ('sq_yk_yprkmx_yprkpc', 'rows', 'yk_yprkmx', 'yprkpc'),
+    ('sq_yk_yptj00_yptjpc', 'passes', null, null),
+    ('sq_yk_yptjmx_tjmxpc', 'rows', 'yk_yptjmx', 'tjmxpc'),
+    ('sq_ys_brzdxx_zdxxid', 'rows', 'ys_brzdxx', 'zdxxid'),
+    ('sq_ys_cfmx00_cfid00', 'rows', 'yf_mzcfmx', 'cfid00')
+$$;
+
+-- The highest number the rows hold of what a sequence numbers (digits only in a text column); null when none.
+create or replace function yf_sequence_rows_max(P_SEQNAME text)
+returns numeric
+language plpgsql stable as $$
+declare
+  v_row record;
+  v_max numeric;
+  v_one numeric;
+begin
+  for v_row in select TABNAME, COLNAME from yf_sequence_rows() where SEQNAME = lower(P_SEQNAME) and KIND = 'rows'
+  loop
+    execute format('select max(case when %1$I::text ~ ''^\s*[0-9]{1,18}\s*$'' then trim(%1$I::text)::numeric end) '
+                   'from %2$I', v_row.COLNAME, v_row.TABNAME)
+      into v_one;
+    v_max := greatest(v_max, v_one);
+  end loop;
+  return v_max;
+end
+$$;
+
+-- Moves every sequence of kind 'rows' past the highest number its rows hold; one already past stays.
+create or replace procedure yf_sequences_past_rows()
+language plpgsql as $$
+declare
+  v_seq text;
+  v_max numeric;
+  v_next numeric;
+begin
+  for v_seq in select distinct SEQNAME from yf_sequence_rows() where KIND = 'rows' order by 1 loop
+    v_max := yf_sequence_rows_max(v_seq);
+    execute format('select case when is_called then last_value + 1 else last_value end from %I', v_seq) into v_next;
+    if v_max is not null and v_max >= v_next then
+      perform setval(v_seq::regclass, v_max::bigint);
+    end if;
+  end loop;
+end
+$$;
