@@ -37,11 +37,11 @@ public:
         return Scalar(u"select to_char("_sql + Sql::PlainName(column) + u") from YF_BRYPGL where BRYPID = :ID"_sql,
             {{u"ID"_s, id}});
     }
-    // 杨三's cards made by the window.
+    // 杨三's cards made by the window (the test's own are numbered from 9380).
     QString NewCardsOfYangSan() const
     {
-        return Scalar(u"select string_agg(to_char(BRYPID), ',') from YF_BRYPGL where BRID00 = 50003 and BRYPID >= 1000"
-                      " and BRYPID < 9000"_sql);
+        return Scalar(u"select string_agg(to_char(BRYPID), ',') from YF_BRYPGL where BRID00 = 50003"
+                      " and BRYPID not between 9380 and 9399"_sql);
     }
     void ForgetCardsOfYangSan() const { testDb->Exec(u"delete from YF_BRYPGL where BRID00 = 50003"_sql); }
 
