@@ -71,10 +71,11 @@ TEST_F(DemoHospital, EverySequenceDrawsANumberNoRowHolds)
                      "and c.relname not in (select SEQNAME from yf_sequence_rows())"_sql),
         QString());
     EXPECT_EQ(
-        Scalar(u"select string_agg(r.SEQNAME || ':' || coalesce(r.TABNAME, '') || '.' || coalesce(r.COLNAME, ''), ',') "
-               "from yf_sequence_rows() r where r.KIND not in ('rows', 'passes', 'none') "
-               "or (r.KIND = 'rows') <> exists (select 1 from information_schema.columns c "
-               "where c.table_schema = 'public' and c.table_name = r.TABNAME and c.column_name = r.COLNAME)"_sql),
+        Scalar(
+            u"select string_agg(r.SEQNAME || ':' || coalesce(r.TABNAME, '') || '.' || coalesce(r.COLNAME, ''), ',') "
+            "from yf_sequence_rows() r where r.KIND not in ('rows', 'passes', 'none') "
+            "or (r.KIND = 'rows') <> exists (select 1 from information_schema.columns c "
+            "where 'public.' || c.table_name = r.TABNAME and c.table_schema = 'public' and c.column_name = r.COLNAME)"_sql),
         QString());
     EXPECT_EQ(Scalar(u"select string_agg(SEQNAME || ' holds ' || HELD || ', draws ' || NEXT, '; ' order by SEQNAME) "
                      "from (select s.SEQNAME, yf_sequence_rows_max(s.SEQNAME) HELD, "
