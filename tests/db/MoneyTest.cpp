@@ -98,6 +98,16 @@ TEST_F(MoneyTest, ACardCreditIsOnlyForWhatThePrescriptionsLackByAnOutpatientPhar
                   u"call yf_credit_prepaid_payment(50001, 0.01, 'N-001', '0000000001*', 401, 1001, '2')"_sql}),
         u"一卡通支付金额0.01超过病人未付金额0.00,不能入账!"_s);
     EXPECT_EQ(Balance(50001), u"12"_s);
+
+    // A lack of a fifth of a cent is paid with a whole cent, and with no more.
+    db->Exec(u"update SF_BRZHXX set XJYE00 = 11.998 where BRID00 = 50001 and JFLBID = '1'"_sql);
+    EXPECT_EQ(Run({u"call yf_lock_patient_account(50001)"_sql,
+                  u"call yf_credit_prepaid_payment(50001, 0.02, 'N-002', '0000000001*', 401, 1001, '2')"_sql}),
+        u"一卡通支付金额0.02超过病人未付金额0.01,不能入账!"_s);
+    EXPECT_EQ(Run({u"call yf_lock_patient_account(50001)"_sql,
+                  u"call yf_credit_prepaid_payment(50001, 0.01, 'N-0001', '0000000001*', 401, 1001, '2')"_sql}),
+        QString());
+    EXPECT_EQ(Balance(50001), u"12.008"_s);
 }
 
 // A draft line's price and amounts are what its drug's price gives for its unit, whatever the workstation

@@ -562,11 +562,18 @@ TEST_F(NarcoticRunTest, TheCardPaysTheServiceFeeOfChargedPrescriptions)
         QList<double> cardPays;
         QString charged; // the order's charge after the run: "Y" charged, "N" not
         QString account; // after the run
+        int patient = 50001;
+        QString mark = u"0"_s; // MZZYBZ, '1' a stay's order
     };
     const Case cases[] = {
         {"the service fee", 923601, u"8"_s, 77, {10}, u"Y"_s, u"0"_s},
         {"a TCM syndrome fee", 923701, {}, 88, {}, u"N"_s, u"5"_s},
+        {"a service order without the outpatient mark", 923801, u"8"_s, 77, {}, u"N"_s, u"5"_s, 50001, {}},
+        // The stay of another patient bears the registration's id.
+        {"another patient's stay order of the same id", 923901, u"8"_s, 77, {}, u"N"_s, u"5"_s, 50003, u"1"_s},
     };
+    testDb->Exec(u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (50003, '1', 50) "
+                 "on conflict (BRID00, JFLBID) do update set XJYE00 = 50"_sql);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -575,9 +582,10 @@ TEST_F(NarcoticRunTest, TheCardPaysTheServiceFeeOfChargedPrescriptions)
         for (const QString& no : numbers)
             AddNarcotic(no);
         testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, "
-                     "KDYS00, XMZT00, KDRQ00, KDSJ00) values (:NO, 50001, 60001, '0', :FJDJBZ, :ITEM, 401, 101, "
-                     "2001, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00')"_sql,
-            {{u"NO"_s, c.order}, {u"FJDJBZ"_s, c.feeClass}, {u"ITEM"_s, c.item}});
+                     "KDYS00, XMZT00, KDRQ00, KDSJ00) values (:NO, :BRID00, 60001, nullif(:MZZYBZ, ''), :FJDJBZ, "
+                     ":ITEM, 401, 101, 2001, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00')"_sql,
+            {{u"NO"_s, c.order}, {u"BRID00"_s, c.patient}, {u"MZZYBZ"_s, c.mark}, {u"FJDJBZ"_s, c.feeClass},
+                {u"ITEM"_s, c.item}});
         testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (:NO, 1, 15)"_sql, {{u"NO"_s, c.order}});
         QFile::remove(folder.filePath(u"HisQrnYkt.state.json"_s));
         Open();
@@ -605,6 +613,8 @@ TEST_F(NarcoticRunTest, TheCardPaysTheServiceFeeOfChargedPrescriptions)
             c.charged);
         EXPECT_EQ(testDb->Scalar(u"select XJYE00::float8 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql),
             c.account);
+        EXPECT_EQ(
+            testDb->Scalar(u"select XJYE00::float8 from SF_BRZHXX where BRID00 = 50003 and JFLBID = '1'"_sql), u"50"_s);
         delete form;
         form = nullptr;
     }
