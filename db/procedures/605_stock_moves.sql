@@ -21,7 +21,7 @@ $$;
 create or replace function yf_stock_short(P_CALLER varchar, P_YPNM00 numeric) returns void
 language plpgsql as $$
 begin
-  raise exception using message = P_CALLER || ':' || yf_stock_drug_name(P_YPNM00) || '库存不足!*',
+  raise exception using message = P_CALLER || ':' || coalesce(yf_stock_drug_name(P_YPNM00), '药品') || '库存不足!*',
                         errcode = 'YF001';
 end
 $$;

@@ -253,6 +253,12 @@ begin
     PXXXX00 := 'PDZT00=' || v_sheet.PDZT00 || ',SFQR00=' || v_sheet.SFQR00;
     return;
   end if;
+  -- A difference of no drug names nothing to book.
+  if exists (select 1 from YF_YPPDMX where YPPDPC = PYPPDPC and YPNM00 is null and coalesce(YKSL00, 0) <> 0)
+     or exists (select 1 from YF_PDKCMX where YPPDPC = PYPPDPC and YPNM00 is null and coalesce(YKSL00, 0) <> 0) then
+    PTSXX00 := '盘点单' || PYPPDPC || '的明细没有药品!';
+    return;
+  end if;
   if Psfyqr0 = 'Y' then
     update YF_YPPD00 set SFQR00 = 'M' where YPPDPC = PYPPDPC;
     PZXCGBZ := 1;

@@ -294,7 +294,7 @@ TEST_F(ReturnsTest, ARequestIsDispensedOnlyByTheRoutines)
 
 // A billed request keeps what it was charged for: a run hands out its drug and quantity against the charge made
 // when it was billed, so that neither the ward nor the pharmacy changes them after (1 is 杨三's billed request
-// for six capsules of 1001 at 0.50); the windows' own marks on it still go through.
+// for six capsules of 1001 at 0.50) nor writes a request already billed; the windows' own marks still go through.
 TEST_F(ReturnsTest, ABilledRequestKeepsWhatItWasChargedFor)
 {
     const QString before = Books();
@@ -316,8 +316,14 @@ TEST_F(ReturnsTest, ABilledRequestKeepsWhatItWasChargedFor)
         SignIn(c.badge, c.dept);
         EXPECT_EQ(RunOne(c.sql), u"药品申请已记账,药品、数量和价格不能修改!"_s);
     }
-    EXPECT_EQ(Books(), before);
+    // Nor is a request written in billed, with no charge behind it.
     SignIn(u"ZY01"_s, 402);
+    EXPECT_EQ(RunOne(u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BQBMBH, YFBMBH, YPNM00, YPMC00, LSDJ00, YPZSL0,"
+                     " ZHL000, HJJE00, ZFJE00, QLZT00, CXBZ00) select 990399, ZYID00, ZYH000, BQBMBH, YFBMBH, YPNM00,"
+                     " YPMC00, LSDJ00, YPZSL0, ZHL000, HJJE00, ZFJE00, QLZT00, CXBZ00 from YF_YZYPSQ"
+                     " where YPQLPC = 1"_sql),
+        u"药品申请只能以未记账状态新增!"_s);
+    EXPECT_EQ(Books(), before);
     EXPECT_EQ(RunOne(u"update YF_YZYPSQ set THBZ00 = '1' where YPQLPC = 1"_sql), QString());
     EXPECT_EQ(db->Scalar(u"select YPNM00 || '/' || YPZSL0 || '/' || THBZ00 from YF_YZYPSQ where YPQLPC = 1"_sql),
         u"1001/6/1"_s);

@@ -316,6 +316,23 @@ TEST_F(StockValueChecks, ACountDifferenceNoCountCanFindIsRefusedAndTheSheetStays
     }
 }
 
+// A count line with a difference but no drug names nothing to book: the count refuses it in its own words.
+TEST_F(StockValueChecks, ACountLineWithoutADrugIsRefusedAndTheSheetStaysOpen)
+{
+    db->Exec("insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, PDRQ00, PDSJ00, PDLB00, PDFS00, PDRS00, PDZT00, SFQR00,"
+             " SFTZYW) values (9911, 401, 1001, '20261201', '08:00:00', '0', '1', 1, '2', 'N', 'N');"
+             "insert into YF_YPPDMX (PDMXID, YPPDPC, YPNM00, YPMC00, PDDW00, PDDJ00, GJJ000, ZHL000, PDXH00, SJSL00,"
+             " ZMSL00, YKSL00) values (9911, 9911, null, '阿莫西林胶囊', '盒', 12, 10, 24, 1, 19, 20, -24)"_sql);
+    const ::Books books(*db);
+    EXPECT_EQ(Call(u"SP_YF_YPPDQR"_s,
+                  {{u"PYPPDPC"_s, 9911}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s},
+                      {u"PZXCGBZ"_s, 0}, {u"Psfyqr0"_s, u"N"_s}},
+                  true),
+        u"盘点单9911的明细没有药品!"_s);
+    ExpectNothingBooked(books);
+    EXPECT_EQ(db->Scalar("select PDZT00 || SFQR00 from YF_YPPD00 where YPPDPC = 9911"_sql), u"2N"_s);
+}
+
 TEST_F(StockValueChecks, APriceChangeToANegativeOrBoundlessPriceIsRefusedBeforeAnyPriceChanges)
 {
     const struct
