@@ -235,7 +235,9 @@ const std::vector<Routine>& Routines()
             {kPharmacy401, kStore501, kStranger402},
             {{u"YF_YPRKD0"_s, u"RKDH00 = 'DI00000001'"_s, kStockIn},
                 {u"YF_YPRKMX"_s, u"RKDH00 = 'DI00000001'"_s, kStockInLine},
-                {u"YK_YPQLD0"_s, u"YPQLDH = '0000006601'"_s}, {u"YK_YPQLMX"_s, u"YPQLDH = '0000006601'"_s}}},
+                {u"YK_YPQLD0"_s, u"YPQLDH = '0000006601'"_s}, {u"YK_YPQLMX"_s, u"YPQLDH = '0000006601'"_s}},
+            // The store's requisition is held whole once delivered: a fifth of the cases book after a write.
+            {}, {}, {}, 15},
         {u"SP_YF_YPSLCKQR"_s, {}, Flagged(u"SP_YF_YPSLCKQR('0000009701', 7702, 1021, 1021, 501, 'N', f, t, x)"_s),
             {kStoreOwn501, kStranger401, kPharmacy402},
             {{u"YK_YPQLMX_TEMP"_s, u"YPQLDH = '0000009701'"_s}, {u"YK_YPQLD0"_s, u"YPQLDH = '0000009701'"_s},
@@ -265,7 +267,9 @@ const std::vector<Routine>& Routines()
                 {u"YF_MZCFMX"_s, u"CFLSH0 = '0000000001'"_s, kSaleLine}, {u"SF_BRZHXX"_s, u"BRID00 = 50001"_s},
                 {u"SF_YKTZF0"_s, u"BRID00 = 50001"_s}},
             {}, {u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0)"_s},
-            {u"call yf_credit_prepaid_payment(50001, 0.01, 'ZF00000002', '0000000001*', 401, 1001, '0')"_s}},
+            {u"call yf_credit_prepaid_payment(50001, 0.01, 'ZF00000002', '0000000001*', 401, 1001, '0')"_s},
+            // Most changes to the run's lines change what it lacks, and the credit of 12.00 is refused.
+            15},
         // A unit-dose run of ward 301 at the inpatient pharmacy: the oral line of 杨三 onto sheet 99000801.
         {u"SP_YF_BQFY00"_s,
             u"insert into YF_ZYFYJL (ID0000, CKDH00, YZID00, BQBMBH, CZY000, ZYID00, YPQLPC, DQKS00)"
@@ -276,7 +280,9 @@ const std::vector<Routine>& Routines()
             " if f is distinct from '1' then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s,
             {kPharmacy402, kWard301, kStranger401, kStore501},
             {{u"YF_YZYPSQ"_s, u"YPQLPC = 1"_s, kRequestLine}, {u"YF_ZYFYJL"_s, u"ID0000 = 990001"_s},
-                {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
+                {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
+            // A billed request is held for what it was charged for: a quarter of the cases book after a write.
+            {}, {}, {}, 15},
         // The count of sheet 99003 at the inpatient pharmacy: a box of amoxicillin less than the books.
         {u"SP_YF_YPPDQR"_s,
             u"insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, PDRQ00, PDSJ00, PDFS00, PDZT00, SFQR00, SFTZYW) values"
