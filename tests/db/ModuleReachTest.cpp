@@ -198,9 +198,24 @@ TEST_F(ModuleReach, ItRunsOnlyTheExtensionsFunctionsItsStatementsCall)
     called.sort();
     for (const char* name : {"nvl", "decode", "to_char", "to_date", "trunc", "substr", "add_months"})
         EXPECT_TRUE(called.contains(QString::fromLatin1(name))) << name;
+    // The functions of the extension's other packages, called with the package's name.
+    QStringList qualified;
+    for (const QString& name :
+        reachDb
+            ->Scalar(u"select string_agg(distinct n.nspname || '.' || p.proname, ',')"_sql + ofTheExtension
+                + u" where n.nspname not in ('oracle', 'pg_catalog', 'public')"_sql)
+            .split(u',')) {
+        if (source.contains(QRegularExpression(u"(^|[^a-z0-9_.])"_s + QRegularExpression::escape(name) + u"\\s*\\("_s)))
+            qualified << name;
+    }
+    EXPECT_TRUE(qualified.contains(u"dbms_random.value"_s)) << qualified.join(u' ').toStdString();
 
     const QVariantMap values {{u"CALLED"_s, QString(u"{"_s + called.join(u',') + u'}')},
-        {u"M"_s, TestDatabase::ModuleRole()}, {u"R"_s, TestDatabase::ReportRole()}};
+        {u"QUALIFIED"_s, QString(u"{"_s + qualified.join(u',') + u'}')}, {u"M"_s, TestDatabase::ModuleRole()},
+        {u"R"_s, TestDatabase::ReportRole()}};
+    const Sql isCalled
+        = u" (n.nspname in ('oracle', 'pg_catalog', 'public') and p.proname = any (cast(:CALLED as text[]))"
+          " or n.nspname || '.' || p.proname = any (cast(:QUALIFIED as text[])))"_sql;
     // What the types, casts, operators and aggregates run.
     const Sql madeOf
         = u" p.oid in (select oprcode::oid from pg_operator union select castfunc from pg_cast"
@@ -208,12 +223,11 @@ TEST_F(ModuleReach, ItRunsOnlyTheExtensionsFunctionsItsStatementsCall)
           "   typanalyze])::oid from pg_type"
           " union select unnest(array[aggtransfn, aggfinalfn, aggcombinefn, aggserialfn, aggdeserialfn, aggmtransfn,"
           "   aggminvtransfn, aggmfinalfn])::oid from pg_aggregate union select prosupport::oid from pg_proc)"_sql;
-    EXPECT_EQ(
-        reachDb->Scalar(u"select coalesce(string_agg(distinct p.oid::regprocedure::text, ','), '')"_sql + ofTheExtension
-                + u" where n.nspname in ('oracle', 'pg_catalog', 'public') and p.proname = any (cast(:CALLED as "
-                  u"text[]))"
-                  " and not has_function_privilege(:M, p.oid, 'execute')"_sql,
-            values),
+    EXPECT_EQ(reachDb->Scalar(u"select coalesce(string_agg(distinct p.oid::regprocedure::text, ','), '')"_sql
+                      + ofTheExtension + u" where"_sql + isCalled
+                      + u" and not (has_function_privilege(:M, p.oid, 'execute')"
+                        " and has_schema_privilege(:M, n.oid, 'usage'))"_sql,
+                  values),
         QString())
         << "called by the module's statements but closed to its role";
     // The report role runs the rest of `oracle` too: the hospital's templates are written in Oracle's dialect.
@@ -225,13 +239,10 @@ TEST_F(ModuleReach, ItRunsOnlyTheExtensionsFunctionsItsStatementsCall)
     for (const auto& r : roles) {
         QVariantMap forRole = values;
         forRole.insert(u"ROLE"_s, r.role);
-        EXPECT_EQ(
-            reachDb->Scalar(u"select coalesce(string_agg(distinct p.oid::regprocedure::text, ','), '')"_sql
-                    + ofTheExtension + u" where has_function_privilege(:ROLE, p.oid, 'execute') and not ("_sql + madeOf
-                    + u" or n.nspname in ('oracle', 'pg_catalog', 'public')"
-                      " and p.proname = any (cast(:CALLED as text[]))"_sql
-                    + r.besides + u")"_sql,
-                forRole),
+        EXPECT_EQ(reachDb->Scalar(u"select coalesce(string_agg(distinct p.oid::regprocedure::text, ','), '')"_sql
+                          + ofTheExtension + u" where has_function_privilege(:ROLE, p.oid, 'execute') and not ("_sql
+                          + madeOf + u" or"_sql + isCalled + r.besides + u")"_sql,
+                      forRole),
             QString())
             << r.role.toStdString() << ": open to the role but called by none of the module's statements";
     }
@@ -240,6 +251,7 @@ TEST_F(ModuleReach, ItRunsOnlyTheExtensionsFunctionsItsStatementsCall)
                   u"select coalesce(string_agg(n.nspname, ',' order by n.nspname), '') from pg_namespace n"
                   " join pg_depend d on d.classid = 'pg_namespace'::regclass and d.objid = n.oid"
                   " and d.deptype = 'e' where n.nspname <> 'oracle'"
+                  " and n.nspname <> all (select split_part(q, '.', 1) from unnest(cast(:QUALIFIED as text[])) q)"
                   " and (has_schema_privilege(:M, n.oid, 'usage') or has_schema_privilege(:R, n.oid, 'usage'))"_sql,
                   values),
         QString());
