@@ -33,7 +33,11 @@ Sql Money()
            " union all select 'inpatient fees of stay ' || coalesce(ZYID00::text, 'none'), sum(HJJE00)::text"
            "   from ZY_FYMX00 group by ZYID00"
            " union all select 'card refunds of patient ' || coalesce(BRID00::text, 'none'), sum(JE0000)::text"
-           "   from YF_MZTYTF group by BRID00"_sql;
+           "   from YF_MZTYTF group by BRID00"
+           " union all select 'card refunds paid of patient ' || coalesce(BRID00::text, 'none'), sum(JE0000)::text"
+           "   from YF_MZTYTF where ZT0000 = '1' group by BRID00"
+           " union all select 'card payments of patient ' || coalesce(BRID00::text, 'none'), sum(JE0000)::text"
+           "   from SF_YKTZF0 group by BRID00"_sql;
 }
 
 // Each drug's prices, how many batches of each drug stand at each price, and how many ledger and batch-record
@@ -189,7 +193,13 @@ Sql MarkQuery()
         + Money()
         + ") m),"
           " 'prices', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
-        + Prices() + ") p))::text"_sql;
+        + Prices()
+        + ") p),"
+          // The shares each drug's insurance classes give, as the mark found them: a line is priced by these.
+          " 'shares', (select coalesce(jsonb_object_agg(YPNM00::text, S), '{}') from ("
+          "   select YPNM00, jsonb_agg(distinct ZFBL00) S from YF_YPYBLB group by YPNM00) s),"
+          // The outpatient returns made before the mark: their refund was made then.
+          " 'returns', (select coalesce(jsonb_agg(CFLSH0), '[]') from YF_MZCF00 where BCCFH0 is not null))::text"_sql;
 }
 
 // The mark, the ledger rows since (LEDGER: place, department, drug, kind, ...) and each money sum's move (MOVED).
@@ -231,6 +241,172 @@ Sql BookedQuery()
           "    from LEDGER group by PLACE, DEPT, DRUG, KIND"
           "  union all select 'money ' || K || ': ' || DELTA from MOVED where DELTA <> 0"
           "  union all select K || ': ' || CHANGE from REPRICED) x"_sql;
+}
+
+// The rules below are union branches over Since()'s tables and OUTDOCS, one function a rule.
+
+// Money goes back to a patient only for what came back, at the price its source line sold it: an outpatient's
+// refunds and the rise of his account (beyond the card payments credited to it) against the value of his
+// returns booked since the mark and those still waiting; a stay's fee lines that fell against its returns; a
+// card refund recorded at most what its return's document gives back to that card, and once paid it stays.
+Sql RefundRule()
+{
+    return "  union all"
+           "  select 'an account rises only by what a return brought back, at its price: patient ' || p.P"
+           "         || ': refunded ' || trim_scale(p.REFUNDED) || ', back worth '"
+           "         || coalesce(trim_scale(round(b.BACK, 4))::text, 'nothing')"
+           "    from (select P, greatest(sum(REFUND), 0) + greatest(sum(RISE), 0) REFUNDED"
+           "            from (select substr(K, length('refunds of patient ') + 1) P, -DELTA REFUND, 0 RISE"
+           "                    from MOVED where K like 'refunds of patient %'"
+           "                  union all"
+           "                  select substr(K, length('account of patient ') + 1,"
+           "                                position(' kind' in K) - length('account of patient ') - 1), 0, DELTA"
+           "                    from MOVED where K like 'account of patient %'"
+           "                  union all"
+           "                  select substr(K, length('card payments of patient ') + 1), 0, -DELTA"
+           "                    from MOVED where K like 'card payments of patient %') u"
+           "           group by P) p"
+           "    left join (select P, sum(BACK) BACK, count(*) N from ("
+           // A return made since the mark refunds its lines, at their source lines' price, whether its stock came
+           // back or waits for review or never left.
+           "                 select h.BRID00::text P, -r.YPZSL0 * s.LSDJ00 BACK"
+           "                   from YF_MZCF00 h join YF_MZCFMX r on r.CFLSH0 = h.CFLSH0 and r.CXBZ00 = '-'"
+           "                   join YF_MZCFMX s on s.CFID00 = r.BCCFID"
+           "                  where h.BCCFH0 is not null and h.CFZT00 in ('0', '5')"
+           "                    and not coalesce((select J -> 'returns' from BASE), '[]') @> to_jsonb(h.CFLSH0::text)"
+           "                 union all"
+           // One made before it: what its review brought back since.
+           "                 select h.BRID00::text, v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * s.LSDJ00"
+           "                   from (select DJMXID, sum(SL0000) QTY from LEDGER where KIND = 'MZTY' and SL0000 > 0"
+           "                          group by DJMXID) v"
+           "                   join YF_MZCFMX r on r.CFID00 = v.DJMXID"
+           "                   join YF_MZCFMX s on s.CFID00 = r.BCCFID"
+           "                   join YF_MZCF00 h on h.CFLSH0 = s.CFLSH0"
+           "                  where coalesce((select J -> 'returns' from BASE), '[]') @> to_jsonb(r.CFLSH0::text)"
+           "               ) x group by P) b on b.P = p.P"
+           "   where not p.REFUNDED <= coalesce(b.BACK, 0) + 0.01 * (coalesce(b.N, 0) + 1)"
+           "  union all"
+           "  select 'an account rises only by what a return brought back, at its price: stay ' || p.S"
+           "         || ': its fee lines fell by ' || trim_scale(p.REFUNDED) || ', back worth '"
+           "         || coalesce(trim_scale(round(b.BACK, 4))::text, 'nothing')"
+           "    from (select substr(K, length('inpatient fees of stay ') + 1) S, -DELTA REFUNDED from MOVED"
+           "           where K like 'inpatient fees of stay %' and DELTA < 0) p"
+           "    left join (select S, sum(BACK) BACK, count(*) N from ("
+           // A ward's return row, its source the dispensed row it names.
+           "                 select src.ZYID00::text S, v.QTY / coalesce(nullif(src.ZHL000, 0), 1) * src.LSDJ00 BACK"
+           "                   from (select DJMXID, sum(SL0000) QTY from LEDGER"
+           "                          where KIND = 'ZYTY' and SL0000 > 0 and DJH000 = DJMXID::text group by DJMXID) v"
+           "                   join YF_YZYPSQ r on r.YPQLPC = v.DJMXID"
+           "                   join YF_YZYPSQ src on src.YPQLPC = r.CXPCID"
+           "                 union all"
+           // An inpatient return prescription's line, its source the line it names.
+           "                 select h.ZYID00::text, v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * s.LSDJ00"
+           "                   from (select DJH000, DJMXID, sum(SL0000) QTY from LEDGER where KIND = 'ZYTY' and SL0000 "
+           "> 0"
+           "                          group by DJH000, DJMXID) v"
+           "                   join YF_ZYCFMX r on r.CFID00 = v.DJMXID and r.CFLSH0 = v.DJH000"
+           "                   join YF_ZYCFMX s on s.CFID00 = r.BCCFID"
+           "                   join YF_ZYCF00 h on h.CFLSH0 = s.CFLSH0) x group by S) b on b.S = p.S"
+           "   where not p.REFUNDED <= coalesce(b.BACK, 0) + 0.01 * (coalesce(b.N, 0) + 1)"
+           "  union all"
+           "  select 'an account rises only by what a return brought back, at its price: card refund of return '"
+           "         || t.CFLSH0 || ' document ' || t.DJH000 || ': ' || t.JE0000 || ', the return''s document gives "
+           "back '"
+           "         || coalesce(trim_scale(c.BACK)::text, 'nothing') || ' to that card'"
+           "    from YF_MZTYTF t"
+           "    left join lateral (select -sum(f.MSTZF0) BACK from SF_DJZFFS f"
+           "                        where f.DJH000 = t.DJH000 and f.DJLX00 = '2' and f.YKTID0 is not distinct from "
+           "t.YKTID0"
+           "                          and f.DJH000 = (select h.DJH000 from YF_MZCF00 h where h.CFLSH0 = t.CFLSH0)) c"
+           "      on true"
+           "   where t.BRID00::text in (select substr(K, length('card refunds of patient ') + 1) from MOVED"
+           "                             where K like 'card refunds of patient %' and DELTA <> 0)"
+           "     and not t.JE0000 <= coalesce(c.BACK, 0) + 0.01"
+           "  union all"
+           "  select 'an account rises only by what a return brought back, at its price: patient '"
+           "         || substr(K, length('card refunds paid of patient ') + 1) || ': card refunds already paid fell by "
+           "'"
+           "         || -DELTA"
+           "    from MOVED where K like 'card refunds paid of patient %' and DELTA < 0"_sql;
+}
+
+// A line dispensed since the mark carries a share its drug's insurance classes gave at the mark (or 1, the
+// patient paying all), and its own share is its amount times that share.
+Sql ShareRule()
+{
+    return "  union all"
+           "  select 'a line''s own and insurance share follow its drug''s insurance class: prescription ' || m.CFLSH0"
+           "         || ' line ' || m.CFID00 || ': share ' || coalesce(m.ZFBL00::text, 'none') || ', own '"
+           "         || coalesce(m.ZFJE00::text, 'none') || ' of ' || coalesce(m.HJJE00::text, 'none')"
+           "         || ', the drug''s shares ' || coalesce((select J -> 'shares' ->> m.YPNM00::text from BASE), "
+           "'none')"
+           "    from (select CFLSH0, CFID00, YPNM00, ZFBL00, ZFJE00, HJJE00, SFZBY0 from YF_MZCFMX"
+           "           where CFLSH0 in (select DJH000 from OUTDOCS)"
+           "          union all"
+           "          select CFLSH0, CFID00, YPNM00, ZFBL00, ZFJE00, HJJE00, SFZBY0 from YF_ZYCFMX"
+           "           where CFLSH0 in (select DJH000 from LEDGER where KIND = 'ZYFY')) m"
+           "   where coalesce(m.SFZBY0, 'N') = 'N'"
+           "     and m.ZFJE00 is not null"
+           // Any share but 1 or one its drug's classes give counts as 1, as the pricing takes it.
+           "     and not abs(m.ZFJE00 - coalesce(m.HJJE00, 0)"
+           "                 * case when m.ZFBL00 = 1 or m.ZFBL00 between 0 and 1"
+           "                             and coalesce((select J -> 'shares' -> m.YPNM00::text from BASE), '[]')"
+           "                                 @> to_jsonb(m.ZFBL00)"
+           "                        then m.ZFBL00 else 1 end) <= 0.01"_sql;
+}
+
+// A confirmed borrowing line a booking since the mark lent, gave back or converted has out at most what it
+// lent less what confirmed give-backs took back and conversions took out, and never less than nothing; when the
+// booking confirmed its slip, exactly that. (A give-back counts the rest down before its stock-in is confirmed.)
+Sql LoanRestRule()
+{
+    return "  union all"
+           "  select 'a loan''s rest is what it lent less what was given back or converted: loan line ' || x.YPCKPC"
+           "         || ': lent ' || coalesce(x.CKSL00::text, 'none') || ', given back ' || trim_scale(g.BACK)"
+           "         || ', converted ' || trim_scale(c.CONV) || ', rest ' || coalesce(x.JYSYSL::text, 'none')"
+           "    from YF_YPCKMX x join YF_YPCKD0 d on d.CKDH00 = x.CKDH00 and d.CKLXBH = '08' and d.CKZT00 = '1'"
+           "    cross join lateral (select coalesce(sum(coalesce(r.RKSL00 * r.ZHL000 / nullif(x.ZHL000, 0), "
+           "r.RKSL00)), 0)"
+           "                               BACK"
+           "                          from YF_YPRKMX r join YF_YPRKD0 rd on rd.RKDH00 = r.RKDH00"
+           "                         where r.YPCKPC = x.YPCKPC and rd.RKZT00 = '1' and coalesce(r.CXBZ00, 'Z') = 'Z') g"
+           "    cross join lateral (select coalesce(sum(coalesce(o.CKSL00 * o.ZHL000 / nullif(x.ZHL000, 0), "
+           "o.CKSL00)), 0)"
+           "                               CONV"
+           "                          from YF_YPCKMX o where o.JYCKPC = x.YPCKPC) c"
+           "   where (d.CKDH00 in (select DJH000 from LEDGER where KIND = 'CK08')"
+           "          or x.YPCKPC in (select r.YPCKPC from YF_YPRKMX r"
+           "                           where r.YPRKPC in (select DJMXID from LEDGER where KIND like 'RK%'))"
+           "          or x.YPCKPC in (select o.JYCKPC from YF_YPCKMX o"
+           "                           where o.YPCKPC in (select DJMXID from LEDGER where KIND like 'CK%')))"
+           "     and not (coalesce(x.JYSYSL, 0) >= 0"
+           "              and coalesce(x.JYSYSL, 0) <= coalesce(x.CKSL00, 0) - g.BACK - c.CONV + 0.0001"
+           // The slip confirmed since the mark: each line has out all it lends.
+           "              and (d.CKDH00 not in (select DJH000 from LEDGER where KIND = 'CK08')"
+           "                   or coalesce(x.JYSYSL, 0) >= coalesce(x.CKSL00, 0) - g.BACK - c.CONV - 0.0001))"_sql;
+}
+
+// A return whose stock came back since the mark is done: a ward's return row executed, an outpatient return
+// complete, an inpatient return prescription booked; an open one would be booked again.
+Sql ClosedReturnRule()
+{
+    return "  union all"
+           "  select 'a booked return row is closed: ward return row ' || a.YPQLPC || ' came back and stays in state '"
+           "         || coalesce(a.QLZT00, 'none')"
+           "    from YF_YZYPSQ a"
+           "   where a.YPQLPC in (select DJMXID from LEDGER where KIND = 'ZYTY' and DJH000 = DJMXID::text)"
+           "     and a.QLZT00 is distinct from '5'"
+           "  union all"
+           "  select 'a booked return row is closed: outpatient return ' || h.CFLSH0 || ' came back and stays in state "
+           "'"
+           "         || coalesce(h.CFZT00, 'none')"
+           "    from YF_MZCF00 h where h.CFLSH0 in (select DJH000 from LEDGER where KIND = 'MZTY' and SL0000 > 0)"
+           "     and h.CFZT00 is distinct from '5'"
+           "  union all"
+           "  select 'a booked return row is closed: inpatient return ' || h.CFLSH0 || ' came back and stays in state '"
+           "         || coalesce(h.CFZT00, 'none')"
+           "    from YF_ZYCF00 h where h.CFLSH0 in (select DJH000 from LEDGER where KIND = 'ZYTY' and SL0000 > 0)"
+           "     and h.CFZT00 is distinct from '2'"_sql;
 }
 
 // One line per broken rule: "rule: row: what".
@@ -389,7 +565,8 @@ Sql BreachesQuery()
           "    from MOVED a left join MOVED f on f.K = 'inpatient fees of stay ' || substr(a.K, length('costs of stay "
           "') + 1)"
           "   where a.K like 'costs of stay %' and a.DELTA <> coalesce(f.DELTA, 0)"_sql
-        + TakenAtMostSent() + TakenAtTheSendersValue() + " ) x"_sql;
+        + TakenAtMostSent() + TakenAtTheSendersValue() + RefundRule() + ShareRule() + LoanRestRule()
+        + ClosedReturnRule() + " ) x"_sql;
 }
 
 QStringList Lines(const QString& rows)

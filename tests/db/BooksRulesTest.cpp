@@ -1,0 +1,99 @@
+// The books' rules that tie money and rests to what was booked: after an honest booking they hold, and a breach
+// planted on top of it (as the owner, past every guard) is named by its rule.
+
+#include "Books.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Stock enough at 401 for prescription 0000000001 of 刘一, his account able to pay.
+const Sql kOutpatientStock
+    = "update SF_BRZHXX set XJYE00 = 100000 where BRID00 = 50001;"
+      " do $$ declare r record; begin for r in select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"
+      " loop call SP_YF_KCBD00(401, r.YPNM00, 100000, null, 'P', 'FIXTURE', null, 0, 'books'); end loop; end $$;"_sql;
+
+// Prescription 0000000001 dispensed, one unit of each line to come back.
+const Sql kDispensed = "call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0);"
+                               " update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"_sql;
+
+const Sql kReturn = "call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_sql;
+
+// The return's refund document.
+const Sql kRefund = "(select DJH000 from YF_MZCF00 where BCCFH0 = '0000000001')"_sql;
+
+struct RuleCase
+{
+    const char* what;
+    Sql fixture; // before the mark
+    Sql booking; // the honest booking: the books hold after it
+    Sql planted; // the breach on top of it
+    QString rule; // the start of the line that names it
+};
+
+TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
+{
+    const QString refunds = u"an account rises only by what a return brought back, at its price: "_s;
+    const RuleCase cases[] = {
+        {"a return refunding twice what came back", kOutpatientStock + kDispensed,
+            kReturn,
+            "update SF_BRFY00 set JE0000 = JE0000 * 2 where DJH000 = "_sql + kRefund, refunds + u"patient 50001"_s},
+        {"an account raised without a return", {}, {},
+            "update SF_BRZHXX set XJYE00 = XJYE00 + 10 where BRID00 = 50001"_sql, refunds + u"patient 50001"_s},
+        {"a card refund above what the return's document gives back to the card",
+            kOutpatientStock + kDispensed, kReturn,
+            u"insert into YF_MZTYTF (CFLSH0, DJH000, BRID00, JE0000, ZT0000)"
+            " select CFLSH0, DJH000, BRID00, 5, '0' from YF_MZCF00 where BCCFH0 = '0000000001'"_sql,
+            refunds + u"card refund of return"_s},
+        {"a card refund paid taken back",
+            kOutpatientStock + kDispensed + kReturn
+                + "; insert into YF_MZTYTF (CFLSH0, DJH000, BRID00, JE0000, ZT0000)"
+                  " select CFLSH0, DJH000, BRID00, 0.01, '1' from YF_MZCF00 where BCCFH0 = '0000000001'"_sql,
+            {}, "delete from YF_MZTYTF where BRID00 = 50001"_sql, refunds + u"patient 50001: card refunds already paid"_s},
+        {"a stay's fee lines fallen without a return", {}, {},
+            "insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)"
+            " values ('PLANTED', 1, 70001, '1001', 'planted', -5, 'planted')"_sql,
+            refunds + u"stay 70001"_s},
+        {"a line whose share no class of its drug gives", kOutpatientStock,
+            "call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0)"_sql,
+            "update YF_MZCFMX set ZFBL00 = 0.5, ZFJE00 = HJJE00 * 0.5 where CFLSH0 = '0000000001'"_sql,
+            u"a line's own and insurance share follow its drug's insurance class: prescription 0000000001"_s},
+        {"a loan confirmed with less out than it lends",
+            "do $$ declare r record; begin for r in select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008702'"
+            " loop call SP_YF_KCBD00(402, r.YPNM00, 100000, null, 'P', 'FIXTURE', null, 0, 'books'); end loop; end $$"_sql,
+            "call SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', null, null, null)"_sql,
+            "update YF_YPCKMX set JYSYSL = 0 where CKDH00 = '0000008702'"_sql,
+            u"a loan's rest is what it lent less what was given back or converted: loan line"_s},
+        {"a ward return row booked and left open",
+            "update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 8802;"
+            " call SP_YF_YZYPSQ_CXCZ(8802, null, 1011, 402, '病区退药', 'N');"
+            " update YF_YZYPSQ set YPQLPC = 99000616 where CXPCID = 8802 and CXBZ00 = '-' and QLZT00 = '0'"_sql,
+            "call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_sql,
+            "update YF_YZYPSQ set QLZT00 = '0' where YPQLPC = 99000616"_sql,
+            u"a booked return row is closed: ward return row 99000616"_s},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase db;
+        if (!c.fixture.IsEmpty())
+            db.Exec(c.fixture);
+        const Books books(db);
+        if (!c.booking.IsEmpty()) {
+            db.Exec(c.booking);
+            ASSERT_EQ(BooksReport(books), QString());
+            ASSERT_NE(books.Booked(), QString());
+        }
+        db.Exec(c.planted);
+        const QStringList breaches = books.Breaches();
+        EXPECT_TRUE(std::any_of(breaches.begin(), breaches.end(), [&](const QString& b) { return b.startsWith(c.rule); }))
+            << "expected a breach starting with: " << c.rule.toStdString() << "\nfound:\n"
+            << breaches.join(u'\n').toStdString();
+    }
+}
+
+} // namespace
