@@ -20,7 +20,7 @@ const Sql kOutpatientStock
 
 // Prescription 0000000001 dispensed, one unit of each line to come back.
 const Sql kDispensed = "call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0);"
-                               " update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"_sql;
+                       " update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"_sql;
 
 const Sql kReturn = "call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_sql;
 
@@ -40,13 +40,12 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
 {
     const QString refunds = u"an account rises only by what a return brought back, at its price: "_s;
     const RuleCase cases[] = {
-        {"a return refunding twice what came back", kOutpatientStock + kDispensed,
-            kReturn,
+        {"a return refunding twice what came back", kOutpatientStock + kDispensed, kReturn,
             "update SF_BRFY00 set JE0000 = JE0000 * 2 where DJH000 = "_sql + kRefund, refunds + u"patient 50001"_s},
         {"an account raised without a return", {}, {},
             "update SF_BRZHXX set XJYE00 = XJYE00 + 10 where BRID00 = 50001"_sql, refunds + u"patient 50001"_s},
-        {"a card refund above what the return's document gives back to the card",
-            kOutpatientStock + kDispensed, kReturn,
+        {"a card refund above what the return's document gives back to the card", kOutpatientStock + kDispensed,
+            kReturn,
             u"insert into YF_MZTYTF (CFLSH0, DJH000, BRID00, JE0000, ZT0000)"
             " select CFLSH0, DJH000, BRID00, 5, '0' from YF_MZCF00 where BCCFH0 = '0000000001'"_sql,
             refunds + u"card refund of return"_s},
@@ -54,7 +53,8 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             kOutpatientStock + kDispensed + kReturn
                 + "; insert into YF_MZTYTF (CFLSH0, DJH000, BRID00, JE0000, ZT0000)"
                   " select CFLSH0, DJH000, BRID00, 0.01, '1' from YF_MZCF00 where BCCFH0 = '0000000001'"_sql,
-            {}, "delete from YF_MZTYTF where BRID00 = 50001"_sql, refunds + u"patient 50001: card refunds already paid"_s},
+            {}, "delete from YF_MZTYTF where BRID00 = 50001"_sql,
+            refunds + u"patient 50001: card refunds already paid"_s},
         {"a stay's fee lines fallen without a return", {}, {},
             "insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)"
             " values ('PLANTED', 1, 70001, '1001', 'planted', -5, 'planted')"_sql,
@@ -90,7 +90,8 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
         }
         db.Exec(c.planted);
         const QStringList breaches = books.Breaches();
-        EXPECT_TRUE(std::any_of(breaches.begin(), breaches.end(), [&](const QString& b) { return b.startsWith(c.rule); }))
+        EXPECT_TRUE(
+            std::any_of(breaches.begin(), breaches.end(), [&](const QString& b) { return b.startsWith(c.rule); }))
             << "expected a breach starting with: " << c.rule.toStdString() << "\nfound:\n"
             << breaches.join(u'\n').toStdString();
     }

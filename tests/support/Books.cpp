@@ -246,9 +246,10 @@ Sql BookedQuery()
 // The rules below are union branches over Since()'s tables and OUTDOCS, one function a rule.
 
 // Money goes back to a patient only for what came back, at the price its source line sold it: an outpatient's
-// refunds and the rise of his account (beyond the card payments credited to it) against the value of his
-// returns booked since the mark and those still waiting; a stay's fee lines that fell against its returns; a
-// card refund recorded at most what its return's document gives back to that card, and once paid it stays.
+// refunds and the rise of his account (beyond the card payments credited to it) against his own share of what
+// his returns made since the mark give back (and what reviews of earlier ones brought back); a stay's fee lines
+// that fell against what its returns brought back at their source's price; a card refund recorded at most what
+// its return's document gives back to that card, and once paid it stays.
 Sql RefundRule()
 {
     return "  union all"
@@ -269,14 +270,17 @@ Sql RefundRule()
            "    left join (select P, sum(BACK) BACK, count(*) N from ("
            // A return made since the mark refunds its lines, at their source lines' price, whether its stock came
            // back or waits for review or never left.
-           "                 select h.BRID00::text P, -r.YPZSL0 * s.LSDJ00 BACK"
+           "                 select h.BRID00::text P,"
+           "                        -r.YPZSL0 * coalesce(s.ZFJE00 / nullif(s.YPZSL0, 0), s.LSDJ00) BACK"
            "                   from YF_MZCF00 h join YF_MZCFMX r on r.CFLSH0 = h.CFLSH0 and r.CXBZ00 = '-'"
            "                   join YF_MZCFMX s on s.CFID00 = r.BCCFID"
            "                  where h.BCCFH0 is not null and h.CFZT00 in ('0', '5')"
            "                    and not coalesce((select J -> 'returns' from BASE), '[]') @> to_jsonb(h.CFLSH0::text)"
            "                 union all"
            // One made before it: what its review brought back since.
-           "                 select h.BRID00::text, v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * s.LSDJ00"
+           "                 select h.BRID00::text,"
+           "                        v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * coalesce(s.ZFJE00 / nullif(s.YPZSL0, "
+           "0), s.LSDJ00)"
            "                   from (select DJMXID, sum(SL0000) QTY from LEDGER where KIND = 'MZTY' and SL0000 > 0"
            "                          group by DJMXID) v"
            "                   join YF_MZCFMX r on r.CFID00 = v.DJMXID"
