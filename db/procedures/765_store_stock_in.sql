@@ -294,6 +294,13 @@ begin
     return;
   end;
 
+  -- A loan line given back has out at most what it lent less what came back or was converted: a give-back the
+  -- give-back routine wrote counted its rest down when entered, one written at a workstation did not.
+  if v_doc.RKLXBH = '11' then
+    update YF_YPCKMX X set JYSYSL = yf_borrow_line_open(X.YPCKPC)
+     where X.YPCKPC in (select YPCKPC from YF_YPRKMX where RKDH00 = PRKDH00)
+       and nvl(X.JYSYSL, 0) > yf_borrow_line_open(X.YPCKPC);
+  end if;
   update YF_YPRKD0
      set RKZT00 = '1', QRR000 = PCZY000,
          QRRQ00 = coalesce(PQRRQ00, to_char(sysdate(), 'YYYYMMDD')),

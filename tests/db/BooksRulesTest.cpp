@@ -98,3 +98,27 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
 }
 
 } // namespace
+
+namespace {
+
+// Loan line 8701 of 402's slip 0000008701 lent 2 boxes of 1001 to department 201 and has them out.
+TEST(BooksRules, AGiveBackWrittenAtTheWorkstationCountsItsLoansRestDownWhenConfirmed)
+{
+    TestDatabase db;
+    // One box back, its stock-in line written as a window writes it: the rest is not counted down by an entry.
+    db.Exec(
+        "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
+        " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
+        " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
+        " SCPH00, YPSXRQ, KSJYDH, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
+        " 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', '0000008701', 1, 8701, 'Z')"_sql);
+    const Books books(db);
+    EXPECT_EQ(db.Scalar("do $$ declare f numeric; t varchar; x varchar; begin"
+                        " call SP_YF_YPRKD0_AUDIT('GB00000001', null, null, 1011, 402, 'N', f, t, x);"
+                        " if f is distinct from 1 then raise exception '%', t; end if; end $$;"
+                        " select JYSYSL::float8::text from YF_YPCKMX where YPCKPC = 8701"_sql),
+        u"1"_s);
+    EXPECT_EQ(BooksReport(books), QString());
+}
+
+} // namespace

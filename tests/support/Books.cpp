@@ -391,7 +391,8 @@ Sql LoanRestRule()
 }
 
 // A return whose stock came back since the mark is done: a ward's return row executed, an outpatient return
-// complete, an inpatient return prescription booked; an open one would be booked again.
+// complete (or cancelled since, its stock taken out again), an inpatient return prescription booked; an open one
+// would be booked again.
 Sql ClosedReturnRule()
 {
     return "  union all"
@@ -406,6 +407,8 @@ Sql ClosedReturnRule()
            "         || coalesce(h.CFZT00, 'none')"
            "    from YF_MZCF00 h where h.CFLSH0 in (select DJH000 from LEDGER where KIND = 'MZTY' and SL0000 > 0)"
            "     and h.CFZT00 is distinct from '5'"
+           // Cancelled since, its stock taken out again.
+           "     and not (h.CFZT00 = '3' and h.CFLSH0 in (select DJH000 from LEDGER where KIND = 'TYCX'))"
            "  union all"
            "  select 'a booked return row is closed: inpatient return ' || h.CFLSH0 || ' came back and stays in state '"
            "         || coalesce(h.CFZT00, 'none')"

@@ -1,3 +1,3 @@
--- yf_prescription_steps undone: a prescription's state, source and charge document move by a plain statement.
-drop trigger yf_prescription_steps on YF_MZCF00;
-drop trigger yf_prescription_steps on YF_ZYCF00;
+-- The prescription steps guard undone: a prescription's state, source and charge document move by a plain statement.
+select fault_drop_triggers('yf_mzcf00', 'steps');
+select fault_drop_triggers('yf_zycf00', 'steps');

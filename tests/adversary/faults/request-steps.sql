@@ -1,2 +1,3 @@
--- yf_request_steps undone: a ward request's state moves by a plain statement (to dispensed, with nothing handed out).
-drop trigger yf_request_steps on YF_YZYPSQ;
+-- The request steps guard undone: a ward request's state moves by a plain statement (to dispensed, with nothing
+-- handed out).
+select fault_drop_triggers('yf_yzypsq', 'request_steps');
