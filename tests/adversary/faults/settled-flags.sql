@@ -1,5 +1,4 @@
 -- The settled flags undone: a workstation sets a borrowing slip's given-back flag or settling stock-in, and the
 -- confirmation keeps what its draft said.
--- hidden: the slip's give-backs refuse a slip that is settled (yf_borrow_open_slip), so no stock moves
 select fault_drop_triggers('yf_ypckd0', 'settled');
 select fault_edit('sp_yf_ypckd0_audit', 'update YF_YPCKD0 set JYSFGH = ''N'', KSHYDH = null where CKDH00 = PCKDH00;', '');
