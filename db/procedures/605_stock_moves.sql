@@ -95,8 +95,10 @@ declare
   v_known boolean;
   v_origin numeric;
   v_factor numeric;
-  v_day varchar := to_char(sysdate(), 'YYYYMMDD');
-  v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
+  -- The clock read once: each reading is a query of its own.
+  v_now oracle.date := sysdate();
+  v_day varchar := to_char(v_now, 'YYYYMMDD');
+  v_time varchar := to_char(v_now, 'HH24:MI:SS');
 begin
   if P_KCDD00 = 'YF' then
     update YF_PCKCMX set YKKCSL = YKKCSL + P_SL0000

@@ -48,30 +48,52 @@ begin
 end
 $$;
 
--- Refuses under P_CALLER, in the drug's name, a prescription line that sells what it cannot: its quantity or
--- its unit factor not above 0, or the dose units they make more than a line may move; or a returned quantity
--- (P_ZCXSL0, none is 0) below 0 or above the quantity, which would hand out more than is charged. NULL, NaN
--- and the infinities are none of these. A guard gives the code of its refusal (P_CODE).
+-- What a prescription line sells wrong, NULL when nothing: 1 its quantity not above 0, 2 a returned quantity
+-- (P_ZCXSL0, none is 0) below 0 or above the quantity, which would hand out more than is charged, 3 its unit
+-- factor not above 0, 4 the dose units they make more than a line may move (P_K2J000: the drug's stock unit in
+-- dose units; NULL when there is no such drug). NULL, NaN and the infinities are none of these. The rule alone,
+-- an SQL function without a query, so that a statement over lines inlines it beside its join to the drugs.
+create or replace function yf_sale_line_fault(P_YPZSL0 numeric, P_ZHL000 numeric, P_ZCXSL0 numeric,
+                                              P_K2J000 numeric) returns integer
+language sql immutable as $$
+  select case
+           when not coalesce(P_YPZSL0 > 0 and P_YPZSL0 <> 'NaN', false) then 1
+           when not coalesce(P_ZCXSL0, 0) between 0 and P_YPZSL0 then 2
+           when not coalesce(P_ZHL000 > 0 and P_ZHL000 <> 'NaN' and P_ZHL000 <> 'Infinity', false) then 3
+           when not yf_stock_quantity_fits(P_YPZSL0 * P_ZHL000, greatest(P_K2J000, 1)) then 4
+         end
+$$;
+
+-- Refuses under P_CALLER, in the drug's name, a prescription line for the fault yf_sale_line_fault found; a
+-- guard gives the code of its refusal (P_CODE).
+create or replace function yf_refuse_sale_line(P_CALLER varchar, P_YPNM00 numeric, P_FAULT integer,
+                                               P_CODE varchar default 'P0001') returns void
+language plpgsql stable as $$
+begin
+  if P_FAULT = 1 then
+    raise exception '%:%的数量必须大于0!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = P_CODE;
+  elsif P_FAULT = 2 then
+    raise exception '%:%的退药数量为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = P_CODE;
+  elsif P_FAULT = 3 then
+    raise exception '%:%的单位换算为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = P_CODE;
+  elsif P_FAULT is not null then
+    raise exception '%:%的数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = P_CODE;
+  end if;
+end
+$$;
+
+-- Refuses under P_CALLER, in the drug's name, a prescription line that sells what it cannot
+-- (yf_sale_line_fault); a guard gives the code of its refusal (P_CODE).
 create or replace function yf_check_sale_line(P_CALLER varchar, P_YPNM00 numeric, P_YPZSL0 numeric,
                                               P_ZHL000 numeric, P_ZCXSL0 numeric,
                                               P_CODE varchar default 'P0001') returns void
 language plpgsql stable as $$
+declare
+  v_fault integer := yf_sale_line_fault(P_YPZSL0, P_ZHL000, P_ZCXSL0,
+                                        (select K2J000 from BM_YD0000 where YPNM00 = P_YPNM00));
 begin
-  if not coalesce(P_YPZSL0 > 0 and P_YPZSL0 <> 'NaN', false) then
-    raise exception '%:%的数量必须大于0!*', P_CALLER, yf_stock_drug_name(P_YPNM00)
-      using errcode = P_CODE;
-  end if;
-  if not coalesce(P_ZCXSL0, 0) between 0 and P_YPZSL0 then
-    raise exception '%:%的退药数量为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00)
-      using errcode = P_CODE;
-  end if;
-  if not coalesce(P_ZHL000 > 0 and P_ZHL000 <> 'NaN' and P_ZHL000 <> 'Infinity', false) then
-    raise exception '%:%的单位换算为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00)
-      using errcode = P_CODE;
-  end if;
-  if not yf_stock_quantity_valid(P_YPNM00, P_YPZSL0 * P_ZHL000) then
-    raise exception '%:%的数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00)
-      using errcode = P_CODE;
+  if v_fault is not null then
+    perform yf_refuse_sale_line(P_CALLER, P_YPNM00, v_fault, P_CODE);
   end if;
 end
 $$;
@@ -94,37 +116,52 @@ $$;
 -- Takes the stock of an outpatient prescription's dispensable lines: what is not returned,
 -- (YPZSL0 - ZCXSL0) x ZHL000 dose units a line, in drug order so two runs never wait on each other in a
 -- circle. A prescription of another pharmacy, one already dispensed (its state or the stock its lines
--- took) and one returned in full are refused; short stock raises as the stock routine does, under
--- P_CALLER.
+-- took) and one returned in full are refused; so is a line that sells what it cannot (the rules of
+-- yf_check_sale_line, read with the lines); short stock raises as the stock routine does, under P_CALLER.
+-- P_HELD: the caller locked the header and checked its pharmacy and state in the same call.
 create or replace procedure SP_YF_MZCFCK(
   P_CFLSH0 varchar,
   P_YFBMBH numeric,
   P_CZYBH0 numeric,
-  P_CALLER varchar)
+  P_CALLER varchar,
+  P_HELD boolean default false)
 language plpgsql as $$
 declare
   v_rx record;
   v_line record;
 begin
-  -- One statement and one pass over the lines: the header locked, whether its lines' stock was taken already (a
-  -- line's batch records, found by the line), and whether it is returned in full (the rule of SF_YF_MZCFQBTY,
-  -- inlined: a line returned, and none left to hand out).
-  select h.YFBMBH, h.CFZT00, l.TAKEN, l.RETURNED
-    into v_rx
-    from YF_MZCF00 h,
-         lateral (select coalesce(bool_or(exists (select 1 from YF_DJPCMX p
-                                                    where p.DJLX00 = 'MZFY' and p.DJMXID = r.CFID00
-                                                      and p.DJH000 = P_CFLSH0)), false) TAKEN,
-                         coalesce(bool_or(coalesce(r.ZCXSL0, 0) > 0)
-                                  and not bool_or(coalesce(r.SFZBY0, 'N') = 'N'
-                                                  and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0), false) RETURNED
-                    from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0) l
-   where h.CFLSH0 = P_CFLSH0 for update of h;
-  if not found then
-    raise exception '%:处方%不存在!*', P_CALLER, coalesce(P_CFLSH0, '');
-  end if;
-  if v_rx.YFBMBH is distinct from P_YFBMBH then
-    raise exception '%:处方%不属于本药房,不能发药!*', P_CALLER, P_CFLSH0;
+  -- One pass over the lines: whether their stock was taken already (a line's batch records, found by the line),
+  -- and whether the prescription is returned in full (the rule of SF_YF_MZCFQBTY, inlined: a line returned, and
+  -- none left to hand out); with the header locked unless the caller holds it.
+  if P_HELD then
+    select P_YFBMBH YFBMBH, null::varchar CFZT00, l.TAKEN, l.RETURNED
+      into v_rx
+      from (select coalesce(bool_or(exists (select 1 from YF_DJPCMX p
+                                             where p.DJLX00 = 'MZFY' and p.DJMXID = r.CFID00
+                                               and p.DJH000 = P_CFLSH0)), false) TAKEN,
+                   coalesce(bool_or(coalesce(r.ZCXSL0, 0) > 0)
+                            and not bool_or(coalesce(r.SFZBY0, 'N') = 'N'
+                                            and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0), false) RETURNED
+              from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0) l;
+  else
+    select h.YFBMBH, h.CFZT00, l.TAKEN, l.RETURNED
+      into v_rx
+      from YF_MZCF00 h,
+           lateral (select coalesce(bool_or(exists (select 1 from YF_DJPCMX p
+                                                      where p.DJLX00 = 'MZFY' and p.DJMXID = r.CFID00
+                                                        and p.DJH000 = P_CFLSH0)), false) TAKEN,
+                           coalesce(bool_or(coalesce(r.ZCXSL0, 0) > 0)
+                                    and not bool_or(coalesce(r.SFZBY0, 'N') = 'N'
+                                                    and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0), false)
+                                    RETURNED
+                      from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0) l
+     where h.CFLSH0 = P_CFLSH0 for update of h;
+    if not found then
+      raise exception '%:处方%不存在!*', P_CALLER, coalesce(P_CFLSH0, '');
+    end if;
+    if v_rx.YFBMBH is distinct from P_YFBMBH then
+      raise exception '%:处方%不属于本药房,不能发药!*', P_CALLER, P_CFLSH0;
+    end if;
   end if;
   if v_rx.CFZT00 = '2' or v_rx.TAKEN then
     raise exception '%:处方%已发药,不能再发药!*', P_CALLER, P_CFLSH0;
@@ -132,16 +169,21 @@ begin
   if v_rx.RETURNED then
     raise exception '%:处方%已全部退药,不能发药!*', P_CALLER, P_CFLSH0;
   end if;
+  -- Each line with what it sells wrong (yf_sale_line_fault), checked as it comes: a line is refused after the
+  -- lines before it took their stock, as when each was checked alone.
   for v_line in
-    select m.CFID00, m.YPNM00, m.YPZSL0, m.ZHL000, m.ZCXSL0, (m.YPZSL0 - coalesce(m.ZCXSL0, 0)) * m.ZHL000 QTY
-      from YF_MZCFMX m
+    select m.CFID00, m.YPNM00, (m.YPZSL0 - coalesce(m.ZCXSL0, 0)) * m.ZHL000 QTY,
+           yf_sale_line_fault(m.YPZSL0, m.ZHL000, m.ZCXSL0, d.K2J000) FAULT
+      from YF_MZCFMX m left join BM_YD0000 d on d.YPNM00 = m.YPNM00
      where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
      order by m.YPNM00, m.CFID00
   loop
-    perform yf_check_sale_line(P_CALLER, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000, v_line.ZCXSL0);
+    if v_line.FAULT is not null then
+      perform yf_refuse_sale_line(P_CALLER, v_line.YPNM00, v_line.FAULT);
+    end if;
     if v_line.QTY > 0 then
-      call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'MZFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
-                        P_CALLER);
+      call yf_stock_move('YF', P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'MZFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
+                         P_CALLER, null, null);
     end if;
   end loop;
 end
@@ -166,19 +208,30 @@ declare
   v_card numeric := 0;
   v_card_id varchar;
   v_document varchar;
+  v_now oracle.date;
 begin
-  for v_line in
-    select m.YPNM00, m.YPZSL0, m.ZHL000, m.ZCXSL0, m.LSDJ00, m.ZFBL00, m.HJJE00, m.ZFJE00 from YF_MZCFMX m
-     where m.CFLSH0 = p_rx.CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
-     order by m.CFID00
-  loop
-    perform yf_check_sale_line(p_caller, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000, v_line.ZCXSL0);
-    perform yf_check_charged_line(p_caller, v_line.YPNM00, v_line.LSDJ00, v_line.ZFBL00);
-    if v_line.HJJE00 is not null and not yf_stock_price_valid(v_line.HJJE00)
-       or v_line.ZFJE00 is not null and not yf_stock_price_valid(v_line.ZFJE00) then
-      raise exception '%:%的金额为无效数据!*', p_caller, yf_stock_drug_name(v_line.YPNM00);
+  -- The lines in one statement: the first, in line order, that sells what it cannot (yf_sale_line_fault), or
+  -- whose price, share (the rules of yf_check_charged_line) or amounts are none.
+  select x.YPNM00, x.SALE, x.CHARGE into v_line
+    from (select m.CFID00, m.YPNM00, yf_sale_line_fault(m.YPZSL0, m.ZHL000, m.ZCXSL0, d.K2J000) SALE,
+                 case when not yf_stock_price_valid(m.LSDJ00) then 1
+                      when m.ZFBL00 is not null and not coalesce(m.ZFBL00 between 0 and 1, false) then 2
+                      when m.HJJE00 is not null and not yf_stock_price_valid(m.HJJE00)
+                           or m.ZFJE00 is not null and not yf_stock_price_valid(m.ZFJE00) then 3
+                 end CHARGE
+            from YF_MZCFMX m left join BM_YD0000 d on d.YPNM00 = m.YPNM00
+           where m.CFLSH0 = p_rx.CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N') x
+   where x.SALE is not null or x.CHARGE is not null
+   order by x.CFID00 limit 1;
+  if found then
+    perform yf_refuse_sale_line(p_caller, v_line.YPNM00, v_line.SALE);
+    if v_line.CHARGE = 1 then
+      raise exception '%:%的零售价为无效数据!*', p_caller, yf_stock_drug_name(v_line.YPNM00);
+    elsif v_line.CHARGE = 2 then
+      raise exception '%:%的自付比例为无效数据!*', p_caller, yf_stock_drug_name(v_line.YPNM00);
     end if;
-  end loop;
+    raise exception '%:%的金额为无效数据!*', p_caller, yf_stock_drug_name(v_line.YPNM00);
+  end if;
 
   update YF_MZCFMX m
      set HJJE00 = coalesce(m.HJJE00, SF_YF_CFMXZFJE(m.LSDJ00, m.YPZSL0, null, 1)),
@@ -218,9 +271,11 @@ begin
         values (v_document, '1', p_rx.BRID00, v_due - v_card, 0);
     end if;
   end if;
+  -- The clock read once: each reading is a query of its own.
+  v_now := sysdate();
   update YF_MZCF00
      set DJH000 = coalesce(v_document, DJH000),
-         JZRQ00 = to_char(sysdate(), 'YYYYMMDD'), JZSJ00 = to_char(sysdate(), 'HH24:MI:SS')
+         JZRQ00 = to_char(v_now, 'YYYYMMDD'), JZSJ00 = to_char(v_now, 'HH24:MI:SS')
    where CFLSH0 = p_rx.CFLSH0;
 end
 $$;
@@ -243,6 +298,7 @@ language plpgsql as $$
 declare
   v_rx YF_MZCF00%rowtype;
   v_preparer numeric;
+  v_now oracle.date;
 begin
   select * into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
   if not found then
@@ -267,15 +323,16 @@ begin
     call yf_charge_prescription(v_rx, 'SP_YF_MZCFCL');
   end if;
 
-  call SP_YF_MZCFCK(P_CFLSH0, P_YFBMBH, P_CZYBH0, 'SP_YF_MZCFCL');
+  call SP_YF_MZCFCK(P_CFLSH0, P_YFBMBH, P_CZYBH0, 'SP_YF_MZCFCL', true);
 
   if nullif(trim(P_Ppfr00), '') is not null then
     v_preparer := trim(P_Ppfr00)::numeric;
   end if;
+  v_now := sysdate();
   update YF_MZCF00
      set CFZT00 = '2',
-         FYRQ00 = to_char(sysdate(), 'YYYYMMDD'),
-         FYSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         FYRQ00 = to_char(v_now, 'YYYYMMDD'),
+         FYSJ00 = to_char(v_now, 'HH24:MI:SS'),
          FYR000 = P_CZYBH0,
          PFR000 = coalesce(v_preparer, PFR000),
          LYDH00 = coalesce(nullif(trim(P_LYDH00), ''), LYDH00)

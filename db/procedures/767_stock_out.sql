@@ -144,7 +144,11 @@ begin
     raise exception '%的出库数量无效!', v_line.YPMC00 using errcode = 'YF002';
   end if;
 
-  v_kind := yf_stock_out_kind(new.CKLXBH);
+  -- The kind made when missing, as yf_stock_out_kind makes it.
+  v_kind := 'CK' || coalesce(new.CKLXBH, '00');
+  insert into YF_KCBDLX (BDLXBH, BDLXMC)
+  select v_kind, coalesce((select CKLXMC from BM_YFCKLX where CKLXBH = new.CKLXBH), '药品出库')
+  on conflict (BDLXBH) do nothing;
   for v_line in
     select YPCKPC, YPNM00, CKSL00, ZHL000, SCPH00, YKRKPC
       from YF_YPCKMX
@@ -219,9 +223,9 @@ begin
     PTSXX00 := '出库单' || coalesce(PCKDH00, '') || '不存在!';
     return;
   end if;
-  PTSXX00 := yf_not_ours('出库单' || PCKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000);
-  if PTSXX00 is not null then
-    PTSXX00 := PTSXX00 || ',不能确认!';
+  -- The checks of yf_not_ours, which words the refusal.
+  if PCZYKS0 is null or v_doc.YFBMBH is distinct from PCZYKS0 or not yf_acts_for(PCZY000, PCZYKS0) then
+    PTSXX00 := yf_not_ours('出库单' || PCKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000) || ',不能确认!';
     return;
   end if;
   if v_doc.CKZT00 is distinct from '0' then

@@ -24,10 +24,14 @@ revoke all on function yf_unpin_clock() from public;
 -- orafce's date type, so that sysdate minus a date is a number of days as the module's statements
 -- expect ("TRUNC(SYSDATE-TO_DATE(...))"), not an interval. The clock is named with its schema: a session's
 -- temporary table of the same name would come first otherwise. The site's zone is fixed on the function
--- (yf_configure_database), so a session's own orafce.timezone does not move it either.
+-- (yf_configure_database), so a session's own orafce.timezone does not move it either. PL/pgSQL: its query
+-- keeps its plan for the session, where an SQL function with a setting of its own is planned again at each
+-- call, and the routines read the clock in nearly every booking.
 create or replace function sysdate() returns oracle.date
-language sql stable as $$
-  select coalesce((select pinned from public.yf_clock limit 1), oracle.sysdate())
+language plpgsql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
+begin
+  return coalesce((select pinned from public.yf_clock limit 1), oracle.sysdate());
+end
 $$;
 
 -- Settings of a database are not copied with it: every copy of the template runs this again.
