@@ -119,6 +119,15 @@ declare
   v_flag varchar;
   v_kind varchar;
   v_batch numeric;
+  v_zero numeric;
+  v_zero_name varchar;
+  v_wrong numeric;
+  v_wrong_name varchar;
+  v_ids numeric[] := '{}';
+  v_drugs numeric[] := '{}';
+  v_units numeric[] := '{}';
+  v_numbers varchar[] := '{}';
+  v_store_batches numeric[] := '{}';
 begin
   select FYBZ00 into v_flag from BM_BMBM00 where BMBH00 = new.YFBMBH;
   if v_flag = '3' then
@@ -126,22 +135,39 @@ begin
   elsif v_flag = '5' then
     raise exception '药房正在调价,不能确认出库单!' using errcode = 'YF002';
   end if;
-  -- The lines in one statement: the first without a positive quantity, else the first with a quantity in
-  -- one of the drug's units that the stock cannot hold (NaN and the infinities are none; the rules of
-  -- yf_stock_factor_valid and yf_stock_quantity_valid, inlined beside the lines' drugs).
-  select x.YPMC00, nvl(x.CKSL00, 0) <= 0 or nvl(x.ZHL000, 0) <= 0 NOT_POSITIVE into v_line
-    from YF_YPCKMX x left join BM_YD0000 d on d.YPNM00 = x.YPNM00
-   where x.CKDH00 = new.CKDH00 and nvl(x.CXBZ00, 'Z') = 'Z'
-     and (nvl(x.CKSL00, 0) <= 0 or nvl(x.ZHL000, 0) <= 0
-          or not (yf_stock_factor_fits(x.ZHL000, case when d.YPNM00 is not null
-                                                     then greatest(d.K2J000, d.Z2J000, d.M2J000, 1) end)
-                  and yf_stock_quantity_fits(x.CKSL00 * x.ZHL000, case when d.YPNM00 is not null
-                                                                       then greatest(d.K2J000, 1) end)))
-   order by 2 desc, x.YPCKPC limit 1;
-  if found and v_line.NOT_POSITIVE then
-    raise exception '%的出库数量必须大于0!', v_line.YPMC00 using errcode = 'YF002';
-  elsif found then
-    raise exception '%的出库数量无效!', v_line.YPMC00 using errcode = 'YF002';
+  -- The lines in one statement, locked and checked as they are read: the first without a positive quantity,
+  -- else the first with a quantity in one of the drug's units that the stock cannot hold (NaN and the
+  -- infinities are none; the rules of yf_stock_factor_valid and yf_stock_quantity_valid, inlined beside the
+  -- lines' drugs), by line, refuses the document before any line is booked.
+  for v_line in
+    select x.YPCKPC, x.YPNM00, x.CKSL00, x.ZHL000, x.SCPH00, x.YKRKPC, x.YPMC00,
+           nvl(x.CKSL00, 0) <= 0 or nvl(x.ZHL000, 0) <= 0 NOT_POSITIVE,
+           not (yf_stock_factor_fits(x.ZHL000, case when d.YPNM00 is not null
+                                                    then greatest(d.K2J000, d.Z2J000, d.M2J000, 1) end)
+                and yf_stock_quantity_fits(x.CKSL00 * x.ZHL000, case when d.YPNM00 is not null
+                                                                      then greatest(d.K2J000, 1) end)) INVALID
+      from YF_YPCKMX x left join BM_YD0000 d on d.YPNM00 = x.YPNM00
+     where x.CKDH00 = new.CKDH00 and nvl(x.CXBZ00, 'Z') = 'Z'
+     order by x.YPNM00, x.YPCKPC
+     for update of x
+  loop
+    if v_line.NOT_POSITIVE and (v_zero is null or v_line.YPCKPC < v_zero) then
+      v_zero := v_line.YPCKPC;
+      v_zero_name := v_line.YPMC00;
+    elsif v_line.INVALID and (v_wrong is null or v_line.YPCKPC < v_wrong) then
+      v_wrong := v_line.YPCKPC;
+      v_wrong_name := v_line.YPMC00;
+    end if;
+    v_ids := v_ids || v_line.YPCKPC;
+    v_drugs := v_drugs || v_line.YPNM00;
+    v_units := v_units || v_line.CKSL00 * v_line.ZHL000;
+    v_numbers := v_numbers || v_line.SCPH00::varchar;
+    v_store_batches := v_store_batches || v_line.YKRKPC;
+  end loop;
+  if v_zero is not null then
+    raise exception '%的出库数量必须大于0!', v_zero_name using errcode = 'YF002';
+  elsif v_wrong is not null then
+    raise exception '%的出库数量无效!', v_wrong_name using errcode = 'YF002';
   end if;
 
   -- The kind made when missing, as yf_stock_out_kind makes it.
@@ -149,27 +175,21 @@ begin
   insert into YF_KCBDLX (BDLXBH, BDLXMC)
   select v_kind, coalesce((select CKLXMC from BM_YFCKLX where CKLXBH = new.CKLXBH), '药品出库')
   on conflict (BDLXBH) do nothing;
-  for v_line in
-    select YPCKPC, YPNM00, CKSL00, ZHL000, SCPH00, YKRKPC
-      from YF_YPCKMX
-     where CKDH00 = new.CKDH00 and nvl(CXBZ00, 'Z') = 'Z'
-     order by YPNM00, YPCKPC
-     for update
-  loop
+  for i in 1 .. cardinality(v_ids) loop
     v_batch := null;
-    if nvl(v_line.YKRKPC, 0) <> 0 then
+    if nvl(v_store_batches[i], 0) <> 0 then
       -- A line chosen by batch leaves that batch (the one with the most stock when prices split it).
       select KCLSH0 into v_batch from YF_PCKCMX
-       where YFBMBH = new.YFBMBH and YPNM00 = v_line.YPNM00 and YKRKPC = v_line.YKRKPC
-         and nvl(SCPH00, ' ') = nvl(v_line.SCPH00, ' ')
+       where YFBMBH = new.YFBMBH and YPNM00 = v_drugs[i] and YKRKPC = v_store_batches[i]
+         and nvl(SCPH00, ' ') = nvl(v_numbers[i], ' ')
        order by YKKCSL desc, KCLSH0 limit 1;
       if v_batch is null then
-        raise exception '%批次%不存在,不能确认!', yf_stock_drug_name(v_line.YPNM00), coalesce(v_line.SCPH00, '')
+        raise exception '%批次%不存在,不能确认!', yf_stock_drug_name(v_drugs[i]), coalesce(v_numbers[i], '')
           using errcode = 'YF002';
       end if;
     end if;
-    call yf_stock_move('YF', new.YFBMBH, v_line.YPNM00, -(v_line.CKSL00 * v_line.ZHL000), v_batch, v_kind,
-                       new.CKDH00, v_line.YPCKPC, coalesce(new.QRR000, new.CZY000), 'SP_YF_YPCKD0_AUDIT', null, null);
+    call yf_stock_move('YF', new.YFBMBH, v_drugs[i], -v_units[i], v_batch, v_kind,
+                       new.CKDH00, v_ids[i], coalesce(new.QRR000, new.CZY000), 'SP_YF_YPCKD0_AUDIT', null, null);
   end loop;
   return null;
 end
