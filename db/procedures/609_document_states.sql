@@ -190,7 +190,7 @@ $$;
 --      and it is neither deleted nor inserted already booked;
 --   3. its departments (yf_document_departments): the row as it was and as it becomes names one the session
 --      signed in for, and the department that made it never changes. The session's departments are read
---      once a row (yf_session_departments), a line's header once for its state and its departments.
+--      once a row (as yf_session_departments reads them), a line's header once for its state and its departments.
 -- The functions compare the kept columns by name, each with its type's equality (building the rows as
 -- documents cost more than the rest of a routine's checks), so they are made when every table has all its
 -- columns: by finish.sql, after the other files. Whoever may make triggers on a table passes them: its owner,
@@ -226,6 +226,12 @@ declare
   -- owner's session (deps NULL) any department it names.
   ours constant text := 'coalesce((%1$s) && deps, cardinality(array_remove(%1$s, null)) > 0)';
   signed_in constant text := '(deps is null or cardinality(deps) > 0)';
+  -- The session's departments as yf_session_departments reads them, in the guard's own statement: the guard runs
+  -- with the owner's rights (current_user), who alone reads who signed in, and a call of its own would cost the
+  -- guard as much again on every row. Every header a line's guard holds is one the module's role may update, so
+  -- the owner's rights lock nothing the writer could not.
+  session_deps constant text := 'case when pg_has_role(session_user, current_user, ''MEMBER'') then null::numeric[] '
+    'else array(select s.BMBH00 from public.yf_signed_by_session() s where s.BMBH00 is not null) end';
 begin
   -- Every table of the lists is in the map as a document, its lines or work rows guarded by yf_guard_<table>.
   select string_agg(x.tab, ', ' order by x.tab) into missing
@@ -350,7 +356,7 @@ begin
       if dep.header = '' then
         maker := split_part(dep.cols, ',', 1);
         upd := upd || format($b$
-          deps := yf_session_departments();
+          deps := @deps@;
           if not (%1$s and %2$s)%3$s then%4$s
           end if;
           if new.%5$I is distinct from old.%5$I then
@@ -358,11 +364,11 @@ begin
           end if;$b$,
           format(ours, format(named, 'old')), format(ours, format(named, 'new')), alone, refuse, maker);
         ins := ins || format($b$
-          deps := yf_session_departments();
+          deps := @deps@;
           if not %1$s then%2$s
           end if;$b$, format(ours, format(named, 'new')), refuse);
         del := del || format($b$
-          deps := yf_session_departments();
+          deps := @deps@;
           if not %1$s then%2$s
           end if;$b$, format(ours, format(named, 'old')), refuse);
       else
@@ -384,7 +390,7 @@ begin
         end if;
         -- The same header: the row stays ours when it was.
         upd := upd || format($b$
-          deps := yf_session_departments();%1$s
+          deps := @deps@;%1$s
           if new.%2$I is not distinct from old.%2$I then
             if not %3$s%6$s then%7$s
             end if;
@@ -395,12 +401,12 @@ begin
           end if;$b$,
           read_before, dep.link, was_ours, read_after, is_ours, alone, refuse);
         ins := ins || format($b$
-          deps := yf_session_departments();
+          deps := @deps@;
           %1$s
           if not %2$s then%3$s
           end if;$b$, read_after, is_ours, refuse);
         del := del || format($b$
-          deps := yf_session_departments();%1$s
+          deps := @deps@;%1$s
           if not %2$s then%3$s
           end if;$b$, read_before, was_ours, refuse);
       end if;
@@ -408,7 +414,7 @@ begin
 
     execute format($f$
       create or replace function %I() returns trigger
-      language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $body$
+      language plpgsql security definer set search_path = public, oracle, pg_catalog, pg_temp as $body$
       declare
         held_before boolean;
         held_after boolean;
@@ -423,8 +429,9 @@ begin
         end if;%s
         return old;
       end
-      $body$ $f$, 'yf_guard_' || t.tab, replace(upd, '@guard@', 'yf_guard_' || t.tab),
-      replace(ins, '@guard@', 'yf_guard_' || t.tab), replace(del, '@guard@', 'yf_guard_' || t.tab));
+      $body$ $f$, 'yf_guard_' || t.tab, replace(replace(upd, '@guard@', 'yf_guard_' || t.tab), '@deps@', session_deps),
+      replace(replace(ins, '@guard@', 'yf_guard_' || t.tab), '@deps@', session_deps),
+      replace(replace(del, '@guard@', 'yf_guard_' || t.tab), '@deps@', session_deps));
     execute format('revoke all on function %I() from public', 'yf_guard_' || t.tab);
     execute format('drop trigger if exists %I on %I', 'yf_guard_' || t.tab, t.tab);
     execute format('create trigger %I before insert or update or delete on %I for each row when (not %s) '

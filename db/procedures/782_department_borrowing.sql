@@ -595,7 +595,12 @@ begin
 end
 $b$;
 begin
-  perform yf_make_table_guard('conversion', array['yf_ypckmx'], 'before insert or update or delete', null, body);
+  -- Only a line that names a conversion fires it: each kind of statement has its own trigger, whose condition may
+  -- name the row (that of a trigger of several kinds may not).
+  perform yf_make_table_guard('conversion', array['yf_ypckmx'], 'before update',
+                              'old.JYCKPC is not null or new.JYCKPC is not null', body);
+  perform yf_make_table_guard('conversion_new', array['yf_ypckmx'], 'before insert', 'new.JYCKPC is not null', body);
+  perform yf_make_table_guard('conversion_gone', array['yf_ypckmx'], 'before delete', 'old.JYCKPC is not null', body);
   perform yf_make_table_guard('conversion', array['yf_ypckd0'], 'before delete', null, body);
 end
 $$;

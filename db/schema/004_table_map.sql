@@ -54,7 +54,8 @@ language sql immutable as $$
    'a stock-out, a unit-dose sheet, a borrowing slip; the confirmer of a window that only sets the state must act '
    'for the pharmacy (yf_guard_yf_ypckd0_confirmer), and the state change books it (yf_stock_out_book); a borrowing '
    'slip''s given-back flag and settling number are set only by the give-back (yf_guard_yf_ypckd0_settled)'),
-  ('yf_ypckmx', 'lines', 'yf_guard_yf_ypckmx, yf_guard_yf_ypckmx_conversion',
+  ('yf_ypckmx', 'lines', 'yf_guard_yf_ypckmx, yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckmx_conversion_gone, '
+   'yf_guard_yf_ypckmx_conversion_new',
    'a stock-out''s lines; a line that takes a borrowing''s converted rest out again is only confirmed '
    '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0_conversion)'),
   ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_kind, yf_guard_yf_yprkd0_source',
