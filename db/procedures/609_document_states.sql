@@ -269,7 +269,8 @@ begin
     end if;
 
     -- Each statement of a guard costs its own preparation once in every transaction, so the body is written out for
-    -- each kind of statement (upd, ins, del), each holding only what that kind needs.
+    -- each kind of statement (upd, ins, del), each holding only what that kind needs, and a line compares its kept
+    -- columns only under a booked header.
 
     -- 1. A line of a booked header; its departments read in the same look at the header when they are its.
     select * into l from yf_document_lines() x where x.tab = t.tab;
@@ -298,8 +299,10 @@ begin
           if new.%2$I is distinct from old.%2$I then
             %3$s
           end if;
-          if coalesce(held_before or held_after, false) and (%4$s) then
-            raise exception using message = '@guard@:单据已经确认,不能修改!*', errcode = 'YF003';
+          if coalesce(held_before or held_after, false) then
+            if %4$s then
+              raise exception using message = '@guard@:单据已经确认,不能修改!*', errcode = 'YF003';
+            end if;
           end if;$b$,
         read_before, l.link, read_after,
         yf_kept_columns_changed(l.tab, writable) || ' or ' || yf_falling_columns_raised(l.tab));
