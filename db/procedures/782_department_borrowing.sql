@@ -461,7 +461,10 @@ begin
          HYR000 = '-1'
    where CKDH00 = P_CKDH00;
   update YF_YPCKMX set JYSYSL = nvl(JYSYSL, 0) - P_QTY where YPCKPC = P_YPCKPC;
-  if P_RESTOCK = 'Y' and not exists (select 1 from YF_YPCKMX where CKDH00 = P_CKDH00 and nvl(JYSYSL, 0) <> 0) then
+  -- Settled once nothing is out, by the rests and by the rows that book the lines alike: a rest is written.
+  if P_RESTOCK = 'Y'
+     and not exists (select 1 from YF_YPCKMX
+                      where CKDH00 = P_CKDH00 and (nvl(JYSYSL, 0) <> 0 or yf_borrow_line_open(YPCKPC) > 0)) then
     update YF_YPCKD0 set JYSFGH = 'Y' where CKDH00 = P_CKDH00;
   end if;
 end

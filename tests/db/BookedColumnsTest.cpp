@@ -247,6 +247,23 @@ TEST_F(BookedColumns, ABorrowingSlipIsSettledOnlyByItsGiveBack)
         u"该借药单不存在！"_s);
 }
 
+// A line's give-back settles its slip only when nothing of it is out by the rows that book it, whatever the rests
+// written on its lines say: here they are written down so that one box back would leave every rest at 0.
+TEST_F(BookedColumns, ALineGiveBackSettlesTheSlipOnlyWhenNothingIsOut)
+{
+    SignIn(u"ZY01"_s, 402, 1011);
+    ASSERT_EQ(Run(u"update YF_YPCKMX set JYSYSL = case YPCKPC when 8701 then 1 else 0 end"
+                  " where CKDH00 = '0000008701'"_sql),
+        QString());
+    const Answer line = Call(u"yf_borrow_give_back_line"_s,
+        {{u"P_CKDH00"_s, u"0000008701"_s}, {u"P_YPCKPC"_s, 8701}, {u"P_QTY"_s, 1}, {u"P_RESTOCK"_s, u"Y"_s},
+            {u"P_CZY000"_s, 1011}},
+        {u"P_RKDH00"_s});
+    ASSERT_EQ(line.refusal, QString());
+    ConfirmStockIn(line.out.value(u"P_RKDH00"_s).toString(), 1011, 402);
+    EXPECT_EQ(db->Scalar(u"select JYSFGH from YF_YPCKD0 where CKDH00 = '0000008701'"_sql), u"N"_s);
+}
+
 TEST_F(BookedColumns, AWholeSlipGivenBackIsSettledWithItsStockIn)
 {
     SignIn(u"ZY01"_s, 402, 1011);
