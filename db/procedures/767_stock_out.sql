@@ -108,10 +108,10 @@ $$;
 -- The booking of a stock-out sits on its move from entered ('0') to confirmed ('1'), whoever makes it (the
 -- audit below, or a window that only sets the state), so a document is booked exactly once: each line
 -- leaves its batch (a line chosen by variety leaves the batches that expire first) through the stock
--- routine, which writes the 'C' ledger rows. A pharmacy counting ('3') or changing prices ('5'), a line
--- without a positive quantity, with a quantity or unit the stock cannot take, or a missing batch raise
--- YF002; short stock raises YF001 from the stock routine. Either way the state change is undone with the
--- statement. Who may confirm is checked before (yf_guard_yf_ypckd0_confirmer).
+-- routine, which writes the 'C' ledger rows. A borrowing slip that is not open in full, a pharmacy counting
+-- ('3') or changing prices ('5'), a line without a positive quantity, with a quantity or unit the stock cannot
+-- take, or a missing batch raise YF002; short stock raises YF001 from the stock routine. Either way the state
+-- change is undone with the statement. Who may confirm is checked before (yf_guard_yf_ypckd0_confirmer).
 create or replace function yf_stock_out_book() returns trigger
 language plpgsql as $$
 declare
@@ -134,6 +134,13 @@ begin
     raise exception '药房正在盘点,不能确认出库单!' using errcode = 'YF002';
   elsif v_flag = '5' then
     raise exception '药房正在调价,不能确认出库单!' using errcode = 'YF002';
+  end if;
+  -- A borrowing slip confirmed is open, each line having out what it lends: the audit makes it so before it
+  -- sets the state; a slip whose state alone is set must already be.
+  if new.CKLXBH = '08'
+     and (nvl(new.JYSFGH, 'N') <> 'N' or new.KSHYDH is not null
+          or exists (select 1 from YF_YPCKMX where CKDH00 = new.CKDH00 and JYSYSL is distinct from CKSL00)) then
+    raise exception '借药单%的未还数量与借出数量不符,不能确认!', new.CKDH00 using errcode = 'YF002';
   end if;
   -- The lines in one statement, locked and checked as they are read: the first without a positive quantity,
   -- else the first with a quantity in one of the drug's units that the stock cannot hold (NaN and the

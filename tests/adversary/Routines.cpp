@@ -173,7 +173,7 @@ const std::vector<Routine>& Routines()
             // Most writes to its work rows leave it nothing to collect.
             20},
         {u"SP_YF_YPCKD0_AUDIT"_s,
-            u"update YF_YPCKMX set CKSL00 = 2 where YPCKPC = 8703;"_s
+            u"update YF_YPCKMX set CKSL00 = 2, JYSYSL = 2 where YPCKPC = 8703;"_s
                 + StockFor(402, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008702'"_s),
             u"call SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', null, null, null)"_s,
             {kPharmacy402, kStranger401, kStore501},

@@ -348,6 +348,14 @@ TEST_F(ReturnsTest, ABorrowingSlipIsSettledOnlyByItsGiveBack)
     }
     EXPECT_EQ(Books(), before);
 
+    // Confirmed by its state alone, a slip whose draft rest is not what it lends is refused: it would book its
+    // stock out with the rest the draft wrote.
+    ASSERT_EQ(RunOne(u"update YF_YPCKMX set JYSYSL = 0 where YPCKPC = 8703"_sql), QString());
+    const QString drafted = Books();
+    EXPECT_EQ(RunOne(u"update YF_YPCKD0 set CKZT00 = '1', QRR000 = 1011 where CKDH00 = '0000008702'"_sql),
+        u"借药单0000008702的未还数量与借出数量不符,不能确认!"_s);
+    EXPECT_EQ(Books(), drafted);
+
     // A slip marked before the guard, or by another program, is opened by its confirmation; a draft line's rest
     // written down to nothing has out what it lends once confirmed.
     db->Exec(u"update YF_YPCKD0 set JYSFGH = 'Y', KSHYDH = '0000000001' where CKDH00 = '0000008702'"_sql);
