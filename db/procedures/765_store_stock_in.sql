@@ -294,12 +294,22 @@ begin
     return;
   end;
 
-  -- A loan line given back has out at most what it lent less what came back or was converted: a give-back the
-  -- give-back routine wrote counted its rest down when entered, one written at a workstation did not.
+  -- A loan line given back has out at most what it lent less what the give-backs booked (this one too) took back
+  -- and conversions took out: a give-back the give-back routine wrote counted its rest down when entered, one
+  -- written at a workstation did not, and a line no confirmation books gives nothing back.
   if v_doc.RKLXBH = '11' then
-    update YF_YPCKMX X set JYSYSL = yf_borrow_line_open(X.YPCKPC)
-     where X.YPCKPC in (select YPCKPC from YF_YPRKMX where RKDH00 = PRKDH00)
-       and nvl(X.JYSYSL, 0) > yf_borrow_line_open(X.YPCKPC);
+    update YF_YPCKMX X set JYSYSL = greatest(R.OPEN, 0)
+      from (select L.YPCKPC,
+                   nvl(L.CKSL00, 0)
+                   - nvl((select sum(coalesce(G.RKSL00 * G.ZHL000 / nullif(L.ZHL000, 0), G.RKSL00))
+                            from YF_YPRKMX G join YF_YPRKD0 GD on GD.RKDH00 = G.RKDH00
+                           where G.YPCKPC = L.YPCKPC and GD.RKLXBH = '11' and nvl(G.CXBZ00, 'Z') = 'Z'
+                             and (GD.RKZT00 = '1' or GD.RKDH00 = PRKDH00)), 0)
+                   - nvl((select sum(coalesce(C.CKSL00 * C.ZHL000 / nullif(L.ZHL000, 0), C.CKSL00)) from YF_YPCKMX C
+                           where C.JYCKPC = L.YPCKPC), 0) OPEN
+              from YF_YPCKMX L
+             where L.YPCKPC in (select YPCKPC from YF_YPRKMX where RKDH00 = PRKDH00 and nvl(CXBZ00, 'Z') = 'Z')) R
+     where X.YPCKPC = R.YPCKPC and nvl(X.JYSYSL, 0) > R.OPEN;
   end if;
   update YF_YPRKD0
      set RKZT00 = '1', QRR000 = PCZY000,

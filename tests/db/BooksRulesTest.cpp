@@ -122,3 +122,43 @@ TEST(BooksRules, AGiveBackWrittenAtTheWorkstationCountsItsLoansRestDownWhenConfi
 }
 
 } // namespace
+
+namespace {
+
+// Borrowing slip 0000008702 of 402 is entered; its line 8703 lends 1 box of 1001.
+TEST(BooksRules, ABorrowingSlipConfirmedByItsStateAloneLendsWhatItsLinesLend)
+{
+    TestDatabase db;
+    db.Exec("do $$ declare r record; begin for r in select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008702'"
+            " loop call SP_YF_KCBD00(402, r.YPNM00, 100000, null, 'P', 'FIXTURE', null, 0, 'books'); end loop; end $$;"
+            // The draft line was written with a rest below what it lends.
+            " update YF_YPCKMX set CKSL00 = 2, JYSYSL = 1 where YPCKPC = 8703"_sql);
+    const Books books(db);
+    // A window that only sets the state: the state change books it.
+    db.Exec("update YF_YPCKD0 set CKZT00 = '1', QRR000 = 1011 where CKDH00 = '0000008702'"_sql);
+    EXPECT_EQ(db.Scalar("select JYSYSL::float8::text from YF_YPCKMX where YPCKPC = 8703"_sql), u"2"_s);
+    EXPECT_EQ(BooksReport(books), QString());
+}
+
+// A give-back line the confirmation does not book (a cancel line, written at the workstation) gives nothing back.
+TEST(BooksRules, AGiveBacksRestCountsOnlyTheLinesItBooks)
+{
+    TestDatabase db;
+    db.Exec(
+        "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
+        " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
+        " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
+        " SCPH00, YPSXRQ, KSJYDH, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
+        " 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', '0000008701', 1, 8701, 'Z'),"
+        " (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001', null, '阿莫西林胶囊', '0.25g*24粒', -1, '盒', 24, 10, 12,"
+        " 'A2401', '20270228', '0000008701', 1, 8701, '-')"_sql);
+    const Books books(db);
+    EXPECT_EQ(db.Scalar("do $$ declare f numeric; t varchar; x varchar; begin"
+                        " call SP_YF_YPRKD0_AUDIT('GB00000001', null, null, 1011, 402, 'N', f, t, x);"
+                        " if f is distinct from 1 then raise exception '%', t; end if; end $$;"
+                        " select JYSYSL::float8::text from YF_YPCKMX where YPCKPC = 8701"_sql),
+        u"1"_s);
+    EXPECT_EQ(BooksReport(books), QString());
+}
+
+} // namespace
