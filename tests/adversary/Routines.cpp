@@ -74,7 +74,8 @@ QString Converted(const QString& slip, int line)
            " call yf_borrow_give_back_line('%1', %2, 1, 'N', 1011, r);"
            " call SP_YF_JYDZCKD('%1', '0', '%2,1', 1011, 402, 'N', d, f, t, x);"
            " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if;"
-           " call SP_YF_YPCKD0_AUDIT(d, null, null, 1011, 402, 'N', f, t, x); end $$"_s.arg(slip)
+           " call SP_YF_YPCKD0_AUDIT(d, null, null, 1011, 402, 'N', f, t, x);"
+           " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s.arg(slip)
                .arg(line);
 }
 
@@ -83,7 +84,8 @@ QString ConversionConfirmed(const QString& slip)
 {
     return u"do $$ declare d varchar; f numeric; t varchar; x varchar; begin"
            " select max(CKDH00) into d from YF_YPCKD0 where CKLXBH = '01' and BZ0000 like '借药单%1%';"
-           " call SP_YF_YPCKD0_AUDIT(d, null, null, 1011, 402, 'N', f, t, x); end $$"_s.arg(slip);
+           " call SP_YF_YPCKD0_AUDIT(d, null, null, 1011, 402, 'N', f, t, x);"
+           " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s.arg(slip);
 }
 
 // What a ward keeps deposited: each confirmed deposit line's rest, in dose units. A deposit moves no stock.
@@ -175,7 +177,7 @@ const std::vector<Routine>& Routines()
         {u"SP_YF_YPCKD0_AUDIT"_s,
             u"update YF_YPCKMX set CKSL00 = 2, JYSYSL = 2 where YPCKPC = 8703;"_s
                 + StockFor(402, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008702'"_s),
-            u"call SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', null, null, null)"_s,
+            Flagged(u"SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', f, t, x)"_s),
             {kPharmacy402, kStranger401, kStore501},
             {{u"YF_YPCKD0"_s, u"CKDH00 = '0000008702'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000008702'"_s}}, {},
             {GiveBack(u"0000008702"_s, 8703), Converted(u"0000008702"_s, 8703)}},
@@ -246,7 +248,7 @@ const std::vector<Routine>& Routines()
         // The loss of a box at the outpatient pharmacy.
         {u"SP_YF_YPCKD0_AUDIT_loss"_s,
             StockFor(401, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000000001'"_s),
-            u"call SP_YF_YPCKD0_AUDIT('0000000001', null, null, 1001, 401, 'N', null, null, null)"_s,
+            Flagged(u"SP_YF_YPCKD0_AUDIT('0000000001', null, null, 1001, 401, 'N', f, t, x)"_s),
             {kPharmacy401, kStranger402, kStore501},
             {{u"YF_YPCKD0"_s, u"CKDH00 = '0000000001'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000000001'"_s}}},
         // Prescription 0000000001, priced, charged and dispensed at the window in one step.
