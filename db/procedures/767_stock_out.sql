@@ -177,10 +177,6 @@ begin
     raise exception '%的出库数量无效!', v_wrong_name using errcode = 'YF002';
   end if;
 
-  -- A borrowing slip leaves with each line having out what it lends, whatever rest its draft was written with.
-  if new.CKLXBH = '08' then
-    update YF_YPCKMX set JYSYSL = CKSL00 where CKDH00 = new.CKDH00 and JYSYSL is distinct from CKSL00;
-  end if;
   -- The kind made when missing, as yf_stock_out_kind makes it.
   v_kind := 'CK' || coalesce(new.CKLXBH, '00');
   insert into YF_KCBDLX (BDLXBH, BDLXMC)

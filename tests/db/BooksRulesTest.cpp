@@ -125,21 +125,6 @@ TEST(BooksRules, AGiveBackWrittenAtTheWorkstationCountsItsLoansRestDownWhenConfi
 
 namespace {
 
-// Borrowing slip 0000008702 of 402 is entered; its line 8703 lends 1 box of 1001.
-TEST(BooksRules, ABorrowingSlipConfirmedByItsStateAloneLendsWhatItsLinesLend)
-{
-    TestDatabase db;
-    db.Exec("do $$ declare r record; begin for r in select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008702'"
-            " loop call SP_YF_KCBD00(402, r.YPNM00, 100000, null, 'P', 'FIXTURE', null, 0, 'books'); end loop; end $$;"
-            // The draft line was written with a rest below what it lends.
-            " update YF_YPCKMX set CKSL00 = 2, JYSYSL = 1 where YPCKPC = 8703"_sql);
-    const Books books(db);
-    // A window that only sets the state: the state change books it.
-    db.Exec("update YF_YPCKD0 set CKZT00 = '1', QRR000 = 1011 where CKDH00 = '0000008702'"_sql);
-    EXPECT_EQ(db.Scalar("select JYSYSL::float8::text from YF_YPCKMX where YPCKPC = 8703"_sql), u"2"_s);
-    EXPECT_EQ(BooksReport(books), QString());
-}
-
 // A give-back line the confirmation does not book (a cancel line, written at the workstation) gives nothing back.
 TEST(BooksRules, AGiveBacksRestCountsOnlyTheLinesItBooks)
 {
