@@ -174,7 +174,9 @@ begin
   for v_line in
     select m.CFID00, m.YPNM00, (m.YPZSL0 - coalesce(m.ZCXSL0, 0)) * m.ZHL000 QTY,
            yf_sale_line_fault(m.YPZSL0, m.ZHL000, m.ZCXSL0, d.K2J000) FAULT
-      from YF_MZCFMX m left join BM_YD0000 d on d.YPNM00 = m.YPNM00
+      from YF_MZCFMX m
+           -- Each line's drug by its key: a join would read and hash every drug of a small table.
+           left join lateral (select d.K2J000 from BM_YD0000 d where d.YPNM00 = m.YPNM00 offset 0) d on true
      where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
      order by m.YPNM00, m.CFID00
   loop
@@ -219,7 +221,8 @@ begin
                       when m.HJJE00 is not null and not yf_stock_price_valid(m.HJJE00)
                            or m.ZFJE00 is not null and not yf_stock_price_valid(m.ZFJE00) then 3
                  end CHARGE
-            from YF_MZCFMX m left join BM_YD0000 d on d.YPNM00 = m.YPNM00
+            from YF_MZCFMX m
+                 left join lateral (select d.K2J000 from BM_YD0000 d where d.YPNM00 = m.YPNM00 offset 0) d on true
            where m.CFLSH0 = p_rx.CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N') x
    where x.SALE is not null or x.CHARGE is not null
    order by x.CFID00 limit 1;

@@ -149,11 +149,11 @@ begin
   for v_line in
     select x.YPCKPC, x.YPNM00, x.CKSL00, x.ZHL000, x.SCPH00, x.YKRKPC, x.YPMC00,
            nvl(x.CKSL00, 0) <= 0 or nvl(x.ZHL000, 0) <= 0 NOT_POSITIVE,
-           not (yf_stock_factor_fits(x.ZHL000, case when d.YPNM00 is not null
-                                                    then greatest(d.K2J000, d.Z2J000, d.M2J000, 1) end)
-                and yf_stock_quantity_fits(x.CKSL00 * x.ZHL000, case when d.YPNM00 is not null
-                                                                      then greatest(d.K2J000, 1) end)) INVALID
-      from YF_YPCKMX x left join BM_YD0000 d on d.YPNM00 = x.YPNM00
+           not (yf_stock_factor_fits(x.ZHL000, d.MOST) and yf_stock_quantity_fits(x.CKSL00 * x.ZHL000, d.UNIT)) INVALID
+      from YF_YPCKMX x
+           -- Each line's drug by its key: a join would read and hash every drug of a small table.
+           left join lateral (select greatest(d.K2J000, d.Z2J000, d.M2J000, 1) MOST, greatest(d.K2J000, 1) UNIT
+                                from BM_YD0000 d where d.YPNM00 = x.YPNM00 offset 0) d on true
      where x.CKDH00 = new.CKDH00 and nvl(x.CXBZ00, 'Z') = 'Z'
      order by x.YPNM00, x.YPCKPC
      for update of x
