@@ -251,7 +251,8 @@ create or replace procedure yf_stock_move(
   P_CZYBH0 numeric,
   P_CALLER varchar,
   P_YDJLX0 varchar,
-  P_YDJMXID numeric)
+  P_YDJMXID numeric,
+  P_CHECKED boolean default false)
 language plpgsql as $$
 declare
   v_kind varchar;
@@ -275,9 +276,14 @@ begin
   -- No document line moves more than 999999999 stock units, less than 0.0001 dose unit, nor against the
   -- direction its kind fixes.
   v_direction := yf_stock_kind_direction(P_DJLX00);
-  -- The rule of yf_stock_quantity_valid, inlined: every move passes here.
-  if not yf_stock_quantity_fits(P_SL0000, (select greatest(K2J000, 1) from BM_YD0000 where YPNM00 = P_YPNM00))
-     or (v_direction <> 0 and v_sign <> v_direction) then
+  -- The rule of yf_stock_quantity_valid, inlined: every move passes here, but one whose caller checked the same
+  -- quantity by the rule in the statement that read it (P_CHECKED).
+  if not P_CHECKED then
+    if not yf_stock_quantity_fits(P_SL0000, (select greatest(K2J000, 1) from BM_YD0000 where YPNM00 = P_YPNM00)) then
+      raise exception '%:%的%数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00), v_kind;
+    end if;
+  end if;
+  if v_direction <> 0 and v_sign <> v_direction then
     raise exception '%:%的%数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00), v_kind;
   end if;
   -- A return or reversal moves back what its source line moved, so it names that line.

@@ -196,7 +196,7 @@ begin
       end if;
     end if;
     call yf_stock_move('YF', new.YFBMBH, v_drugs[i], -v_units[i], v_batch, v_kind,
-                       new.CKDH00, v_ids[i], coalesce(new.QRR000, new.CZY000), 'SP_YF_YPCKD0_AUDIT', null, null);
+                       new.CKDH00, v_ids[i], coalesce(new.QRR000, new.CZY000), 'SP_YF_YPCKD0_AUDIT', null, null, true);
   end loop;
   return null;
 end
