@@ -136,11 +136,13 @@ begin
     raise exception '药房正在调价,不能确认出库单!' using errcode = 'YF002';
   end if;
   -- A borrowing slip confirmed is open, each line having out what it lends: the audit makes it so before it
-  -- sets the state; a slip whose state alone is set must already be.
-  if new.CKLXBH = '08'
-     and (nvl(new.JYSFGH, 'N') <> 'N' or new.KSHYDH is not null
-          or exists (select 1 from YF_YPCKMX where CKDH00 = new.CKDH00 and JYSYSL is distinct from CKSL00)) then
-    raise exception '借药单%的未还数量与借出数量不符,不能确认!', new.CKDH00 using errcode = 'YF002';
+  -- sets the state; a slip whose state alone is set must already be. Asked of a slip alone: a condition with a
+  -- query is a statement of its own however it ends.
+  if new.CKLXBH = '08' then
+    if nvl(new.JYSFGH, 'N') <> 'N' or new.KSHYDH is not null
+       or exists (select 1 from YF_YPCKMX where CKDH00 = new.CKDH00 and JYSYSL is distinct from CKSL00) then
+      raise exception '借药单%的未还数量与借出数量不符,不能确认!', new.CKDH00 using errcode = 'YF002';
+    end if;
   end if;
   -- The lines in one statement, locked and checked as they are read: the first without a positive quantity,
   -- else the first with a quantity in one of the drug's units that the stock cannot hold (NaN and the
