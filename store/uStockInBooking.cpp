@@ -36,12 +36,24 @@ QString LockStockInState(const QString& number)
     return q.IsEmpty() ? QString() : q.FieldByName(u"RKZT00"_s).AsString();
 }
 
-bool DeleteEnteredStockIn(const QString& number)
+bool DeleteEnteredStockIn(const QString& number, int operatorNo)
 {
     Transaction tx;
     if (LockStockInState(number) != u"0"_s)
         return false;
     const QVariantMap key {{u"RKDH00"_s, number}};
+    // A department's summary give-back took its loans' rests when it was written: its routine gives them back.
+    Query summary(u"select count(*) from YF_YPRKMX where RKDH00 = :RKDH00 and KSJYDH is not null"_sql);
+    summary.ParamByName(u"RKDH00"_s).SetAsString(number);
+    summary.Open();
+    if (summary.Fields(0).AsString() != u"0"_s) {
+        StoredProc withdraw(u"yf_borrow_give_back_withdraw"_s);
+        withdraw.ParamByName(u"P_RKDH00"_s).SetAsString(number);
+        withdraw.ParamByName(u"P_CZY000"_s).SetAsInteger(operatorNo);
+        withdraw.ExecProc();
+        tx.Commit();
+        return true;
+    }
     DefaultDatabase()->Execute(u"delete from YF_YPRKMX where RKDH00 = :RKDH00"_sql, key);
     DefaultDatabase()->Execute(u"delete from YF_YPRKD0 where RKDH00 = :RKDH00"_sql, key);
     tx.Commit();

@@ -30,8 +30,8 @@ inline const Sql kStockInLineAmounts
 QString LockStockInState(const QString& number);
 
 // Deletes an entered document, lines and header, in one transaction; false (nothing written) when it is no
-// longer in "0".
-bool DeleteEnteredStockIn(const QString& number);
+// longer in "0". A summary give-back is withdrawn by its routine for the operator, its loans' rests given back.
+bool DeleteEnteredStockIn(const QString& number, int operatorNo);
 
 // What saving an entered document came to.
 enum class TStockInSaved { Saved, Emptied, NotEntered };

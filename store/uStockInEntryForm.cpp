@@ -118,7 +118,7 @@ bool TStockInEntryForm::DeleteLoadedStockIn(QString (DbError::*detail)() const)
         return false;
     bool deleted = false;
     try {
-        deleted = DeleteEnteredStockIn(loadedNo_);
+        deleted = DeleteEnteredStockIn(loadedNo_, CurOperatorNo);
     } catch (const DbError& e) {
         ShowErrorDetail(u"错误"_s, (e.*detail)());
         return false;

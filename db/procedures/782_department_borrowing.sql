@@ -624,3 +624,86 @@ begin
   raise exception using message = '@guard@:借药单的归还状态只能由归还操作修改!*', errcode = 'YF005';
 end
 $b$); end $$;
+
+-- An entered summary give-back withdrawn, as deleting it at the stock-in entry does: the rest each of its lines
+-- took (ZHGHSL, which only the summary writes) goes back to its loan line, at most what the line still has out
+-- without it, the slips it settled (KSHYDH) are open again, and the stock-in goes, lines and header. Only an
+-- entered stock-in "11" whose lines the summary wrote (KSJYDH) is withdrawn so: a line or whole-slip
+-- give-back names its slip and is kept for its confirmation. Raises with its user text; writes nothing then.
+-- Does not commit.
+create or replace procedure yf_borrow_give_back_withdraw(P_RKDH00 varchar, P_CZY000 numeric)
+language plpgsql as $$
+declare
+  v_doc YF_YPRKD0;
+begin
+  select * into v_doc from YF_YPRKD0 where RKDH00 = P_RKDH00 for update;
+  if not found or v_doc.RKLXBH is distinct from '11' or v_doc.RKZT00 is distinct from '0'
+     or v_doc.YPQLDH is not null
+     or not exists (select 1 from YF_YPRKMX where RKDH00 = P_RKDH00 and KSJYDH is not null) then
+    raise exception 'yf_borrow_give_back_withdraw:该入库单不是未确认的借药汇总归还单,不能删除!*';
+  end if;
+  if not yf_acts_for(P_CZY000, v_doc.YFBMBH) then
+    raise exception 'yf_borrow_give_back_withdraw:操作员%不属于本药房,不能删除!*', coalesce(P_CZY000::text, '');
+  end if;
+  -- The slips, then their lines, in the order the give-backs lock them.
+  perform 1 from YF_YPCKD0
+   where CKDH00 in (select KSJYDH from YF_YPRKMX where RKDH00 = P_RKDH00) or KSHYDH = P_RKDH00
+   order by CKDH00
+     for update;
+  perform 1 from YF_YPCKMX
+   where YPCKPC in (select YPCKPC from YF_YPRKMX where RKDH00 = P_RKDH00 and KSJYDH is not null)
+   order by YPCKPC
+     for update;
+  update YF_YPCKMX X
+     set JYSYSL = least(nvl(X.JYSYSL, 0) + nvl(X.ZHGHSL, 0), yf_borrow_line_open(X.YPCKPC, P_RKDH00)),
+         ZHGHSL = null
+   where X.YPCKPC in (select YPCKPC from YF_YPRKMX where RKDH00 = P_RKDH00 and KSJYDH is not null);
+  update YF_YPCKD0 set JYSFGH = 'N', KSHYDH = null where KSHYDH = P_RKDH00;
+  delete from YF_YPRKMX where RKDH00 = P_RKDH00;
+  delete from YF_YPRKD0 where RKDH00 = P_RKDH00;
+end
+$$;
+
+-- What a give-back made by a routine holds is the routine's until it is confirmed: its lines counted their loan
+-- lines' rests down (a summary's, KSJYDH, or a line give-back's, of a stock-in "11" naming its slip), and a
+-- workstation that deleted or lowered one would lose that rest, the slip left settled. So a workstation neither
+-- writes a summary's line (KSJYDH), deletes one of these lines or changes what it takes back, nor deletes,
+-- renumbers or sends back the stock-in of a summary (sent back, it would hold the rests for good): it withdraws
+-- that through yf_borrow_give_back_withdraw. The routines,
+-- which run as the owner, pass. Named to fire after the held documents' guards, so that a booked stock-in
+-- answers as booked.
+do $$ begin perform yf_make_table_guard('giveback', array['yf_yprkmx'], 'before insert or update or delete', null,
+                                          $b$
+declare
+  v_held boolean := false;
+begin
+  if TG_OP <> 'INSERT' then
+    v_held := old.KSJYDH is not null
+              or old.YPCKPC is not null
+                 and exists (select 1 from YF_YPRKD0
+                              where RKDH00 = old.RKDH00 and RKLXBH = '11' and YPQLDH is not null);
+  end if;
+  if TG_OP = 'DELETE' and not v_held
+     or TG_OP = 'INSERT' and new.KSJYDH is null
+     or TG_OP = 'UPDATE' and not v_held and new.KSJYDH is null
+     or TG_OP = 'UPDATE' and v_held
+        and (new.RKDH00, new.YPNM00, new.RKSL00, new.RKDW00, new.ZHL000, new.YPCKPC, new.KSJYDH,
+             nvl(new.CXBZ00, 'Z'))
+            is not distinct from (old.RKDH00, old.YPNM00, old.RKSL00, old.RKDW00, old.ZHL000, old.YPCKPC,
+                                  old.KSJYDH, nvl(old.CXBZ00, 'Z')) then
+    return case when TG_OP = 'DELETE' then old else new end;
+  end if;
+  raise exception using message = '@guard@:归还借药生成的入库单明细只能由归还操作修改或删除!*', errcode = 'YF005';
+end
+$b$); end $$;
+
+do $$ begin perform yf_make_table_guard('giveback', array['yf_yprkd0'], 'before update of RKDH00, RKZT00 or delete',
+                                          null, $b$
+begin
+  if TG_OP = 'UPDATE' and (new.RKDH00, new.RKZT00) is not distinct from (old.RKDH00, old.RKZT00)
+     or not exists (select 1 from YF_YPRKMX where RKDH00 = old.RKDH00 and KSJYDH is not null) then
+    return case when TG_OP = 'DELETE' then old else new end;
+  end if;
+  raise exception using message = '@guard@:归还借药生成的入库单只能确认或由归还操作删除!*', errcode = 'YF005';
+end
+$b$); end $$;

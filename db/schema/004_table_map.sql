@@ -58,11 +58,15 @@ language sql immutable as $$
    'yf_guard_yf_ypckmx_conversion_new',
    'a stock-out''s lines; a line that takes a borrowing''s converted rest out again is only confirmed '
    '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0_conversion)'),
-  ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_kind, yf_guard_yf_yprkd0_source',
+  ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_giveback, yf_guard_yf_yprkd0_kind, '
+   'yf_guard_yf_yprkd0_source',
    'a pharmacy''s stock-in; its link to its source (YPQLDH) is set only by the routine that makes it, and a '
    'stock-in whose source was booked is kept (yf_guard_yf_yprkd0_source); the type of one a routine made from '
    'its source, a transfer, a delivery or a loan, is kept too (yf_guard_yf_yprkd0_kind)'),
-  ('yf_yprkmx', 'lines', 'yf_guard_yf_yprkmx', 'a stock-in''s lines'),
+  ('yf_yprkmx', 'lines', 'yf_guard_yf_yprkmx, yf_guard_yf_yprkmx_giveback',
+   'a stock-in''s lines; the lines a give-back routine wrote, which counted their loans'' rests down, are kept as '
+   'written until confirmed, and a summary''s stock-in is confirmed or goes through its withdrawal '
+   '(yf_guard_yf_yprkmx_giveback, yf_guard_yf_yprkd0_giveback)'),
   ('yf_mzcf00', 'document', 'yf_guard_yf_mzcf00, yf_guard_yf_mzcf00_steps',
    'an outpatient prescription or return; its state moves by a plain statement only along the windows'' steps, '
    'and the source it follows and its charge document never change (yf_guard_yf_mzcf00_steps)'),

@@ -81,7 +81,7 @@ language sql immutable as $$
     'sp_yf_ykqld0_copy', 'sp_yk_ypqld0_edit',
     -- department borrowing
     'sp_yf_jydzckd', 'sp_yf_jyhzzckd', 'sp_yf_kcykmx', 'sp_yf_ksjymx', 'yf_borrow_give_back_line',
-    'yf_borrow_give_back_slip', 'yf_borrow_give_back_summary',
+    'yf_borrow_give_back_slip', 'yf_borrow_give_back_summary', 'yf_borrow_give_back_withdraw',
     -- stock counts
     'sp_yf_bgpdzt', 'sp_yf_pdyqrxz', 'sp_yf_pdzdhb', 'sp_yf_yppdqr',
     -- ward return requests

@@ -292,11 +292,10 @@ TEST_F(StockInSource, AGiveBackStaysAGiveBack)
             kKindKept);
     }
     EXPECT_EQ(RunAll({{u"update YF_YPRKD0 set RKLXBH = null where RKDH00 = :IN"_sql, in}}), kKindKept);
-    // Raised, it is still held to what the loans have out; as it came, it books their rest.
-    EXPECT_EQ(RunAll({{u"update YF_YPRKMX set RKSL00 = RKSL00 * 1000 where RKDH00 = :IN"_sql, in}}), u""_s);
-    EXPECT_TRUE(Confirm(giveBack, 1011, 402).endsWith(u"的归还数量超过借出未归还的数量,不能确认!"_s));
+    // Its lines are the routine's: raised, they are refused; as it came, it books their rest.
+    EXPECT_EQ(RunAll({{u"update YF_YPRKMX set RKSL00 = RKSL00 * 1000 where RKDH00 = :IN"_sql, in}}),
+        u"归还借药生成的入库单明细只能由归还操作修改或删除!"_s);
     EXPECT_EQ(Stocks(402), before);
-    EXPECT_EQ(RunAll({{u"update YF_YPRKMX set RKSL00 = RKSL00 / 1000 where RKDH00 = :IN"_sql, in}}), u""_s);
     const ::Books books(*db);
     EXPECT_EQ(Confirm(giveBack, 1011, 402), kBooked);
     EXPECT_EQ(BooksReport(books), u""_s);

@@ -325,6 +325,32 @@ TEST_F(StockInEntry, DeletingAnEnteredDocumentAndEmptyingItOnEdit)
     EXPECT_EQ(Scalar(u"select count(*) from YF_YPRKMX where RKDH00 = :N"_sql, u"RKT0000004"_s), u"0"_s);
 }
 
+// A department's summary give-back left entered took its loans' rests: deleted here, it gives them back and its
+// slip is open again.
+TEST_F(StockInEntry, DeletingAnEnteredGiveBackGivesItsLoansTheirRestsBack)
+{
+    PharmacyDeptNo = 402;
+    CurDeptNo = 402;
+    CurOperatorNo = 1011;
+    const auto loan = [this] {
+        return Scalar(u"select string_agg(YPCKPC || ':' || JYSYSL, ' ' order by YPCKPC) || ' '"
+                      " || (select JYSFGH || coalesce(KSHYDH, '-') from YF_YPCKD0 where CKDH00 = '0000008701')"
+                      " from YF_YPCKMX where CKDH00 = '0000008701'"_sql);
+    };
+    ASSERT_EQ(loan(), u"8701:2 8702:1 N-"_s);
+    const QString summary = Scalar(u"call yf_borrow_give_back_summary(402, 201, '1001,1002', 1011, null)"_sql);
+    ASSERT_FALSE(summary.isEmpty());
+    ASSERT_EQ(loan(), u"8701:0 8702:0 Y"_s + summary);
+    Load(summary);
+    ASSERT_EQ(form->LoadedNumber(), summary);
+    prompter.PushButton(PromptButton::Yes);
+    form->TBtnDeleteClick();
+    EXPECT_EQ(Shown(), QStringList {u"您真的要删除当前单据吗？"_s});
+    EXPECT_EQ(Scalar(u"select count(*) from YF_YPRKD0 where RKDH00 = :N"_sql, summary), u"0"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from YF_YPRKMX where RKDH00 = :N"_sql, summary), u"0"_s);
+    EXPECT_EQ(loan(), u"8701:2 8702:1 N-"_s);
+}
+
 TEST_F(StockInEntry, OpeningOffersTheTypesButTheTransferAndDefaultsTheReceiver)
 {
     EXPECT_EQ(form->ECmbRKLX->Values, (QStringList {u"01"_s, u"03"_s, u"11"_s}));
