@@ -41,8 +41,7 @@ protected:
     QString Summary(const QString& drugs)
     {
         return Call(u"yf_borrow_give_back_summary"_s,
-            {{u"P_YFBMBH"_s, 402}, {u"P_CKBMBH"_s, 201}, {u"P_YPNM00"_s, drugs}, {u"P_CZY000"_s, 1011}},
-            u"P_RKDH00"_s);
+            {{u"P_YFBMBH"_s, 402}, {u"P_CKBMBH"_s, 201}, {u"P_YPNM00"_s, drugs}, {u"P_CZY000"_s, 1011}}, u"P_RKDH00"_s);
     }
     QString Withdraw(const QString& stockIn, int operatorNo = 1011)
     {
@@ -51,8 +50,7 @@ protected:
     QString Confirm(const QString& stockIn)
     {
         return Call(u"SP_YF_YPRKD0_AUDIT"_s,
-            {{u"PRKDH00"_s, stockIn}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}},
-            u"PTSXX00"_s);
+            {{u"PRKDH00"_s, stockIn}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}}, u"PTSXX00"_s);
     }
 
     // The loan as the give-backs see it: each line's rest and what a summary took, the slip's flags.
@@ -94,7 +92,8 @@ TEST_F(GiveBackDraft, AnEnteredSummaryKeepsWhatItTook)
         QString refusal;
     } cases[] = {
         {"deleted as the entry window deletes",
-            {{u"delete from YF_YPRKMX where RKDH00 = :IN"_sql, in}, {u"delete from YF_YPRKD0 where RKDH00 = :IN"_sql, in}},
+            {{u"delete from YF_YPRKMX where RKDH00 = :IN"_sql, in},
+                {u"delete from YF_YPRKD0 where RKDH00 = :IN"_sql, in}},
             kHeld},
         {"its header deleted alone", {{u"delete from YF_YPRKD0 where RKDH00 = :IN"_sql, in}}, kWithdrawOnly},
         {"sent back", {{u"update YF_YPRKD0 set RKZT00 = '4' where RKDH00 = :IN"_sql, in}}, kWithdrawOnly},
