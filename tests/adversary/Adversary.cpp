@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 
 #include <libpq-fe.h>
+#include <optional>
 #include <rapidcheck.h>
 
 #include <QSet>
@@ -816,14 +817,21 @@ private:
             write(plan.before);
             o.through = int(o.replay.size());
             o.refusal = call(routine_.call);
+            // Each booking is judged by the books of its own steps: a workstation may write a document between
+            // two bookings what it may write after the first (a loan's rest counted down), so the rules that
+            // hold at the first booking are read before those writes.
+            std::optional<Books> next;
             if (o.refusal.isEmpty() && plan.next != 0) {
+                if (o.raw.isEmpty())
+                    o.breaches = books.Breaches();
+                next.emplace(ReaderOf(m));
                 write(plan.between);
                 MustRun(m, u"savepoint n"_s);
                 o.nextRefusal = call(NextCall(plan.next));
                 MustRun(m, o.nextRefusal.isEmpty() ? u"release savepoint n"_s : u"rollback to savepoint n"_s);
             }
             if (o.refusal.isEmpty() && o.raw.isEmpty()) {
-                o.breaches = books.Breaches();
+                o.breaches += next ? next->Breaches() : books.Breaches();
                 o.booked = books.Booked();
                 if (!routine_.holds.isEmpty())
                     o.breaches += Split(Scalar(m, routine_.holds).replace(u'\n', u'\x1f'));
