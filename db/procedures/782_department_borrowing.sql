@@ -667,9 +667,9 @@ $$;
 -- What a give-back made by a routine holds is the routine's until it is confirmed: its lines counted their loan
 -- lines' rests down (a summary's, KSJYDH, or a line give-back's, of a stock-in "11" naming its slip), and a
 -- workstation that deleted or lowered one would lose that rest, the slip left settled. So a workstation neither
--- writes a summary's line (KSJYDH), deletes one of these lines or changes what it takes back, nor deletes,
--- renumbers or sends back the stock-in of a summary (sent back, it would hold the rests for good): it withdraws
--- that through yf_borrow_give_back_withdraw. The routines,
+-- writes a summary's line (KSJYDH), deletes one of these lines or changes what it takes back, nor renumbers or
+-- sends back their stock-in (sent back, it would hold the rests for good), nor deletes a summary's: it withdraws
+-- that through yf_borrow_give_back_withdraw (one naming its slip is kept by its link). The routines,
 -- which run as the owner, pass. Named to fire after the held documents' guards, so that a booked stock-in
 -- answers as booked.
 do $$ begin perform yf_make_table_guard('giveback', array['yf_yprkmx'], 'before insert or update or delete', null,
@@ -699,9 +699,12 @@ $b$); end $$;
 
 do $$ begin perform yf_make_table_guard('giveback', array['yf_yprkd0'], 'before update of RKDH00, RKZT00 or delete',
                                           null, $b$
+declare
+  v_summary boolean := exists (select 1 from YF_YPRKMX where RKDH00 = old.RKDH00 and KSJYDH is not null);
 begin
-  if TG_OP = 'UPDATE' and (new.RKDH00, new.RKZT00) is not distinct from (old.RKDH00, old.RKZT00)
-     or not exists (select 1 from YF_YPRKMX where RKDH00 = old.RKDH00 and KSJYDH is not null) then
+  if TG_OP = 'DELETE' and not v_summary
+     or TG_OP = 'UPDATE' and (new.RKDH00, new.RKZT00) is not distinct from (old.RKDH00, old.RKZT00)
+     or TG_OP = 'UPDATE' and not v_summary and not (old.RKLXBH = '11' and old.YPQLDH is not null) then
     return case when TG_OP = 'DELETE' then old else new end;
   end if;
   raise exception using message = '@guard@:归还借药生成的入库单只能确认或由归还操作删除!*', errcode = 'YF005';

@@ -195,6 +195,9 @@ TEST_F(GiveBackDraft, AnEnteredLineGiveBackKeepsWhatItTook)
         {"its line lowered", u"update YF_YPRKMX set RKSL00 = 0.5 where RKDH00 = :IN"_sql, kHeld},
         {"its line pointed at the other loan line", u"update YF_YPRKMX set YPCKPC = 8702 where RKDH00 = :IN"_sql,
             kHeld},
+        {"sent back", u"update YF_YPRKD0 set RKZT00 = '4' where RKDH00 = :IN"_sql, kWithdrawOnly},
+        {"renumbered, its line left behind", u"update YF_YPRKD0 set RKDH00 = 'HAND000009' where RKDH00 = :IN"_sql,
+            kWithdrawOnly},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
