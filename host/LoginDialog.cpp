@@ -1,6 +1,7 @@
 #include "LoginDialog.h"
 
 #include "HostWindow.h"
+#include "KeyboardHandOver.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -50,6 +51,7 @@ int LoginDialog::AskAndHold()
 {
     answer_ = ModalResult::Cancel;
     setResult(ModalResult::None);
+    setProperty(kKeysForTheNextWindow, false);
     // Nothing else is up yet: as no modal window it blocks nothing, and the main window can take the keyboard.
     setWindowModality(Qt::NonModal);
     CentreOnHostMainWindow(this);
@@ -60,11 +62,14 @@ int LoginDialog::AskAndHold()
     asking_ = nullptr;
     if (answer_ != ModalResult::Ok)
         TModalDialog::done(answer_);
+    else
+        setProperty(kKeysForTheNextWindow, true); // what he types on is for the main window
     return answer_;
 }
 
 void LoginDialog::AskPasswordAgain()
 {
+    setProperty(kKeysForTheNextWindow, false);
     edtPassword->clear();
     edtPassword->setFocus(Qt::OtherFocusReason);
 }

@@ -3,11 +3,153 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <deque>
+#include <memory>
+
+// Qt's own entry for a key pressed at a window: the shortcut map first (a window's Alt+letter), as for a key read
+// from the display. Exported by Qt for its test library.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(
+    QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods, const QString& text, bool autorep, ushort count);
 
 namespace {
+
+const char* const kKeysAheadName = "KeysTypedAhead";
+const char* const kHeld = "held";
+
+// Keys X gave a box (or any window) that Qt reads only after the box was answered and hidden: the keys typed
+// straight on after the Enter that closed it, read together with that Enter on a busy workstation. Qt hands them
+// to the hidden box, which would swallow them. They are kept, in order, and handed to the window that has the
+// keyboard next, before any key typed after them; while the program gets its next window ready (TakeKeyboardNow,
+// a sign-in dialog answered) they wait. One keeper serves the whole program, the module's copy of this code too:
+// it is found by its name.
+class KeysTypedAhead : public QObject
+{
+public:
+    explicit KeysTypedAhead(QObject* parent)
+        : QObject(parent)
+    {
+        setObjectName(QLatin1String(kKeysAheadName));
+        setProperty(kHeld, 0);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
+            || !event->spontaneous() || !watched->isWindowType())
+            return false;
+        auto* window = static_cast<QWindow*>(watched);
+        if (!window->isVisible()) {
+            // Taken for no shortcut of the window it was read with; the press itself follows and is kept.
+            if (type == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                keys_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
+            Retry(0);
+            return true;
+        }
+        if (!keys_.empty() && !Held() && !ForTheNextWindow(window))
+            HandOn(window);
+        return false;
+    }
+
+private:
+    bool Held() const { return property(kHeld).toInt() > 0; }
+    static bool ForTheNextWindow(const QWindow* window)
+    {
+        for (const QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window)
+                return top->property(kKeysForTheNextWindow).toBool();
+        return false;
+    }
+    void Retry(int ms)
+    {
+        if (!retrying_) {
+            retrying_ = true;
+            QTimer::singleShot(ms, this, [this] {
+                retrying_ = false;
+                HandOnToTheKeyboard();
+            });
+        }
+    }
+    // When no later key comes: to the window that has the keyboard once one has, two seconds of the program's
+    // time at most.
+    void HandOnToTheKeyboard()
+    {
+        if (keys_.empty())
+            return;
+        QWindow* window = QGuiApplication::focusWindow();
+        if (Held() || !window || !window->isVisible() || ForTheNextWindow(window)) {
+            if (!Held() && ++tries_ > 100) {
+                keys_.clear();
+                tries_ = 0;
+                return;
+            }
+            Retry(20);
+            return;
+        }
+        HandOn(window);
+    }
+    void HandOn(QWindow* window)
+    {
+        tries_ = 0;
+        QPointer<QWindow> to(window);
+        while (!keys_.empty() && to && to->isVisible()) {
+            const std::unique_ptr<QKeyEvent> key = std::move(keys_.front());
+            keys_.pop_front();
+            if (key->type() == QEvent::KeyPress
+                && qt_sendShortcutOverrideEvent(to, key->timestamp(), key->key(), key->modifiers(), key->text(),
+                    key->isAutoRepeat(), ushort(key->count())))
+                continue;
+            QCoreApplication::sendEvent(to, key.get());
+        }
+    }
+
+    std::deque<std::unique_ptr<QKeyEvent>> keys_;
+    bool retrying_ = false;
+    int tries_ = 0;
+};
+
+QObject* KeysAhead()
+{
+    if (!qApp)
+        return nullptr;
+    QObject* keeper = qApp->findChild<QObject*>(QLatin1String(kKeysAheadName), Qt::FindDirectChildrenOnly);
+    if (!keeper) {
+        keeper = new KeysTypedAhead(qApp);
+        qApp->installEventFilter(keeper);
+    }
+    return keeper;
+}
+
+// Keys typed ahead wait while the program holds them.
+class KeysHeld
+{
+public:
+    KeysHeld()
+        : keeper_(KeysAhead())
+    {
+        if (keeper_)
+            keeper_->setProperty(kHeld, keeper_->property(kHeld).toInt() + 1);
+    }
+    ~KeysHeld()
+    {
+        if (keeper_)
+            keeper_->setProperty(kHeld, keeper_->property(kHeld).toInt() - 1);
+    }
+    KeysHeld(const KeysHeld&) = delete;
+    KeysHeld& operator=(const KeysHeld&) = delete;
+
+private:
+    QPointer<QObject> keeper_;
+};
 
 // Who had the keyboard when the window it belongs to was shown.
 class KeyboardOwner : public QObject
@@ -91,6 +233,7 @@ void NoteKeyboardOwner(QWidget* window)
 {
     if (!window)
         return;
+    KeysAhead();
     KeyboardOwner* owner = OwnerOf(window, true);
     QWidget* active = QApplication::activeWindow();
     if (active == window || (active && window->isAncestorOf(active)))
@@ -107,11 +250,13 @@ void GiveKeyboardBack(QWidget* window)
 
 void HandKeyboardOver(QWidget* window)
 {
+    KeysAhead();
     window->installEventFilter(new HandOverFilter(window));
 }
 
 void TakeKeyboardNow(QWidget* window)
 {
+    const KeysHeld held;
     if (!window->isActiveWindow())
         Activate(window);
     QElapsedTimer waited;

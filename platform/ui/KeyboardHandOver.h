@@ -3,7 +3,15 @@
 // with no window of the program and the keys typed next are lost. A window over another notes who had the
 // keyboard when it is shown, and before it goes gives it back to that window and the control in it that had it.
 
+// Keys X gave a box that the program reads only once the box is answered and hidden (typed straight on after the
+// Enter that closed it, on a busy workstation) are kept and handed, in order, to the window that has the keyboard
+// next, before any key typed after them; any of the functions below sets this up for the program.
+
 class QWidget;
+
+// A window with this property set (true) keeps the keys typed at it for the window that comes after it (a sign-in
+// dialog answered): keys kept are not handed to it.
+inline constexpr char kKeysForTheNextWindow[] = "keysForTheNextWindow";
 
 // Notes the window and control that have the keyboard now, for GiveKeyboardBack(window).
 void NoteKeyboardOwner(QWidget* window);

@@ -14,23 +14,29 @@ protected:
     // The host started on the display as a person starts it: no operator, no answers and no prompt log, so the
     // sign-in dialog comes up (the workstation names 1001 and pharmacy 401 as its choice) and every prompt is a
     // window.
-    void LaunchForTheDialog(const QString& action)
+    void LaunchForTheDialog(const QString& action, const QStringList& more = {})
     {
         run_.Write(
             u"yf-host.ini"_s, u"[MAIN]\nOperatorNo=1001\nDeptNo=401\n[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s);
         qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
         qputenv("QT_QPA_PLATFORM", "xcb");
-        host_
-            = run_.Start({u"--db"_s, db_->ConnInfo(), u"--commands-log"_s, run_.CommandsLog(), u"--action"_s, action});
+        // The test program keeps the module from showing windows; here its notices must be real boxes.
+        const QByteArray promptMode = qgetenv("YF_PROMPT_MODE");
+        qunsetenv("YF_PROMPT_MODE");
+        host_ = run_.Start(
+            QStringList {u"--db"_s, db_->ConnInfo(), u"--commands-log"_s, run_.CommandsLog(), u"--action"_s, action}
+            + more);
+        qputenv("YF_PROMPT_MODE", promptMode);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
     }
-    bool Announced(const QString& form) const
+    bool Announced(const QString& form, int times = 1) const
     {
+        int seen = 0;
         for (const QString& line : HostRun::Lines(run_.CommandsLog()))
             if (line.startsWith(u"NEWDLLCONTAINERFORM@"_s) && line.contains(u',' + form + u','))
-                return true;
-        return false;
+                ++seen;
+        return seen >= times;
     }
 };
 
@@ -83,18 +89,7 @@ TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterTheSignInIsSaved)
             closeWithEnter({u"Return"_s, u"Return"_s});
         const QString pid = QString::number(host_->processId());
         if (c.notice) {
-            QString notice;
-            ASSERT_TRUE(WaitFor(
-                [&] {
-                    notice.clear();
-                    for (const QString& shown :
-                        Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n', Qt::SkipEmptyParts))
-                        if (shown != dialog)
-                            notice = shown;
-                    return !notice.isEmpty();
-                },
-                30000))
-                << "no notice of the new password";
+            ASSERT_FALSE(ShownWindow(u"提示"_s).isEmpty()) << "no notice of the new password";
             // The notice holds the keyboard: Enter closes it.
             QThread::msleep(300);
             closeWithEnter({u"Return"_s});
@@ -202,16 +197,7 @@ TEST_F(RealKeysSignIn, AWholeStockOutTypedAheadOfItsPageIsSaved)
                 Xdo(fast + QStringList {u"Return"_s, u"Return"_s} + stockOut);
             } else {
                 Keys({u"Return"_s, u"Return"_s});
-                ASSERT_TRUE(WaitFor(
-                    [&] {
-                        for (const QString& shown :
-                            Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n', Qt::SkipEmptyParts))
-                            if (shown != dialog)
-                                return true;
-                        return false;
-                    },
-                    30000))
-                    << "no notice of the new password";
+                ASSERT_FALSE(ShownWindow(u"提示"_s).isEmpty()) << "no notice of the new password";
                 QThread::msleep(300);
                 Xdo(fast + QStringList {u"Return"_s} + stockOut);
             }
@@ -291,17 +277,7 @@ TEST_F(RealKeysSignIn, KeysReadTogetherWithTheEnterThatClosesTheNoticeReachThePa
         ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
         Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
         Keys({u"Return"_s, u"Return"_s});
-        const QString pid = QString::number(host_->processId());
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                for (const QString& shown :
-                    Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n', Qt::SkipEmptyParts))
-                    if (shown != dialog)
-                        return true;
-                return false;
-            },
-            30000))
-            << "no notice of the new password";
+        ASSERT_FALSE(ShownWindow(u"提示"_s).isEmpty()) << "no notice of the new password";
         QThread::msleep(300);
         ::kill(pid_t(host_->processId()), SIGSTOP);
         Xdo(QStringList {u"key"_s, u"--delay"_s, u"10"_s, u"Return"_s} + stockOut);
@@ -317,6 +293,66 @@ TEST_F(RealKeysSignIn, KeysReadTogetherWithTheEnterThatClosesTheNoticeReachThePa
             },
             20000);
         EXPECT_EQ(saved, u"201 1001 2"_s) << "the keys read with the notice's Enter went nowhere";
+    }
+}
+
+// The connection lost while he works: the next page he opens asks him to sign in again. A mistyped password there
+// ("密码不对!" closed with Enter) leaves the dialog with the keyboard, and the password typed again signs him in on
+// the new connection, without a click, on a bare display and under a window manager.
+TEST_F(RealKeysSignIn, SigningInAgainAfterAWrongPasswordTheDialogHasTheKeyboard)
+{
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "window manager" : "bare display");
+        NextCase();
+        std::unique_ptr<WindowManager> wm;
+        if (windowManager) {
+            wm = std::make_unique<WindowManager>(XDisplay::Get().name);
+            ASSERT_TRUE(wm->error.isEmpty()) << wm->error.toStdString();
+        }
+        // The second page is opened a moment after the first, once the connection is gone.
+        ASSERT_NO_FATAL_FAILURE(LaunchForTheDialog(
+            u"ACT_YF_CKDSR"_s, {u"--pause"_s, u"6"_s, u"--action"_s, u"ACT_YF_CKDSR"_s, u"--pause"_s, u"600"_s}));
+        const QString dialog = ShownWindow(u"登录"_s);
+        ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
+        Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
+        Type(u"YF01"_s);
+        Keys({u"Return"_s, u"Return"_s});
+        ASSERT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s); }, 20000)) << "the first sign-in failed";
+        const Sql hisSessions = u"select count(*) from yf_signed_in s join pg_stat_activity a on a.pid = s.pid and "
+                                "a.backend_start = s.backend_start where s.YGBH00 = 1001"_sql;
+        ASSERT_EQ(db_->Scalar(hisSessions), u"1"_s);
+        // Lost once the first page is built and the host waits.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return db_->Scalar(u"select count(*) from yf_signed_in s join pg_stat_activity a on a.pid = s.pid "
+                                   "and a.backend_start = s.backend_start where s.YGBH00 = 1001 and a.state = 'idle' "
+                                   "and a.state_change < now() - interval '300 milliseconds'"_sql)
+                    == u"1"_s;
+            },
+            20000))
+            << "the first page is not built";
+        db_->ExecAsAdministrator(u"select pg_terminate_backend(s.pid) from yf_signed_in s join pg_stat_activity a "
+                                 "on a.pid = s.pid and a.backend_start = s.backend_start where s.YGBH00 = 1001"_sql);
+        const QString again = ShownWindow(u"登录"_s);
+        ASSERT_FALSE(again.isEmpty()) << "no dialog to sign in again";
+        QThread::msleep(300);
+        Type(u"YF02"_s);
+        Keys({u"Return"_s, u"Return"_s});
+        ASSERT_FALSE(ShownWindow(u"警告"_s).isEmpty()) << "no box for the wrong password";
+        QThread::msleep(300);
+        Keys({u"Return"_s});
+        const QString pid = QString::number(host_->processId());
+        const auto shown = [&](const QString& title) {
+            return !Xdo({u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, pid, u"--name"_s, title}).isEmpty();
+        };
+        ASSERT_TRUE(WaitFor([&] { return !shown(u"警告"_s) && shown(u"登录"_s); }, 20000))
+            << "the box stays or the dialog does not come back";
+        QThread::msleep(300);
+        Type(u"YF01"_s);
+        Keys({u"Return"_s, u"Return"_s});
+        EXPECT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s, 2); }, 20000))
+            << "the password typed again went nowhere";
+        EXPECT_EQ(db_->Scalar(hisSessions), u"1"_s) << "not signed in on the new connection";
     }
 }
 
