@@ -62,8 +62,6 @@ int LoginDialog::AskAndHold()
     asking_ = nullptr;
     if (answer_ != ModalResult::Ok)
         TModalDialog::done(answer_);
-    else
-        setProperty(kKeysForTheNextWindow, true); // what he types on is for the main window
     return answer_;
 }
 
@@ -82,6 +80,9 @@ void LoginDialog::done(int result)
     }
     answer_ = result;
     setResult(result);
+    // What he types on from here is for the main window, the keys read with this Enter too.
+    if (result == ModalResult::Ok)
+        setProperty(kKeysForTheNextWindow, true);
     asking_->quit();
 }
 

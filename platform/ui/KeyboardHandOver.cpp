@@ -25,9 +25,9 @@ const char* const kHeld = "held";
 // Keys X gave a box (or any window) that Qt reads only after the box was answered and hidden: the keys typed
 // straight on after the Enter that closed it, read together with that Enter on a busy workstation. Qt hands them
 // to the hidden box, which would swallow them. They are kept, in order, and handed to the window that has the
-// keyboard next, before any key typed after them; while the program gets its next window ready (TakeKeyboardNow,
-// a sign-in dialog answered) they wait. One keeper serves the whole program, the module's copy of this code too:
-// it is found by its name.
+// keyboard next, before any key typed after them; so are the keys that reach a window answered that stays up for
+// the next (a sign-in dialog). While the program gets its next window ready (TakeKeyboardNow) they wait. One
+// keeper serves the whole program, the module's copy of this code too: it is found by its name.
 class KeysTypedAhead : public QObject
 {
 public:
@@ -46,7 +46,7 @@ protected:
             || !event->spontaneous() || !watched->isWindowType())
             return false;
         auto* window = static_cast<QWindow*>(watched);
-        if (!window->isVisible()) {
+        if (!window->isVisible() || ForTheNextWindow(window)) {
             // Taken for no shortcut of the window it was read with; the press itself follows and is kept.
             if (type == QEvent::ShortcutOverride)
                 event->accept();
@@ -55,7 +55,7 @@ protected:
             Retry(0);
             return true;
         }
-        if (!keys_.empty() && !Held() && !ForTheNextWindow(window))
+        if (!keys_.empty() && !Held())
             HandOn(window);
         return false;
     }

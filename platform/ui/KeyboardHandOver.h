@@ -9,8 +9,8 @@
 
 class QWidget;
 
-// A window with this property set (true) keeps the keys typed at it for the window that comes after it (a sign-in
-// dialog answered): keys kept are not handed to it.
+// A window with this property set (true) takes no key: it stays up once answered while the program makes the window
+// that comes after it (a sign-in dialog), and the keys that reach it are kept for that window.
 inline constexpr char kKeysForTheNextWindow[] = "keysForTheNextWindow";
 
 // Notes the window and control that have the keyboard now, for GiveKeyboardBack(window).

@@ -253,34 +253,53 @@ TEST_F(RealKeysSignIn, AfterAWrongPasswordTheDialogHasTheKeyboardAgain)
     }
 }
 
-// His first sign-in's notice of his new password closed with Enter and the stock-out typed straight on while the
-// workstation is too busy to read a key (the host stopped for the moment): the keys the host reads together with
-// that Enter, after it, still reach the page. On a bare display and under a window manager.
-TEST_F(RealKeysSignIn, KeysReadTogetherWithTheEnterThatClosesTheNoticeReachThePage)
+// The Enter that closes the sign-in dialog, or his first sign-in's notice of his new password, and the stock-out
+// typed straight on while the workstation is too busy to read a key (the host stopped for the moment): the keys
+// the host reads together with that Enter, after it, still reach the page, not the dialog or the notice. On a bare
+// display and under a window manager.
+TEST_F(RealKeysSignIn, KeysReadTogetherWithTheEnterThatClosesTheSignInReachThePage)
 {
     const QStringList stockOut {u"alt+a"_s, u"Return"_s, u"2"_s, u"0"_s, u"1"_s, u"Return"_s, u"Return"_s, u"Return"_s,
         u"Return"_s, u"Return"_s, u"a"_s, u"m"_s, u"x"_s, u"l"_s, u"j"_s, u"n"_s, u"Return"_s, u"2"_s, u"Return"_s,
         u"alt+s"_s};
-    for (const bool windowManager : {false, true}) {
-        SCOPED_TRACE(windowManager ? "window manager" : "bare display");
+    const struct
+    {
+        const char* road;
+        bool notice;
+        bool windowManager;
+    } cases[] = {
+        {"the dialog, bare display", false, false},
+        {"the first-password notice, bare display", true, false},
+        {"the dialog, window manager", false, true},
+        {"the first-password notice, window manager", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
         NextCase();
         std::unique_ptr<WindowManager> wm;
-        if (windowManager) {
+        if (c.windowManager) {
             wm = std::make_unique<WindowManager>(XDisplay::Get().name);
             ASSERT_TRUE(wm->error.isEmpty()) << wm->error.toStdString();
         }
-        db_->Exec(u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
-                  "delete from yf_password_held where YGBH00 = 1001"_sql);
+        if (c.notice)
+            db_->Exec(u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
+                      "delete from yf_password_held where YGBH00 = 1001"_sql);
         const QString before = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
         ASSERT_NO_FATAL_FAILURE(LaunchForTheDialog(u"ACT_YF_CKDSR"_s));
         const QString dialog = ShownWindow(u"登录"_s);
         ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
         Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
-        Keys({u"Return"_s, u"Return"_s});
-        ASSERT_FALSE(ShownWindow(u"提示"_s).isEmpty()) << "no notice of the new password";
-        QThread::msleep(300);
+        QStringList closing {u"Return"_s};
+        if (c.notice) {
+            Keys({u"Return"_s, u"Return"_s});
+            ASSERT_FALSE(ShownWindow(u"提示"_s).isEmpty()) << "no notice of the new password";
+            QThread::msleep(300);
+        } else {
+            Type(u"YF01"_s);
+            closing << u"Return"_s;
+        }
         ::kill(pid_t(host_->processId()), SIGSTOP);
-        Xdo(QStringList {u"key"_s, u"--delay"_s, u"10"_s, u"Return"_s} + stockOut);
+        Xdo(QStringList {u"key"_s, u"--delay"_s, u"10"_s} + closing + stockOut);
         ::kill(pid_t(host_->processId()), SIGCONT);
         QString saved;
         WaitFor(
@@ -292,7 +311,7 @@ TEST_F(RealKeysSignIn, KeysReadTogetherWithTheEnterThatClosesTheNoticeReachThePa
                 return saved != u"nothing"_s;
             },
             20000);
-        EXPECT_EQ(saved, u"201 1001 2"_s) << "the keys read with the notice's Enter went nowhere";
+        EXPECT_EQ(saved, u"201 1001 2"_s) << "the keys read with the closing Enter went nowhere";
     }
 }
 
