@@ -78,23 +78,36 @@ public:
             return;
         }
         wm_.setProcessEnvironment(env);
-        wm_.start(openbox, {u"--sm-disable"_s});
-        if (!wm_.waitForStarted(10000)) {
-            error = u"openbox did not start"_s;
-            return;
+        // A manager that has just left the display may still hold it for a moment: one that gives up is started
+        // again, three times at most.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            wm_.start(openbox, {u"--sm-disable"_s});
+            if (!wm_.waitForStarted(10000)) {
+                error = u"openbox did not start"_s;
+                return;
+            }
+            // Up once it names itself on the root window.
+            const bool up = WaitUntil([&] {
+                QProcess prop;
+                prop.setProcessEnvironment(env);
+                prop.start(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+                prop.waitForFinished(5000);
+                return QString::fromUtf8(prop.readAllStandardOutput()).contains(u"window id"_s)
+                    || wm_.state() == QProcess::NotRunning;
+            });
+            if (up && wm_.state() != QProcess::NotRunning) {
+                error.clear();
+                return;
+            }
+            error = u"openbox did not take the display: "_s + QString::fromUtf8(wm_.readAllStandardError()).trimmed();
+            Stop();
         }
-        // Up once it names itself on the root window.
-        const bool up = WaitUntil([&] {
-            QProcess prop;
-            prop.setProcessEnvironment(env);
-            prop.start(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
-            prop.waitForFinished(5000);
-            return QString::fromUtf8(prop.readAllStandardOutput()).contains(u"window id"_s);
-        });
-        if (!up)
-            error = u"openbox did not take the display"_s;
     }
-    ~WindowManager()
+    ~WindowManager() { Stop(); }
+    QString error; // empty when it runs
+
+private:
+    void Stop()
     {
         if (wm_.state() != QProcess::NotRunning) {
             wm_.terminate();
@@ -103,9 +116,6 @@ public:
             wm_.waitForFinished(5000);
         }
     }
-    QString error; // empty when it runs
-
-private:
     static bool WaitUntil(const std::function<bool()>& condition)
     {
         QElapsedTimer timer;
