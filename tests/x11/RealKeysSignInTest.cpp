@@ -30,6 +30,22 @@ protected:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
     }
+    // The stock-out 401 saved after `before`, as "department drug boxes", waited for up to 20 s: "nothing" when
+    // none came.
+    QString SavedStockOut(const QString& before) const
+    {
+        QString saved;
+        WaitFor(
+            [&] {
+                saved = db_->Scalar(u"select coalesce(max(D.CKBMBH || ' ' || M.YPNM00 || ' ' || "
+                                    "round(M.CKSL00 * M.ZHL000 / 24)), 'nothing') from YF_YPCKD0 D join YF_YPCKMX M "
+                                    "on M.CKDH00 = D.CKDH00 where D.YFBMBH = 401 and D.CKDH00 > :BEFORE"_sql,
+                    {{u"BEFORE"_s, before}});
+                return saved != u"nothing"_s;
+            },
+            20000);
+        return saved;
+    }
     bool Announced(const QString& form, int times = 1) const
     {
         int seen = 0;
@@ -115,16 +131,7 @@ TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterTheSignInIsSaved)
         Keys({u"Return"_s});
         Type(u"2"_s);
         Keys({u"Return"_s, u"alt+s"_s});
-        QString saved;
-        WaitFor(
-            [&] {
-                saved = db_->Scalar(u"select coalesce(max(D.CKBMBH || ' ' || M.YPNM00 || ' ' || "
-                                    "round(M.CKSL00 * M.ZHL000 / 24)), 'nothing') from YF_YPCKD0 D join YF_YPCKMX M "
-                                    "on M.CKDH00 = D.CKDH00 where D.YFBMBH = 401 and D.CKDH00 > :BEFORE"_sql,
-                    {{u"BEFORE"_s, before}});
-                return saved != u"nothing"_s;
-            },
-            20000);
+        const QString saved = SavedStockOut(before);
         EXPECT_EQ(saved, u"201 1001 2"_s) << "the keys typed after the sign-in went nowhere";
     }
 }
@@ -203,16 +210,7 @@ TEST_F(RealKeysSignIn, AWholeStockOutTypedAheadOfItsPageIsSaved)
             }
         }
         busy->Rollback();
-        QString saved;
-        WaitFor(
-            [&] {
-                saved = db_->Scalar(u"select coalesce(max(D.CKBMBH || ' ' || M.YPNM00 || ' ' || "
-                                    "round(M.CKSL00 * M.ZHL000 / 24)), 'nothing') from YF_YPCKD0 D join YF_YPCKMX M "
-                                    "on M.CKDH00 = D.CKDH00 where D.YFBMBH = 401 and D.CKDH00 > :BEFORE"_sql,
-                    {{u"BEFORE"_s, before}});
-                return saved != u"nothing"_s;
-            },
-            20000);
+        const QString saved = SavedStockOut(before);
         EXPECT_EQ(saved, u"201 1001 2"_s) << "keys typed ahead of the page went nowhere; " << HostErrors();
     }
 }
@@ -301,16 +299,7 @@ TEST_F(RealKeysSignIn, KeysReadTogetherWithTheEnterThatClosesTheSignInReachThePa
         ::kill(pid_t(host_->processId()), SIGSTOP);
         Xdo(QStringList {u"key"_s, u"--delay"_s, u"10"_s} + closing + stockOut);
         ::kill(pid_t(host_->processId()), SIGCONT);
-        QString saved;
-        WaitFor(
-            [&] {
-                saved = db_->Scalar(u"select coalesce(max(D.CKBMBH || ' ' || M.YPNM00 || ' ' || "
-                                    "round(M.CKSL00 * M.ZHL000 / 24)), 'nothing') from YF_YPCKD0 D join YF_YPCKMX M "
-                                    "on M.CKDH00 = D.CKDH00 where D.YFBMBH = 401 and D.CKDH00 > :BEFORE"_sql,
-                    {{u"BEFORE"_s, before}});
-                return saved != u"nothing"_s;
-            },
-            20000);
+        const QString saved = SavedStockOut(before);
         EXPECT_EQ(saved, u"201 1001 2"_s) << "the keys read with the closing Enter went nowhere";
     }
 }
