@@ -19,24 +19,6 @@ const QString kNotWithdrawn = u"该入库单不是未确认的借药汇总归还
 class GiveBackDraft : public WorkstationTest
 {
 protected:
-    // Calls the routine on the workstation and commits: the parameter `answer` as it comes back ("" when it
-    // answers nothing), or the refusal.
-    QString Call(const QString& name, const QVariantMap& values, const QString& answer = {})
-    {
-        Transaction tx(module.get());
-        try {
-            StoredProc proc(name, module.get());
-            for (auto it = values.begin(); it != values.end(); ++it)
-                proc.ParamByName(it.key()).SetValue(it.value());
-            proc.ExecProc();
-            const QString answered = answer.isEmpty() ? QString() : proc.ParamByName(answer).AsString();
-            tx.Commit();
-            return answered;
-        } catch (const DbError& e) {
-            return Refusal(e);
-        }
-    }
-
     // The summary give-back of 201's loans of the drugs, entered and left so.
     QString Summary(const QString& drugs)
     {

@@ -30,23 +30,6 @@ protected:
     // One statement as RunAll runs it.
     QString RunOne(const Sql& sql, const QVariantMap& values = {}) { return RunAll({{sql, values}}); }
 
-    // Calls the routine on the workstation and commits: the parameter `answer` as it comes back, or the refusal.
-    QString Call(const QString& name, const QVariantMap& values, const QString& answer = {})
-    {
-        Transaction tx(module.get());
-        try {
-            StoredProc proc(name, module.get());
-            for (auto it = values.begin(); it != values.end(); ++it)
-                proc.ParamByName(it.key()).SetValue(it.value());
-            proc.ExecProc();
-            const QString answered = answer.isEmpty() ? QString() : proc.ParamByName(answer).AsString();
-            tx.Commit();
-            return answered;
-        } catch (const DbError& e) {
-            return Refusal(e);
-        }
-    }
-
     // The pharmacy orders the return of `quantity` of the dispensed request row `row` (1011 at 402, signed in):
     // the return rows' batch number, or the refusal of the order (a refused quantity fails the test).
     QString OrderWardReturn(int row, int quantity, const QString& reason)

@@ -22,23 +22,6 @@ const QString kKindKept = u"由调拨、申领或归还生成的入库单不能�
 class StockInSource : public WorkstationTest
 {
 protected:
-    // Calls the routine on the workstation and commits: the parameter `answer` as it comes back, or the refusal.
-    QString Call(const QString& name, const QVariantMap& values, const QString& answer)
-    {
-        Transaction tx(module.get());
-        try {
-            StoredProc proc(name, module.get());
-            for (auto it = values.begin(); it != values.end(); ++it)
-                proc.ParamByName(it.key()).SetValue(it.value());
-            proc.ExecProc();
-            const QString answered = proc.ParamByName(answer).AsString();
-            tx.Commit();
-            return answered;
-        } catch (const DbError& e) {
-            return Refusal(e);
-        }
-    }
-
     QString Confirm(const QString& stockIn, int operatorNo, int pharmacy)
     {
         return Call(u"SP_YF_YPRKD0_AUDIT"_s,

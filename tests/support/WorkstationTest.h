@@ -60,6 +60,24 @@ protected:
         return RunAll(withValues);
     }
 
+    // Calls the routine on the workstation and commits: the parameter `answer` as it comes back ("" when it
+    // answers nothing), or the refusal.
+    QString Call(const QString& name, const QVariantMap& values, const QString& answer = {})
+    {
+        Transaction tx(module.get());
+        try {
+            StoredProc proc(name, module.get());
+            for (auto it = values.begin(); it != values.end(); ++it)
+                proc.ParamByName(it.key()).SetValue(it.value());
+            proc.ExecProc();
+            const QString answered = answer.isEmpty() ? QString() : proc.ParamByName(answer).AsString();
+            tx.Commit();
+            return answered;
+        } catch (const DbError& e) {
+            return Refusal(e);
+        }
+    }
+
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<Database> module;
 };
