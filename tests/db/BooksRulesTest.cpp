@@ -101,6 +101,15 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
 
 namespace {
 
+// The give-back GB00000001 confirmed by 1011 at 402 (a refusal raised): the rest of loan line 8701 after it.
+QString ConfirmedLoanRest(const TestDatabase& db)
+{
+    return db.Scalar("do $$ declare f numeric; t varchar; x varchar; begin"
+                     " call SP_YF_YPRKD0_AUDIT('GB00000001', null, null, 1011, 402, 'N', f, t, x);"
+                     " if f is distinct from 1 then raise exception '%', t; end if; end $$;"
+                     " select JYSYSL::float8::text from YF_YPCKMX where YPCKPC = 8701"_sql);
+}
+
 // Loan line 8701 of 402's slip 0000008701 lent 2 boxes of 1001 to department 201 and has them out.
 TEST(BooksRules, AGiveBackWrittenAtTheWorkstationCountsItsLoansRestDownWhenConfirmed)
 {
@@ -113,11 +122,7 @@ TEST(BooksRules, AGiveBackWrittenAtTheWorkstationCountsItsLoansRestDownWhenConfi
         " SCPH00, YPSXRQ, KSJYDH, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
         " 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', '0000008701', 1, 8701, 'Z')"_sql);
     const Books books(db);
-    EXPECT_EQ(db.Scalar("do $$ declare f numeric; t varchar; x varchar; begin"
-                        " call SP_YF_YPRKD0_AUDIT('GB00000001', null, null, 1011, 402, 'N', f, t, x);"
-                        " if f is distinct from 1 then raise exception '%', t; end if; end $$;"
-                        " select JYSYSL::float8::text from YF_YPCKMX where YPCKPC = 8701"_sql),
-        u"1"_s);
+    EXPECT_EQ(ConfirmedLoanRest(db), u"1"_s);
     EXPECT_EQ(BooksReport(books), QString());
 }
 
@@ -138,11 +143,7 @@ TEST(BooksRules, AGiveBacksRestCountsOnlyTheLinesItBooks)
         " (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001', null, '阿莫西林胶囊', '0.25g*24粒', -1, '盒', 24, 10, 12,"
         " 'A2401', '20270228', '0000008701', 1, 8701, '-')"_sql);
     const Books books(db);
-    EXPECT_EQ(db.Scalar("do $$ declare f numeric; t varchar; x varchar; begin"
-                        " call SP_YF_YPRKD0_AUDIT('GB00000001', null, null, 1011, 402, 'N', f, t, x);"
-                        " if f is distinct from 1 then raise exception '%', t; end if; end $$;"
-                        " select JYSYSL::float8::text from YF_YPCKMX where YPCKPC = 8701"_sql),
-        u"1"_s);
+    EXPECT_EQ(ConfirmedLoanRest(db), u"1"_s);
     EXPECT_EQ(BooksReport(books), QString());
 }
 
