@@ -46,6 +46,27 @@ protected:
             20000);
         return saved;
     }
+    // In the sign-in dialog that has the keyboard: a wrong password, Enter on its box, the right one typed again
+    // without a click; the stock-out page opens the pages-th time.
+    void WrongPasswordThenTheRightOne(int pages)
+    {
+        Type(u"YF02"_s);
+        Keys({u"Return"_s, u"Return"_s});
+        ASSERT_FALSE(ShownWindow(u"警告"_s).isEmpty()) << "no box for the wrong password";
+        QThread::msleep(300);
+        Keys({u"Return"_s});
+        const QString pid = QString::number(host_->processId());
+        const auto shown = [&](const QString& title) {
+            return !Xdo({u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, pid, u"--name"_s, title}).isEmpty();
+        };
+        ASSERT_TRUE(WaitFor([&] { return !shown(u"警告"_s) && shown(u"登录"_s); }, 20000))
+            << "the box stays or the dialog does not come back";
+        QThread::msleep(300);
+        Type(u"YF01"_s);
+        Keys({u"Return"_s, u"Return"_s});
+        EXPECT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s, pages); }, 20000))
+            << "the password typed again went nowhere";
+    }
     bool Announced(const QString& form, int times = 1) const
     {
         int seen = 0;
@@ -231,23 +252,7 @@ TEST_F(RealKeysSignIn, AfterAWrongPasswordTheDialogHasTheKeyboardAgain)
         const QString dialog = ShownWindow(u"登录"_s);
         ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
         Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
-        Type(u"YF02"_s);
-        Keys({u"Return"_s, u"Return"_s});
-        const QString refused = ShownWindow(u"警告"_s);
-        ASSERT_FALSE(refused.isEmpty()) << "no box for the wrong password";
-        QThread::msleep(300);
-        Keys({u"Return"_s});
-        const QString pid = QString::number(host_->processId());
-        const auto shown = [&](const QString& title) {
-            return !Xdo({u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, pid, u"--name"_s, title}).isEmpty();
-        };
-        ASSERT_TRUE(WaitFor([&] { return !shown(u"警告"_s) && shown(u"登录"_s); }, 20000))
-            << "the box stays or the dialog does not come back";
-        QThread::msleep(300);
-        Type(u"YF01"_s);
-        Keys({u"Return"_s, u"Return"_s});
-        EXPECT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s); }, 20000))
-            << "the password typed again went nowhere";
+        WrongPasswordThenTheRightOne(1);
     }
 }
 
@@ -344,22 +349,7 @@ TEST_F(RealKeysSignIn, SigningInAgainAfterAWrongPasswordTheDialogHasTheKeyboard)
         const QString again = ShownWindow(u"登录"_s);
         ASSERT_FALSE(again.isEmpty()) << "no dialog to sign in again";
         QThread::msleep(300);
-        Type(u"YF02"_s);
-        Keys({u"Return"_s, u"Return"_s});
-        ASSERT_FALSE(ShownWindow(u"警告"_s).isEmpty()) << "no box for the wrong password";
-        QThread::msleep(300);
-        Keys({u"Return"_s});
-        const QString pid = QString::number(host_->processId());
-        const auto shown = [&](const QString& title) {
-            return !Xdo({u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, pid, u"--name"_s, title}).isEmpty();
-        };
-        ASSERT_TRUE(WaitFor([&] { return !shown(u"警告"_s) && shown(u"登录"_s); }, 20000))
-            << "the box stays or the dialog does not come back";
-        QThread::msleep(300);
-        Type(u"YF01"_s);
-        Keys({u"Return"_s, u"Return"_s});
-        EXPECT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s, 2); }, 20000))
-            << "the password typed again went nowhere";
+        WrongPasswordThenTheRightOne(2);
         EXPECT_EQ(db_->Scalar(hisSessions), u"1"_s) << "not signed in on the new connection";
     }
 }
