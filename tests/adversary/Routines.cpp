@@ -28,31 +28,47 @@ const QStringList kRequestLine {u"YPQLPC"_s, u"YPNM00"_s, u"YPZSL0"_s, u"LSDJ00"
 const QStringList kCollected {u"SFKSLY"_s, u"LYKS00"_s, u"CFXZ00"_s, u"SRRQ00"_s};
 const QStringList kReturned {u"BCCXSL"_s, u"BCCFID"_s, u"THBZ00"_s};
 
+// One box of prescription 0000000001 returned and reviewed, and its card refund recorded as the review window
+// records it: state '1', paid by the card library (whose money is its own, outside the database: the window marks
+// the part paid once the library answers that it paid), or '2', handed to the charge desk with its record.
+QString BoxReturned(const QString& cardRefund)
+{
+    return u"update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"
+           " call SP_YF_MZCFTY('0000000001', 1001, null, null, '1', 401);"
+           " do $$ declare n varchar; d varchar; i numeric; f numeric; t varchar; x varchar; begin"
+           " select CFLSH0, DJH000 into strict n, d from YF_MZCF00 where BCCFH0 = '0000000001' and CFZT00 = '0';"
+           " call SP_YF_MZCFTYSH(n, 1001, 1001, 401);"
+           " perform yf_return_refund_ask(n, 1001, 401);"
+           " perform yf_return_refund_mark(n, DJH000, YKTID0, '%1', 1001, 401) from YF_MZTYTF where CFLSH0 = n;"
+           " if '%1' = '2' then"
+           " call SP_SF_YBJSFHMST(50001, d, '0', 1001, 401, 'N', i, f, t, x, '3');"
+           " if f is distinct from 1 then raise exception '%', t; end if; end if; end $$;"_s.arg(cardRefund);
+}
+
 // Prescription 0000000001 of 刘一 for four boxes, charged and dispensed, 20.00 of it from the one card; one box
 // returned, reviewed, and its card refund handed to the charge desk (the record the cancel believes, in state '2'),
-// and one more box entered to be returned.
-QString CardReturned()
+// and one more box entered to be returned. paidBefore: a box returned before it, whose card refund (12.00) the card
+// library paid.
+QString CardReturned(bool paidBefore = false)
 {
     return u"update YF_MZCFMX set YPZSL0 = 4, HJJE00 = 48 where CFLSH0 = '0000000001';"
            " update SF_BRZHXX set XJYE00 = 100000, MSTYE0 = 20 where BRID00 = 50001 and JFLBID = '1';"_s
         + StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s)
-        + u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0);"
-          " update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"
-          " call SP_YF_MZCFTY('0000000001', 1001, null, null, '1', 401);"
-          " do $$ declare n varchar; d varchar; i numeric; f numeric; t varchar; x varchar; begin"
-          " select max(CFLSH0), max(DJH000) into n, d from YF_MZCF00 where BCCFH0 = '0000000001';"
-          " call SP_YF_MZCFTYSH(n, 1001, 1001, 401);"
-          " perform yf_return_refund_ask(n, 1001, 401);"
-          " perform yf_return_refund_mark(n, DJH000, YKTID0, '2', 1001, 401) from YF_MZTYTF where CFLSH0 = n;"
-          " call SP_SF_YBJSFHMST(50001, d, '0', 1001, 401, 'N', i, f, t, x, '3');"
-          " if f is distinct from 1 then raise exception '%', t; end if; end $$;"
-          " update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"_s;
+        + u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0);"_s + (paidBefore ? BoxReturned(u"1"_s) : QString())
+        + BoxReturned(u"2"_s) + u" update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"_s;
 }
 
 // The cancel of the source's latest return.
 const QString kCancelLastReturn
     = u"do $$ declare n varchar; f numeric; t varchar; x varchar; begin"
       " select max(CFLSH0) into n from YF_MZCF00 where BCCFH0 = '0000000001';"
+      " call SP_YF_MZCF00_FYTY(2, n, 1001, null, null, 0, null, null, 1001, 401, 'N', f, t, x);"
+      " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s;
+
+// The cancel of the source's first return, whose card refund the card library paid: the patient holds that money.
+const QString kCancelPaidReturn
+    = u"do $$ declare n varchar; f numeric; t varchar; x varchar; begin"
+      " select min(CFLSH0) into n from YF_MZCF00 where BCCFH0 = '0000000001';"
       " call SP_YF_MZCF00_FYTY(2, n, 1001, null, null, 0, null, null, 1001, 401, 'N', f, t, x);"
       " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s;
 
@@ -101,6 +117,7 @@ const QString kDepositsHold
 const Session kPharmacy401 {u"outpatient pharmacy 401"_s, 1001, 401, true};
 const Session kPharmacy402 {u"ward pharmacy 402"_s, 1011, 402, true};
 const Session kWard301 {u"ward 301"_s, 3001, 301, true};
+const Session kPharmacy403 {u"outpatient pharmacy 403"_s, 1004, 403, true};
 const Session kStranger401 {u"outpatient pharmacy 401, not named"_s, 1001, 401, false};
 const Session kStranger402 {u"ward pharmacy 402, not named"_s, 1011, 402, false};
 const Session kStore501 {u"central store 501, not named"_s, 1021, 501, false};
@@ -189,14 +206,27 @@ const std::vector<Routine>& Routines()
                     kSaleLine + kReturned},
                 {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}},
             {}, {kCancelLastReturn}},
-        {u"SP_YF_MZCF00_FYTY"_s, CardReturned(), kCancelLastReturn, {kPharmacy401, kStranger402, kStore501},
+        // The cancel of the latest return, a box before it refunded to the card and paid: that one's cancel
+        // after it must take nothing back.
+        {u"SP_YF_MZCF00_FYTY"_s, CardReturned(true), kCancelLastReturn, {kPharmacy401, kStranger402, kStore501},
             {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
                 {u"YF_MZCFMX"_s,
                     u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
                     kSaleLine + kReturned},
                 {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s},
                 {u"SF_YBJSFHMST"_s, u"BRID00 = 50001"_s}},
-            {}, {u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s}},
+            {}, {u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s}, {kCancelPaidReturn}},
+        // Prescription 0000000001 dispensed at 401; 403's charged prescription 0000000008 of the same patient,
+        // with stock at 403, is no prescription of 401's: dispensing it at 401 after must book nothing.
+        {u"SP_YF_MZCFCL_two_pharmacies"_s,
+            u"update SF_BRZHXX set XJYE00 = 100000 where BRID00 = 50001;"_s
+                + StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s)
+                + StockFor(403, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000008'"_s),
+            u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0)"_s,
+            {kPharmacy401, kPharmacy403, kStranger402, kStore501},
+            {{u"YF_MZCF00"_s, u"CFLSH0 in ('0000000001', '0000000008')"_s, kHeader},
+                {u"YF_MZCFMX"_s, u"CFLSH0 in ('0000000001', '0000000008')"_s, kSaleLine}},
+            {}, {}, {u"call SP_YF_MZCFCL('0000000008', '2', 401, 1001, 0)"_s}},
         {u"SP_YF_YPRKD0_AUDIT"_s,
             u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
             " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
