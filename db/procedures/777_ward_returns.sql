@@ -310,8 +310,9 @@ begin
 end
 $b$); end $$;
 
--- A billed request keeps what it was charged for: its drug, quantity, unit and price and the amounts charged; and a
--- workstation writes a request only open, never one already billed. A run hands out the request line's drug and
+-- A billed request keeps what it was charged for: its drug, quantity, unit and price and the amounts charged, and
+-- the number and stay its fee line names it by; and a workstation writes a request only open, never one already
+-- billed. A run hands out the request line's drug and
 -- quantity against the charge made when it was billed, so that a line changed or written after would hand out what
 -- nobody was charged for.
 do $$ begin perform yf_make_table_guard('request_charged', array['yf_yzypsq'], 'before insert or update',
@@ -321,8 +322,9 @@ begin
     raise exception using errcode = 'YF005', message = '@guard@:药品申请只能以未记账状态新增!*';
   end if;
   if TG_OP = 'UPDATE' and old.QLZT00 = '1'
-     and (new.YPNM00, new.YPZSL0, new.ZHL000, new.LSDJ00, new.HJJE00, new.ZFJE00)
-         is distinct from (old.YPNM00, old.YPZSL0, old.ZHL000, old.LSDJ00, old.HJJE00, old.ZFJE00) then
+     and (new.YPQLPC, new.ZYID00, new.YPNM00, new.YPZSL0, new.ZHL000, new.LSDJ00, new.HJJE00, new.ZFJE00)
+         is distinct from (old.YPQLPC, old.ZYID00, old.YPNM00, old.YPZSL0, old.ZHL000, old.LSDJ00, old.HJJE00,
+                           old.ZFJE00) then
     raise exception using errcode = 'YF005', message = '@guard@:药品申请已记账,药品、数量和价格不能修改!*';
   end if;
   return new;

@@ -293,6 +293,9 @@ TEST_F(ReturnsTest, ABilledRequestKeepsWhatItWasChargedFor)
         {"a larger unit", u"ZY01"_s, 402, u"update YF_YZYPSQ set ZHL000 = 24 where YPQLPC = 1"_sql},
         {"a lower price and amount", u"ZY01"_s, 402,
             u"update YF_YZYPSQ set LSDJ00 = 0.01, HJJE00 = 0.06, ZFJE00 = 0.06 where YPQLPC = 1"_sql},
+        // Its fee line names it by its number and stay: renumbered or moved, a run hands it out uncharged.
+        {"another number", u"ZY01"_s, 402, u"update YF_YZYPSQ set YPQLPC = 0 where YPQLPC = 1"_sql},
+        {"another stay", u"HS01"_s, 301, u"update YF_YZYPSQ set ZYID00 = 70002 where YPQLPC = 1"_sql},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
