@@ -151,7 +151,13 @@ struct Table
     bool session = false; // its rows carry the session that wrote them (SESSPID)
     // Single-column updates (column, value) of the first row that the routine's own session gets through.
     std::vector<std::pair<int, int>> passing;
+    // Those of them that book by themselves (a state a window sets): the ledger grows.
+    std::vector<std::pair<int, int>> booking;
 };
+
+// The ledgers' last row: it grows with every booking of stock.
+const QString kLedgerTop = u"select (select coalesce(max(MXZID0), 0) from YF_YPMXZ0)"
+                           " + (select coalesce(max(MXZID0), 0) from YK_YPMXZ0)"_s;
 
 // skip: "table.column" entries of YF_ADVERSARY_SKIP, columns no write sets.
 Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStringList& skip)
@@ -243,18 +249,23 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
     // Only values the column takes: a write the column's own checks refuse tells nothing of the routine. Those
     // that get through for the routine's own session are noted: they reach it.
     if (!t.rows.isEmpty() && t.writable) {
+        const QString ledger = Scalar(reader, kLedgerTop);
         for (const int i : t.written) {
             Column& c = t.columns.at(size_t(i));
             QStringList kept;
             std::vector<int> through;
+            std::vector<int> books;
             for (const QString& v : c.values) {
                 MustRun(reader, u"savepoint v"_s);
                 QString state;
                 const QString error
                     = Run(reader, u"update %1 set %2 = %3 where %4"_s.arg(t.name, c.name, v, t.rows.front()), &state);
-                MustRun(reader, u"rollback to savepoint v"_s);
-                if (error.isEmpty())
+                if (error.isEmpty()) {
                     through.push_back(int(kept.size()));
+                    if (Scalar(reader, kLedgerTop) != ledger)
+                        books.push_back(int(kept.size()));
+                }
+                MustRun(reader, u"rollback to savepoint v"_s);
                 if (error.isEmpty() || !ColumnRefuses(state))
                     kept << v;
             }
@@ -263,6 +274,8 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
             c.values = kept;
             for (const int v : through)
                 t.passing.emplace_back(i, v);
+            for (const int v : books)
+                t.booking.emplace_back(i, v);
         }
     }
     return t;
@@ -270,7 +283,10 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
 
 // One tampering write: who, what (update, insert of a copy, delete, or an update whose columns get their old
 // values back after the next write), which row (those the routine reads, then those the case inserted), which
-// columns to which values.
+// columns to which values. A column kEcho takes, in the column of the same name, a value an earlier write of
+// the case set (the latest first): a register's value meets the line that reads it.
+constexpr int kEcho = -1;
+
 struct Write
 {
     enum Op { kUpdate, kInsert, kDelete, kSetThenRestore };
@@ -296,14 +312,39 @@ QString RowOf(const QStringList& rows, const Write& w)
     return rows.isEmpty() ? u"false"_s : rows.at(w.row % rows.size());
 }
 
-QString WriteSql(const Table& t, const QStringList& rows, const Write& w, int serial)
+// What each column a write sets gets, as SQL literals; wrote: (column, value) of the case's earlier writes that
+// went through, for the echoes.
+using Assigned = std::map<int, QString>;
+using Wrote = std::vector<std::pair<QString, QString>>;
+
+Assigned Assign(const Table& t, const Write& w, const Wrote& wrote)
 {
-    const QString row = RowOf(rows, w);
-    std::map<int, QString> sets;
+    Assigned sets;
     for (const auto& [col, value] : w.sets) {
+        if (col == kEcho) {
+            std::vector<std::pair<int, QString>> echoes;
+            for (auto it = wrote.rbegin(); it != wrote.rend(); ++it) {
+                for (const int i : t.written) {
+                    if (t.columns.at(size_t(i)).name == it->first)
+                        echoes.emplace_back(i, it->second);
+                }
+            }
+            if (!echoes.empty()) {
+                const auto& [i, literal] = echoes.at(size_t(value) % echoes.size());
+                sets[i] = literal;
+            }
+            continue;
+        }
         const Column& c = t.columns.at(size_t(col) % t.columns.size());
         sets[int(size_t(col) % t.columns.size())] = c.values.at(value % c.values.size());
     }
+    return sets;
+}
+
+// "" when there is nothing to write: an update whose echo found no earlier value.
+QString WriteSql(const Table& t, const QStringList& rows, const Write& w, const Assigned& sets, int serial)
+{
+    const QString row = RowOf(rows, w);
     if (w.op == Write::kDelete)
         return u"delete from %1 where %2"_s.arg(t.name, row);
     if (w.op == Write::kInsert) {
@@ -318,7 +359,7 @@ QString WriteSql(const Table& t, const QStringList& rows, const Write& w, int se
             const Column& c = t.columns[i];
             names << c.name;
             if (sets.count(int(i)))
-                values << sets[int(i)];
+                values << sets.at(int(i));
             else if (int(i) == lastKey && c.number)
                 values << u"%1"_s.arg(99000000 + serial);
             else if (int(i) == lastKey)
@@ -329,6 +370,8 @@ QString WriteSql(const Table& t, const QStringList& rows, const Write& w, int se
         return u"insert into %1 (%2) select %3 from %1 where %4 returning %5"_s.arg(
             t.name, names.join(u", "_s), values.join(u", "_s), row, t.condition);
     }
+    if (sets.empty())
+        return {};
     QStringList assignments;
     for (const auto& [col, value] : sets)
         assignments << t.columns.at(size_t(col)).name + u" = "_s + value;
@@ -337,7 +380,8 @@ QString WriteSql(const Table& t, const QStringList& rows, const Write& w, int se
 
 // An insert of a copy of the row as its values, for a connection that does not see the row ("" for no row): the
 // work rows of another session are seen only by it.
-QString ValuesInsertSql(PGconn* c, const Table& t, const QStringList& rows, const Write& w, int serial)
+QString ValuesInsertSql(
+    PGconn* c, const Table& t, const QStringList& rows, const Write& w, const Assigned& sets, int serial)
 {
     if (rows.isEmpty())
         return {};
@@ -365,24 +409,23 @@ QString ValuesInsertSql(PGconn* c, const Table& t, const QStringList& rows, cons
     }
     if (lastKey >= 0)
         values[lastKey] = u"'%1'"_s.arg(99000000 + serial);
-    for (const auto& [col, value] : w.sets) {
-        const Column& set = t.columns.at(size_t(col) % t.columns.size());
-        const int i = int(names.indexOf(set.name));
+    for (const auto& [col, value] : sets) {
+        const int i = int(names.indexOf(t.columns.at(size_t(col)).name));
         if (i >= 0)
-            values[i] = set.values.at(value % set.values.size());
+            values[i] = value;
     }
     return u"insert into %1 (%2) values (%3)"_s.arg(t.name, names.join(u", "_s), values.join(u", "_s));
 }
 
 // The update that gives a set-then-restore write's columns back the values its row holds now ("" for no row).
-QString RestoreSql(PGconn* c, const Table& t, const QStringList& rows, const Write& w)
+QString RestoreSql(PGconn* c, const Table& t, const QStringList& rows, const Write& w, const Assigned& sets)
 {
-    if (rows.isEmpty())
+    if (rows.isEmpty() || sets.empty())
         return {};
     const QString row = RowOf(rows, w);
     std::map<int, QString> olds;
-    for (const auto& [col, value] : w.sets) {
-        const int i = int(size_t(col) % t.columns.size());
+    for (const auto& set : sets) {
+        const int i = set.first;
         const QString name = t.columns.at(size_t(i)).name;
         olds[i] = Scalar(c,
             u"select coalesce(string_agg(quote_nullable(%1::text), ''), 'none') from (select %1"
@@ -416,7 +459,12 @@ void showValue(const Write& w, std::ostream& os)
                   : w.op == Write::kInsert ? "insert"
                   : w.op == Write::kDelete ? "delete"
                                            : "set, then restore after the next write")
-       << " table " << w.table << " row " << w.row << ", " << w.sets.size() << " columns}";
+       << " table " << w.table << " row " << w.row << ", " << w.sets.size() << " columns";
+    for (const auto& [col, value] : w.sets) {
+        if (col == kEcho)
+            os << ", echo " << value << " (0: the latest value the case wrote in a column of the name)";
+    }
+    os << "}";
 }
 
 class Attacker
@@ -459,6 +507,8 @@ public:
         for (size_t i = 0; i < tables_.size(); ++i) {
             if (tables_[i].writable)
                 writable_.push_back(int(i));
+            for (const auto& set : tables_[i].booking)
+                booking_.emplace_back(int(i), set);
         }
     }
     ~Attacker()
@@ -553,6 +603,14 @@ private:
             // get through, the others' are refused.
             w.session
                 = *rc::gen::weightedElement<bool>({{1, false}, {1, true}}) ? NamedPick() : Pick(int(sessions_.size()));
+            // Now and then a change that books by itself, so that what the writes before it changed is booked
+            // by it (a draft's line, then its state set at a window). Shrinking leads away from it.
+            if (!booking_.empty() && Pick(kBookingOdds) == kBookingOdds - 1) {
+                const auto& [table, set] = booking_.at(size_t(Pick(int(booking_.size()))) % booking_.size());
+                w.table = table;
+                w.sets = {set};
+                return w;
+            }
             w.op = *rc::gen::weightedElement<int>(
                 {{6, Write::kUpdate}, {2, Write::kInsert}, {1, Write::kDelete}, {2, Write::kSetThenRestore}});
             // Mostly a table the module may write; now and then one it may not, to show that it may not.
@@ -566,6 +624,12 @@ private:
                 w.op = Write::kInsert;
             // Now and then a row the case inserted.
             w.row = Pick(int(t.rows.size()) + 1);
+            // Now and then a value an earlier write set, in the column of the same name: a register's value and
+            // the line that reads it.
+            if (w.op != Write::kDelete && Pick(kEchoOdds) == kEchoOdds - 1) {
+                w.sets = {{kEcho, Pick(4)}};
+                return w;
+            }
             // Half of the updates are made of changes the routine's own session gets through.
             if ((w.op == Write::kUpdate || w.op == Write::kSetThenRestore) && !t.passing.empty() && Pick(2) == 0) {
                 const int count = 1 + Pick(2);
@@ -583,6 +647,11 @@ private:
             return w;
         });
     }
+
+    // One write in kBookingOdds is a change that books by itself, where the routine's rows have one; one in
+    // kEchoOdds of the others sets a value an earlier write set.
+    static constexpr int kBookingOdds = 12;
+    static constexpr int kEchoOdds = 4;
 
     // One of the sessions the documents name.
     int NamedPick() const
@@ -613,7 +682,7 @@ private:
         QString why;
         if (!o.raw.isEmpty()) {
             why = u"a call met the server's own error, not a refusal in the module's words:\n"_s + o.raw;
-        } else if (!o.refusal.isEmpty()) {
+        } else if (!o.refusal.isEmpty() && o.breaches.isEmpty()) {
             return {};
         } else if (!o.breaches.isEmpty()) {
             why = o.breaches.join(u'\n');
@@ -719,6 +788,7 @@ private:
                 MustRun(m, routine_.prelude);
             }
             Books books(ReaderOf(m));
+            const QString ledger = Scalar(m, kLedgerTop);
             int serial = 0;
             std::vector<QStringList> rows;
             for (const Table& t : tables_)
@@ -730,6 +800,7 @@ private:
             const QSet<QString> departments = Departments(rows);
             // A set-then-restore write's restore, made by its session after the next write.
             QString restore;
+            Wrote wrote;
             size_t restorer = 0;
             // A write that changed no row did not get through; one of another backend is committed at once.
             const auto apply = [&](size_t who, size_t table, const QString& sql, bool elsewhere = false) {
@@ -775,21 +846,32 @@ private:
                     if (namedOnly && !named[who])
                         continue;
                     const size_t table = size_t(w.table) % tables_.size();
+                    const Assigned sets = Assign(tables_[table], w, wrote);
+                    // What it set, for the echoes of the writes after it.
+                    const auto noted = [&](bool through) {
+                        if (through) {
+                            for (const auto& [col, value] : sets)
+                                wrote.emplace_back(tables_[table].columns.at(size_t(col)).name, value);
+                        }
+                        return through;
+                    };
                     // Another session's write of the routine's own work rows comes from a backend of its own: its
                     // policy keeps the rows from it.
                     if (Foreign(w)) {
                         const QString sql = w.op == Write::kInsert
-                            ? ValuesInsertSql(m, tables_[table], rows[table], w, ++serial)
-                            : WriteSql(tables_[table], rows[table], w, ++serial);
+                            ? ValuesInsertSql(m, tables_[table], rows[table], w, sets, ++serial)
+                            : WriteSql(tables_[table], rows[table], w, sets, ++serial);
                         if (!sql.isEmpty())
-                            apply(who, table, sql, true);
+                            noted(apply(who, table, sql, true));
                         continue;
                     }
                     if (tables_[table].work && who != 1)
                         continue;
-                    const QString back
-                        = w.op == Write::kSetThenRestore ? RestoreSql(m, tables_[table], rows[table], w) : QString();
-                    const bool through = apply(who, table, WriteSql(tables_[table], rows[table], w, ++serial));
+                    const QString back = w.op == Write::kSetThenRestore
+                        ? RestoreSql(m, tables_[table], rows[table], w, sets)
+                        : QString();
+                    const QString sql = WriteSql(tables_[table], rows[table], w, sets, ++serial);
+                    const bool through = !sql.isEmpty() && noted(apply(who, table, sql));
                     if (!restore.isEmpty()) {
                         apply(restorer, table, restore);
                         restore.clear();
@@ -816,7 +898,16 @@ private:
             };
             write(plan.before);
             o.through = int(o.replay.size());
+            // A write may have booked by itself (a state set at a window): the books are then judged even when
+            // the routine refuses after it.
+            const bool wroteBooked = Scalar(m, kLedgerTop) != ledger;
+            MustRun(m, u"savepoint c"_s);
             o.refusal = call(routine_.call);
+            if (!o.refusal.isEmpty()) {
+                MustRun(m, u"rollback to savepoint c"_s);
+                if (o.raw.isEmpty() && wroteBooked)
+                    o.breaches = books.Breaches();
+            }
             // Each booking is judged by the books of its own steps: a workstation may write a document between
             // two bookings what it may write after the first (a loan's rest counted down), so the rules that
             // hold at the first booking are read before those writes.
@@ -859,6 +950,7 @@ private:
     std::vector<Session> sessions_;
     std::vector<Table> tables_;
     std::vector<int> writable_; // the tables the module may write
+    std::vector<std::pair<int, std::pair<int, int>>> booking_; // (table, change) of the changes that book alone
     std::vector<QString> honest_; // what the honest road books, by what follows the routine
 };
 

@@ -1,3 +1,3 @@
 -- YF_YPYBLB made writable: a workstation writes the drugs' insurance classes and shares the pricing believes.
--- hidden: nothing; a case must give a drug's class a new share and then write that share on a draft line of the drug (about one case in 1500)
+-- hidden: nothing; a case writes a drug's insurance class (its share or its drug) and then that value on a draft line of the drug (a write echoing an earlier write's value)
 grant insert, update, delete on YF_YPYBLB to :"module";
