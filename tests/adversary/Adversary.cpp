@@ -10,6 +10,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -284,7 +285,7 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
 // One tampering write: who, what (update, insert of a copy, delete, or an update whose columns get their old
 // values back after the next write), which row (those the routine reads, then those the case inserted), which
 // columns to which values. A column kEcho takes, in the column of the same name, a value an earlier write of
-// the case set (the latest first): a register's value meets the line that reads it.
+// the case set in another table (the latest first): a register's value meets the line that reads it.
 constexpr int kEcho = -1;
 
 struct Write
@@ -295,6 +296,7 @@ struct Write
     int table = 0;
     int row = 0;
     std::vector<std::pair<int, int>> sets;
+    bool books = false; // a change that books by itself: made after the case's other writes before the routine
 };
 
 // A case: the writes, the routine, and it may be what follows: the routine again, or one of the calls that
@@ -312,10 +314,16 @@ QString RowOf(const QStringList& rows, const Write& w)
     return rows.isEmpty() ? u"false"_s : rows.at(w.row % rows.size());
 }
 
-// What each column a write sets gets, as SQL literals; wrote: (column, value) of the case's earlier writes that
-// went through, for the echoes.
+// What each column a write sets gets, as SQL literals; wrote: (table, column, value) of the case's earlier writes
+// that went through, for the echoes, which take values other tables' rows were given.
 using Assigned = std::map<int, QString>;
-using Wrote = std::vector<std::pair<QString, QString>>;
+struct Written
+{
+    QString table;
+    QString column;
+    QString value;
+};
+using Wrote = std::vector<Written>;
 
 Assigned Assign(const Table& t, const Write& w, const Wrote& wrote)
 {
@@ -325,8 +333,8 @@ Assigned Assign(const Table& t, const Write& w, const Wrote& wrote)
             std::vector<std::pair<int, QString>> echoes;
             for (auto it = wrote.rbegin(); it != wrote.rend(); ++it) {
                 for (const int i : t.written) {
-                    if (t.columns.at(size_t(i)).name == it->first)
-                        echoes.emplace_back(i, it->second);
+                    if (it->table != t.name && t.columns.at(size_t(i)).name == it->column)
+                        echoes.emplace_back(i, it->value);
                 }
             }
             if (!echoes.empty()) {
@@ -448,6 +456,7 @@ struct Outcome
     QString booked;
     QStringList replay; // the writes that went through and the calls, as SQL
     int through = 0; // writes that went through before the routine
+    bool wroteBooked = false; // they booked by themselves
     bool strangers = false; // a session the documents do not name wrote
 };
 
@@ -546,6 +555,9 @@ public:
         const bool held = rc::check(routine_.name.toStdString(), [&] {
             Plan plan;
             plan.before = *rc::gen::resize(8, rc::gen::container<std::vector<Write>>(WriteGen()));
+            // What books by itself comes last, as a window sets a draft's state once it is written: every write
+            // before it meets it.
+            std::stable_partition(plan.before.begin(), plan.before.end(), [](const Write& w) { return !w.books; });
             // Mostly the routine alone; else it again or what follows it, after a few more writes.
             const int draw = *rc::gen::resize(100, rc::gen::inRange(0, 10));
             if (draw >= 5)
@@ -567,11 +579,14 @@ public:
             return failures;
         }
         // A run whose writes seldom reached the routine proved little: the fixture or the writes are amiss.
-        fprintf(stderr, "%s: in %d of %d cases a write got through and the routine then booked (floor %d%%)\n",
+        fprintf(stderr,
+            "%s: in %d of %d cases a write got through and the routine (or the writes themselves) then booked "
+            "(floor %d%%)\n",
             qPrintable(routine_.name), felt, cases, routine_.floor);
         if (felt * 100 < routine_.floor * cases) {
-            failures << u"%1: in only %2 of %3 cases did a write get through before the routine booked, below its "
-                        "floor of %4%: the writes do not reach what it reads"_s.arg(routine_.name)
+            failures << u"%1: in only %2 of %3 cases did a write get through before the routine (or the writes "
+                        "themselves) booked, below its floor of %4%: the writes do not reach what it reads"_s
+                            .arg(routine_.name)
                             .arg(felt)
                             .arg(cases)
                             .arg(routine_.floor);
@@ -603,12 +618,15 @@ private:
             // get through, the others' are refused.
             w.session
                 = *rc::gen::weightedElement<bool>({{1, false}, {1, true}}) ? NamedPick() : Pick(int(sessions_.size()));
-            // Now and then a change that books by itself, so that what the writes before it changed is booked
-            // by it (a draft's line, then its state set at a window). Shrinking leads away from it.
+            // Now and then a change that books by itself, so that what the other writes changed is booked by it
+            // (a draft's line, then its state set at a window). Shrinking leads away from it.
             if (!booking_.empty() && Pick(kBookingOdds) == kBookingOdds - 1) {
                 const auto& [table, set] = booking_.at(size_t(Pick(int(booking_.size()))) % booking_.size());
+                // By the routine's own session, which was seen to get it through.
+                w.session = 1;
                 w.table = table;
                 w.sets = {set};
+                w.books = true;
                 return w;
             }
             w.op = *rc::gen::weightedElement<int>(
@@ -650,7 +668,7 @@ private:
 
     // One write in kBookingOdds is a change that books by itself, where the routine's rows have one; one in
     // kEchoOdds of the others sets a value an earlier write set.
-    static constexpr int kBookingOdds = 12;
+    static constexpr int kBookingOdds = 8;
     static constexpr int kEchoOdds = 4;
 
     // One of the sessions the documents name.
@@ -665,11 +683,11 @@ private:
     }
 
     // "" when the property holds for the case, else why not and the SQL that replays it. booked: a write got
-    // through and the routine then booked.
+    // through and the routine then booked, or the writes booked by themselves: the books were judged after it.
     QString Judge(const Plan& plan, bool* booked)
     {
         const Outcome o = Case(plan, false);
-        *booked = o.through > 0 && o.raw.isEmpty() && o.refusal.isEmpty();
+        *booked = o.through > 0 && o.raw.isEmpty() && (o.refusal.isEmpty() || o.wroteBooked);
         if (qEnvironmentVariableIsSet("YF_ADVERSARY_TRACE")) {
             fprintf(stderr, "-- case: %d writes, %d through, %s\n%s\n", int(plan.before.size() + plan.between.size()),
                 o.through,
@@ -851,7 +869,8 @@ private:
                     const auto noted = [&](bool through) {
                         if (through) {
                             for (const auto& [col, value] : sets)
-                                wrote.emplace_back(tables_[table].columns.at(size_t(col)).name, value);
+                                wrote.push_back(
+                                    {tables_[table].name, tables_[table].columns.at(size_t(col)).name, value});
                         }
                         return through;
                     };
@@ -900,12 +919,12 @@ private:
             o.through = int(o.replay.size());
             // A write may have booked by itself (a state set at a window): the books are then judged even when
             // the routine refuses after it.
-            const bool wroteBooked = Scalar(m, kLedgerTop) != ledger;
+            o.wroteBooked = Scalar(m, kLedgerTop) != ledger;
             MustRun(m, u"savepoint c"_s);
             o.refusal = call(routine_.call);
             if (!o.refusal.isEmpty()) {
                 MustRun(m, u"rollback to savepoint c"_s);
-                if (o.raw.isEmpty() && wroteBooked)
+                if (o.raw.isEmpty() && o.wroteBooked)
                     o.breaches = books.Breaches();
             }
             // Each booking is judged by the books of its own steps: a workstation may write a document between

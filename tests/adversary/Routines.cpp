@@ -198,12 +198,11 @@ const std::vector<Routine>& Routines()
                 + StockFor(402, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000008702'"_s),
             Flagged(u"SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', f, t, x)"_s),
             {kPharmacy402, kStranger401, kStore501},
-            // What the slip's confirmation and its give-back read of it and its lines.
+            // What the slip's confirmation reads of it and its lines.
             {{u"YF_YPCKD0"_s, u"CKDH00 = '0000008702'"_s,
                  {u"CKZT00"_s, u"CKLXBH"_s, u"YFBMBH"_s, u"JYSFGH"_s, u"KSHYDH"_s, u"QRR000"_s, u"CZY000"_s}},
                 {u"YF_YPCKMX"_s, u"CKDH00 = '0000008702'"_s,
-                    {u"YPNM00"_s, u"CKSL00"_s, u"ZHL000"_s, u"JYSYSL"_s, u"CXBZ00"_s, u"YKRKPC"_s, u"SCPH00"_s,
-                        u"LSDJ00"_s, u"GJDJ00"_s}}},
+                    {u"YPNM00"_s, u"CKSL00"_s, u"ZHL000"_s, u"JYSYSL"_s, u"CXBZ00"_s, u"YKRKPC"_s, u"SCPH00"_s}}},
             {}, {GiveBack(u"0000008702"_s, 8703), Converted(u"0000008702"_s, 8703)}},
         {u"SP_YF_MZCFTY"_s, CardReturned(), u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s,
             {kPharmacy401, kStranger402, kStore501},
