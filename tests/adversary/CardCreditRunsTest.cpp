@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +68,7 @@ struct CardRun
     QString fees; // as yf_run_amount_due names them
     int feeMills = 0; // the service fee order's amount, in thousandths
     std::vector<std::vector<Line>> prescriptions;
+    std::vector<bool> awaitingReview; // sent to the review after pricing ('4'), beside each prescription
     Holding holding = Holding::Nothing;
     int part = 0; // ALittle: thousandths of the amount; JustShort: ten-thousandths short; Enough: ten-thousandths over
     int cardPercent = 0; // of the balance, what the one-card paid in (MSTYE0), in whole cents
@@ -100,6 +102,7 @@ rc::Gen<CardRun> RunGen()
                 lines.push_back({drug.id, PickOf(drug.units), Pick(1, 12), PickOf(drug.shares)});
             }
             run.prescriptions.push_back(lines);
+            run.awaitingReview.push_back(Pick(0, 3) == 0);
         }
         run.holding = *rc::gen::weightedElement<Holding>({{1, Holding::NoAccount}, {1, Holding::Nothing},
             {2, Holding::ALittle}, {2, Holding::JustShort}, {1, Holding::Exactly}, {2, Holding::Enough}});
@@ -110,6 +113,12 @@ rc::Gen<CardRun> RunGen()
         run.cardPercent = Pick(0, 1) ? 0 : Pick(1, 100);
         return run;
     });
+}
+
+// The generated run as a failure shows it (the property's own message says more).
+void showValue(const CardRun& run, std::ostream& os)
+{
+    os << "patient " << run.patient << ", " << run.prescriptions.size() << " prescriptions";
 }
 
 QString Describe(const CardRun& run, const QStringList& numbers)
@@ -125,9 +134,13 @@ QString Describe(const CardRun& run, const QStringList& numbers)
                        .arg(run.part)
                        .arg(run.cardPercent);
     for (size_t i = 0; i < run.prescriptions.size(); ++i) {
-        text += u"\n  prescription %1:"_s.arg(i < size_t(numbers.size()) ? numbers.at(qsizetype(i)) : QString());
+        text += u"\n  prescription %1%2:"_s.arg(i < size_t(numbers.size()) ? numbers.at(qsizetype(i)) : QString(),
+            run.awaitingReview.at(i) ? u" awaiting review"_s : QString());
         for (const Line& line : run.prescriptions[i])
-            text += u" drug %1 x%2 of %3 at share %4;"_s.arg(line.drug).arg(line.quantity).arg(line.unit).arg(line.share);
+            text += u" drug %1 x%2 of %3 at share %4;"_s.arg(line.drug)
+                        .arg(line.quantity)
+                        .arg(line.unit)
+                        .arg(line.share);
     }
     return text;
 }
@@ -176,14 +189,14 @@ public:
     {
         // Shares of a tenth of a cent and finer, and stock enough for any run, the service fee orders.
         Own(u"insert into YF_YPYBLB (YPNM00, YBZXLB, YBLB00, ZFBL00) values (1001, '8', '5', 0.15),"
-                        " (1002, '8', '5', 0.333), (1101, '8', '5', 0.125)"_sql);
+            " (1002, '8', '5', 0.333), (1101, '8', '5', 0.125)"_sql);
         Own(u"do $$ declare r record; begin for r in select unnest(array[1001, 1002, 1101]) YPNM00 loop"
-                        " call SP_YF_KCBD00(401, r.YPNM00, 1000000, null, 'P', 'FIXTURE', null, 0, 'card runs');"
-                        " end loop; end $$"_sql);
+            " call SP_YF_KCBD00(401, r.YPNM00, 1000000, null, 'P', 'FIXTURE', null, 0, 'card runs');"
+            " end loop; end $$"_sql);
         Own(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, "
-                        "KDYS00, XMZT00, KDRQ00, KDSJ00) select 926100 + g.BRID00 - 50000, g.BRID00, g.GHID00, '0', "
-                        "'8', 77, 401, g.GHKS00, 2001, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00' from SF_BRXXB0 g "
-                        "where g.GHID00 in (60001, 60002)"_sql);
+            "KDYS00, XMZT00, KDRQ00, KDSJ00) select 926100 + g.BRID00 - 50000, g.BRID00, g.GHID00, '0', "
+            "'8', 77, 401, g.GHKS00, 2001, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00' from SF_BRXXB0 g "
+            "where g.GHID00 in (60001, 60002)"_sql);
         Own(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (926101, 1, 0), (926102, 1, 0)"_sql);
         if (SignInAs(*module_, u"YF01"_s, DemoPassword(u"YF01"_s), kPharmacy) <= 0)
             throw std::runtime_error("YF01 could not sign in for the outpatient pharmacy");
@@ -218,7 +231,8 @@ public:
                     {{u"CFLSH0"_s, no}, {u"GHID00"_s, registration}});
                 for (const Line& line : lines) {
                     module_->Execute(
-                        u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, CSL000, ZHL000, JLDW00, "
+                        u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, CSL000, ZHL000, "
+                        u"JLDW00, "
                         "ZFBL00, YPZSL0, CFDW00) select nextval('SQ_YS_CFMX00_CFID00'), :CFLSH0, d.YPNM00, d.YPMC00, "
                         "d.YPGG00, round(d.LSJ000 / d.K2J000 * cast(:ZHL000 as numeric), 4), 1, "
                         "cast(:ZHL000 as numeric), d.JLDW00, cast(:ZFBL00 as numeric), cast(:YPZSL0 as numeric), "
@@ -233,15 +247,18 @@ public:
                 return u"the pricing window's draft was refused: %1\n%2"_s.arg(e.Message(), Describe(run, numbers));
             }
         }
+        // Sent to the review, as its routine does.
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            if (run.awaitingReview.at(size_t(i)))
+                Own(u"update YF_MZCF00 set CFZT00 = '4' where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, numbers.at(i)}});
+        }
         const QString list = numbers.join(u'*') + u'*';
         const QString patient = QString::number(run.patient);
 
         // The account, beside what the run owes.
-        Own(u"delete from SF_BRZHXX where BRID00 = cast(:B as numeric) and JFLBID = '1'"_sql,
-            {{u"B"_s, patient}});
+        Own(u"delete from SF_BRZHXX where BRID00 = cast(:B as numeric) and JFLBID = '1'"_sql, {{u"B"_s, patient}});
         if (run.holding != Holding::NoAccount) {
-            Own(
-                u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00, MSTYE0) select cast(:B as numeric), '1', x, "
+            Own(u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00, MSTYE0) select cast(:B as numeric), '1', x, "
                 "trunc(x * cast(:C as numeric) / 100, 2) from (select greatest(case cast(:K as integer) when 1 then 0 "
                 "when 2 then round(due * cast(:P as numeric) / 1000, 4) when 3 then due - cast(:P as numeric) / 10000 "
                 "when 4 then due else due + cast(:P as numeric) / 10000 end, 0) x from (select "
@@ -269,8 +286,8 @@ public:
 
 private:
     // As the dispensing window, in one transaction rolled back after: "" when the property holds.
-    QString Dispense(const CardRun& run, const QString& patient, const QString& registration, const QStringList& numbers,
-        const QString& list)
+    QString Dispense(const CardRun& run, const QString& patient, const QString& registration,
+        const QStringList& numbers, const QString& list)
     {
         Database& m = *module_;
         m.StartTransaction();
@@ -284,17 +301,19 @@ private:
         }
     }
 
-    QString DispenseIn(const CardRun& run, const QString& patient, const QString& registration, const QStringList& numbers,
-        const QString& list)
+    QString DispenseIn(const CardRun& run, const QString& patient, const QString& registration,
+        const QStringList& numbers, const QString& list)
     {
         Database& m = *module_;
         Books books(m);
         books.Mark();
-        const QString held = First(m, u"call yf_lock_patient_account(cast(:B as numeric), null)"_sql, {{u"B"_s, patient}});
+        const QString held
+            = First(m, u"call yf_lock_patient_account(cast(:B as numeric), null)"_sql, {{u"B"_s, patient}});
         const QString dueText = First(m, u"select yf_run_amount_due(cast(:B as numeric), :RUN, 401, :FEES)"_sql,
             {{u"B"_s, patient}, {u"RUN"_s, list}, {u"FEES"_s, run.fees}});
-        const QString cardHeld = First(m,
-            u"select MSTYE0 from SF_BRZHXX where BRID00 = cast(:B as numeric) and JFLBID = '1'"_sql, {{u"B"_s, patient}});
+        const QString cardHeld
+            = First(m, u"select MSTYE0 from SF_BRZHXX where BRID00 = cast(:B as numeric) and JFLBID = '1'"_sql,
+                {{u"B"_s, patient}});
         const double balance = held.toDouble();
         const double due = dueText.toDouble();
         // The window's decision: the lack raised to the next cent, when the account lacks anything.
@@ -331,10 +350,11 @@ private:
         // The fees of the run's registration, as the window charges them.
         QStringList orders;
         if (run.fees != u"0"_s) {
-            Query q(u"select distinct a.YJDJH0, a.YJKSBH, a.KDYS00 from YJ_YW0000 a, YJ_YWJJ00 b "
-                    "where a.YJDJH0 = b.YJDJH0 and nvl(a.SFDJH0, 0) = 0 and a.FJDJBZ = '8' "
-                    "and a.ZYGHID = cast(:ZYGHID as numeric) and a.MZZYBZ = '0' and a.BRID00 = cast(:BRID00 as numeric) "
-                    "order by a.YJDJH0"_sql,
+            Query q(
+                u"select distinct a.YJDJH0, a.YJKSBH, a.KDYS00 from YJ_YW0000 a, YJ_YWJJ00 b "
+                "where a.YJDJH0 = b.YJDJH0 and nvl(a.SFDJH0, 0) = 0 and a.FJDJBZ = '8' "
+                "and a.ZYGHID = cast(:ZYGHID as numeric) and a.MZZYBZ = '0' and a.BRID00 = cast(:BRID00 as numeric) "
+                "order by a.YJDJH0"_sql,
                 &m);
             q.ParamByName(u"ZYGHID"_s).SetValue(registration);
             q.ParamByName(u"BRID00"_s).SetValue(patient);
@@ -369,7 +389,8 @@ private:
                 again.isEmpty() ? u"credited"_s : u"refused otherwise: "_s + again, facts);
 
         const QString broken = First(m,
-            u"with run as (select CFLSH0, CFZT00, DJH000 from YF_MZCF00 where CFLSH0 = any (string_to_array(:RUN, '*'))),"
+            u"with run as (select CFLSH0, CFZT00, DJH000 from YF_MZCF00 where CFLSH0 = any (string_to_array(:RUN, "
+            u"'*'))),"
             " docs as (select f.DJH000, f.JE0000 from SF_BRFY00 f"
             "           where f.DJH000::text in (select DJH000::text from run where DJH000 is not null)),"
             " v as (select cast(:X0 as numeric) x0, cast(:M0 as numeric) m0, cast(:CREDIT as numeric) credit,"
@@ -414,8 +435,8 @@ private:
             "                                       and k.CZY000 = 1001 and k.YFBMBH = 401)"
             " ) x"_sql,
             {{u"RUN"_s, list}, {u"X0"_s, held}, {u"M0"_s, cardHeld.isEmpty() ? u"0"_s : cardHeld},
-                {u"CREDIT"_s, Money(amount)}, {u"DUE"_s, dueText}, {u"ORDERS"_s, orders.join(u',')},
-                {u"B"_s, patient}, {u"ZF"_s, number}});
+                {u"CREDIT"_s, Money(amount)}, {u"DUE"_s, dueText}, {u"ORDERS"_s, orders.join(u',')}, {u"B"_s, patient},
+                {u"ZF"_s, number}});
         if (!broken.isEmpty())
             failures << broken;
         failures << books.Breaches();
@@ -465,9 +486,9 @@ TEST_F(CardCreditRuns, TheWindowsAmountIsCreditedAndTheRunDispensedACentMoreIsRe
         }
     });
     EXPECT_TRUE(held) << last.toStdString();
-    credit.Report();
     // A run in which the card seldom paid, or never paid a lack with a fraction of a cent, proved little.
     if (held) {
+        credit.Report();
         EXPECT_GE(credit.Paid() * 100, credit.Cases() * 30) << "the card paid in too few cases";
         EXPECT_GT(credit.Fractions(), 0) << "no lack had a fraction of a cent";
     }
