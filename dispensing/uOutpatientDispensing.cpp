@@ -227,13 +227,16 @@ QString GetSpecialDiseaseNames(const QString& prescriptionNo)
 TPrepaidDecision DecidePrepaidPayment(double availableBalance, double prepaidBalance, double due)
 {
     TPrepaidDecision decision;
-    if (!(due > 0) || !FloatLess(availableBalance, due))
+    // Compared as they stand, with no tolerance: the charge refuses a balance short by a ten-thousandth, and the
+    // amounts come from the database's decimals, whose order their doubles keep. The sum is taken back to
+    // ten-thousandths, so that 0.7 and 0.1 make 0.8.
+    if (!(due > 0) || !(availableBalance < due))
         return decision;
-    const double total = prepaidBalance + availableBalance;
-    if (FloatLess(total, due)) {
+    const double total = std::round((prepaidBalance + availableBalance) * 1e4) / 1e4;
+    if (total < due) {
         decision.kind = TPrepaidDecision::Short;
         decision.message = u"可用余额："_s + Money(total) + u",未扣自付金额："_s + Money(due) + u"\r 余额不足："_s
-            + Money(due - total);
+            + Money(CentsUp(due - total));
         return decision;
     }
     decision.kind = TPrepaidDecision::Pay;

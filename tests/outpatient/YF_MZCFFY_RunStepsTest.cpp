@@ -249,7 +249,7 @@ TEST_F(DispensingStepsTest, PrescriptionListsSplitAsTheWalkOverStarsDid)
     EXPECT_EQ(SplitPrescriptionList(u"*"_s), (QStringList {QString()}));
 }
 
-TEST_F(DispensingStepsTest, PrepaidCardPaysOnlyWhatTheAccountLacksBeyondTheTolerance)
+TEST_F(DispensingStepsTest, PrepaidCardPaysWhateverTheAccountLacks)
 {
     struct Case
     {
@@ -261,7 +261,12 @@ TEST_F(DispensingStepsTest, PrepaidCardPaysOnlyWhatTheAccountLacksBeyondTheToler
     const Case cases[] = {
         {10.00, 5.00, 15.01, TPrepaidDecision::Short, 0, u"可用余额：15.00,未扣自付金额：15.01\r 余额不足：0.01"_s},
         {10.00, 5.00, 15.00, TPrepaidDecision::Pay, 5.00, {}},
-        {10.00, 5.00, 10.00005, TPrepaidDecision::NothingToPay, 0, {}},
+        // The charge refuses a balance a ten-thousandth short, whatever the tolerance of the amounts read.
+        {10.00, 5.00, 10.00005, TPrepaidDecision::Pay, 0.01, {}},
+        {8.4999, 20.00, 8.5, TPrepaidDecision::Pay, 0.01, {}},
+        {100.1234, 20.00, 100.1235, TPrepaidDecision::Pay, 0.01, {}},
+        {0.1, 0.7, 0.8, TPrepaidDecision::Pay, 0.70, {}},
+        {10.00, 5.00, 15.0001, TPrepaidDecision::Short, 0, u"可用余额：15.00,未扣自付金额：15.00\r 余额不足：0.01"_s},
         {10.00, 5.00, 10.00, TPrepaidDecision::NothingToPay, 0, {}},
         {10.00, 5.00, 0, TPrepaidDecision::NothingToPay, 0, {}},
         // Raised to the next cent, so that the charge finds all of 12.344.
