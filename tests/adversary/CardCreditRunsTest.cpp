@@ -343,9 +343,10 @@ private:
         } else {
             ++sufficed_;
         }
-        // The books judged over each booking of its own, as the adversary judges a routine and what follows it;
-        // the fees' charges between them are left out: they book no charge document the books could hold them to.
+        // The books judged over the credit, then over what follows it, as the adversary judges a routine and what
+        // follows it.
         QStringList failures = books.Breaches();
+        books.Mark();
 
         // The fees of the run's registration, as the window charges them.
         QStringList orders;
@@ -375,7 +376,6 @@ private:
                 ++fees_;
         }
 
-        books.Mark();
         for (const QString& no : numbers) {
             const QString refused
                 = Refusal(m, u"call SP_YF_MZCFCL(:CFLSH0, '2', 401, 1001, 0)"_sql, {{u"CFLSH0"_s, no}});

@@ -69,6 +69,15 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             "call SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', null, null, null)"_sql,
             "update YF_YPCKMX set JYSYSL = 0 where CKDH00 = '0000008702'"_sql,
             u"a loan's rest is what it lent less what was given back or converted: loan line"_s},
+        {"an account fallen by more than the service fee it charged",
+            "update SF_BRZHXX set XJYE00 = 100 where BRID00 = 50001 and JFLBID = '1';"
+            " insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, KDYS00, XMZT00,"
+            " SFDJH0, KDRQ00, KDSJ00) values (925101, 50001, 60001, '0', '8', 77, 401, 101, 2001, 1, null, '20261201',"
+            " '08:00:00');"
+            " insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (925101, 1, 3.00)"_sql,
+            "select yf_charge_service_order(925101)"_sql,
+            "update SF_BRZHXX set XJYE00 = XJYE00 - 3 where BRID00 = 50001 and JFLBID = '1'"_sql,
+            u"a balance moves only with its record: patient 50001"_s},
         {"a ward return row booked and left open",
             "update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 8802;"
             " call SP_YF_YZYPSQ_CXCZ(8802, null, 1011, 402, '病区退药', 'N');"

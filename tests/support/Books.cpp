@@ -37,7 +37,12 @@ Sql Money()
            " union all select 'card refunds paid of patient ' || coalesce(BRID00::text, 'none'), sum(JE0000)::text"
            "   from YF_MZTYTF where ZT0000 = '1' group by BRID00"
            " union all select 'card payments of patient ' || coalesce(BRID00::text, 'none'), sum(JE0000)::text"
-           "   from SF_YKTZF0 group by BRID00"_sql;
+           "   from SF_YKTZF0 group by BRID00"
+           // A service order charged to the account holds its charge document's number; its fee is its own share.
+           " union all select 'service fees charged of patient ' || coalesce(o.BRID00::text, 'none'),"
+           "        sum(j.ZFJE00)::text"
+           "   from YJ_YW0000 o join YJ_YWJJ00 j on j.YJDJH0 = o.YJDJH0 where coalesce(o.SFDJH0, 0) <> 0"
+           "  group by o.BRID00"_sql;
 }
 
 // Each drug's prices, how many batches of each drug stand at each price, and how many ledger and batch-record
@@ -561,12 +566,13 @@ Sql BreachesQuery()
           // A balance moves only with its record.
           "  union all"
           "  select 'a balance moves only with its record: patient ' || a.P || ': the account fell by ' || -a.DELTA"
-          "         || ', charges booked ' || coalesce(c.DELTA, 0)"
+          "         || ', charges booked ' || coalesce(c.DELTA, 0) || ', service fees charged ' || coalesce(f.DELTA, 0)"
           "    from (select substr(K, length('account of patient ') + 1, position(' kind' in K) - length('account of "
           "patient ') - 1) P,"
           "                 sum(DELTA) DELTA from MOVED where K like 'account of patient %' group by 1) a"
           "    left join MOVED c on c.K = 'charges of patient ' || a.P"
-          "   where a.DELTA < 0 and -a.DELTA <> coalesce(c.DELTA, 0)"
+          "    left join MOVED f on f.K = 'service fees charged of patient ' || a.P"
+          "   where a.DELTA < 0 and -a.DELTA <> coalesce(c.DELTA, 0) + coalesce(f.DELTA, 0)"
           "  union all"
           "  select 'a balance moves only with its record: stay ' || substr(a.K, length('costs of stay ') + 1)"
           "         || ': its costs moved by ' || a.DELTA || ', its fee lines by ' || coalesce(f.DELTA, 0)"
