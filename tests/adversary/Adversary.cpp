@@ -599,6 +599,13 @@ private:
     // shrinking towards the first.
     static int Pick(int count) { return *rc::gen::resize(100, rc::gen::inRange<int>(0, std::max(1, count))); }
 
+    // A value of the column's: a quarter of them clear the column where it takes null, since a kind, a link or a
+    // state left empty is the commonest tampering, one value among a dozen otherwise.
+    static int Value(const QStringList& values)
+    {
+        return values.front() == u"null"_s && Pick(4) == 0 ? 0 : Pick(int(values.size()));
+    }
+
     // What may follow the routine: the routine again, what follows it, what must book nothing more.
     int Nexts() const { return 2 + int(routine_.after.size() + routine_.nothingMore.size()); }
     QString NextCall(int next) const
@@ -659,8 +666,7 @@ private:
                 = w.op == Write::kDelete || t.written.empty() ? 0 : 1 + Pick(w.op == Write::kInsert ? 3 : 2);
             for (int i = 0; i < count; ++i) {
                 const int col = t.written.at(size_t(Pick(int(t.written.size()))));
-                const int value = Pick(int(t.columns.at(size_t(col)).values.size()));
-                w.sets.emplace_back(col, value);
+                w.sets.emplace_back(col, Value(t.columns.at(size_t(col)).values));
             }
             return w;
         });
