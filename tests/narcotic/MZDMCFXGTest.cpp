@@ -408,5 +408,3 @@ TEST_F(NarcoticMaintenanceCardSuite, DispenseOpensTheNarcoticDispensingWindowWit
 }
 
 } // namespace
-
-#include "MZDMCFXGTest.moc"
