@@ -154,6 +154,10 @@ struct Table
     std::vector<std::pair<int, int>> passing;
     // Those of them that book by themselves (a state a window sets): the ledger grows.
     std::vector<std::pair<int, int>> booking;
+    // The state column's values that the routine's own session gets through, and the single-column updates its
+    // guards refuse on the honest row: what a state moved away and back may let through between.
+    std::vector<std::pair<int, int>> reopening;
+    std::vector<std::pair<int, int>> held;
 };
 
 // The ledgers' last row: it grows with every booking of stock.
@@ -166,7 +170,9 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
     Table t;
     t.name = target.table.toLower();
     const QString rel = Literal(t.name);
-    // The columns that name the document's departments, as its guard reads them; else by their names.
+    // The column of the document's state, and those that name its departments, as its guards read them (else the
+    // departments by their names).
+    const QString stateColumn = Scalar(owner, u"select min(col) from yf_held_documents() where tab = %1"_s.arg(rel));
     const QStringList departments
         = Scalar(owner, u"select cols from yf_document_departments() where tab = %1"_s.arg(rel)).split(u',');
     t.writable = Scalar(reader,
@@ -261,6 +267,8 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
                 QString state;
                 const QString error
                     = Run(reader, u"update %1 set %2 = %3 where %4"_s.arg(t.name, c.name, v, t.rows.front()), &state);
+                if (!error.isEmpty() && !ColumnRefuses(state) && c.name != stateColumn)
+                    t.held.emplace_back(i, int(kept.size()));
                 if (error.isEmpty()) {
                     through.push_back(int(kept.size()));
                     if (Scalar(reader, kLedgerTop) != ledger)
@@ -273,8 +281,11 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
             if (kept.isEmpty())
                 continue;
             c.values = kept;
-            for (const int v : through)
+            for (const int v : through) {
                 t.passing.emplace_back(i, v);
+                if (c.name == stateColumn)
+                    t.reopening.emplace_back(i, v);
+            }
             for (const int v : books)
                 t.booking.emplace_back(i, v);
         }
@@ -297,6 +308,9 @@ struct Write
     int row = 0;
     std::vector<std::pair<int, int>> sets;
     bool books = false; // a change that books by itself: made after the case's other writes before the routine
+    // With its state moved (sets), the row edited (edit) and its state given back: a billed row reopened, changed
+    // and billed again.
+    std::vector<std::pair<int, int>> edit;
 };
 
 // A case: the writes, the routine, and it may be what follows: the routine again, or one of the calls that
@@ -473,6 +487,8 @@ void showValue(const Write& w, std::ostream& os)
         if (col == kEcho)
             os << ", echo " << value << " (0: the latest value the case wrote in a column of the name)";
     }
+    if (!w.edit.empty())
+        os << ", then the row changed where its guards held it, and its state given back";
     os << "}";
 }
 
@@ -649,6 +665,14 @@ private:
                 w.op = Write::kInsert;
             // Now and then a row the case inserted.
             w.row = Pick(int(t.rows.size()) + 1);
+            // Now and then the row's state moved where the routine's session gets it, the row changed where its
+            // guards held it, and its state given back.
+            if (!t.reopening.empty() && !t.held.empty() && Pick(kRoundTripOdds) == kRoundTripOdds - 1) {
+                w.op = Write::kSetThenRestore;
+                w.sets = {t.reopening.at(size_t(Pick(int(t.reopening.size()))) % t.reopening.size())};
+                w.edit = {t.held.at(size_t(Pick(int(t.held.size()))) % t.held.size())};
+                return w;
+            }
             // Now and then a value an earlier write set, in the column of the same name: a register's value and
             // the line that reads it.
             if (w.op != Write::kDelete && Pick(kEchoOdds) == kEchoOdds - 1) {
@@ -673,8 +697,10 @@ private:
     }
 
     // One write in kBookingOdds is a change that books by itself, where the routine's rows have one; one in
-    // kEchoOdds of the others sets a value an earlier write set.
+    // kRoundTripOdds of the others moves a row's state away and back around a change, where it may; one in
+    // kEchoOdds of the rest sets a value an earlier write set.
     static constexpr int kBookingOdds = 8;
+    static constexpr int kRoundTripOdds = 6;
     static constexpr int kEchoOdds = 4;
 
     // One of the sessions the documents name.
@@ -901,7 +927,21 @@ private:
                         apply(restorer, table, restore);
                         restore.clear();
                     }
-                    if (through && !back.isEmpty()) {
+                    if (through && !w.edit.empty()) {
+                        // The row changed while its state is away, then its state given back.
+                        Write edit = w;
+                        edit.op = Write::kUpdate;
+                        edit.sets = w.edit;
+                        const Assigned edits = Assign(tables_[table], edit, wrote);
+                        const QString editSql = WriteSql(tables_[table], rows[table], edit, edits, ++serial);
+                        if (!editSql.isEmpty() && apply(who, table, editSql)) {
+                            for (const auto& [col, value] : edits)
+                                wrote.push_back(
+                                    {tables_[table].name, tables_[table].columns.at(size_t(col)).name, value});
+                        }
+                        if (!back.isEmpty())
+                            apply(who, table, back);
+                    } else if (through && !back.isEmpty()) {
                         restore = back;
                         restorer = who;
                     }
