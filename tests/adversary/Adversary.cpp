@@ -1027,4 +1027,10 @@ QStringList Attack(const TestDatabase& db, const Routine& routine)
     return attacker.Check();
 }
 
+void TakeLongRunSettings()
+{
+    if (qEnvironmentVariableIsSet("YF_ADVERSARY_PARAMS"))
+        qputenv("RC_PARAMS", qgetenv("YF_ADVERSARY_PARAMS"));
+}
+
 } // namespace adversary

@@ -60,4 +60,7 @@ const std::vector<Routine>& Routines();
 // failures' replays, empty when it held.
 QStringList Attack(const TestDatabase& db, const Routine& routine);
 
+// scripts/adversary's settings (YF_ADVERSARY_PARAMS), over the short run's that the test command gives every shard.
+void TakeLongRunSettings();
+
 } // namespace adversary

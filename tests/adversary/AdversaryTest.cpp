@@ -26,12 +26,7 @@ namespace {
 class Adversary : public ::testing::TestWithParam<adversary::Routine>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // scripts/adversary's settings, over the short run's that the test command gives every shard.
-        if (qEnvironmentVariableIsSet("YF_ADVERSARY_PARAMS"))
-            qputenv("RC_PARAMS", qgetenv("YF_ADVERSARY_PARAMS"));
-    }
+    static void SetUpTestSuite() { adversary::TakeLongRunSettings(); }
 };
 
 TEST_P(Adversary, TamperedRowsBookNothingTheHonestRoadDoesNot)

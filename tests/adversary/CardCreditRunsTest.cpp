@@ -7,6 +7,7 @@
 // RC_PARAMS (seed, max_success) as for the adversary's other properties: the test command's short run, or
 // scripts/adversary at length.
 
+#include "Adversary.h"
 #include "Books.h"
 #include "Database.h"
 #include "SessionSignIn.h"
@@ -463,12 +464,7 @@ private:
 class CardCreditRuns : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // scripts/adversary's settings, over the short run's that the test command gives every shard.
-        if (qEnvironmentVariableIsSet("YF_ADVERSARY_PARAMS"))
-            qputenv("RC_PARAMS", qgetenv("YF_ADVERSARY_PARAMS"));
-    }
+    static void SetUpTestSuite() { adversary::TakeLongRunSettings(); }
 };
 
 TEST_F(CardCreditRuns, TheWindowsAmountIsCreditedAndTheRunDispensedACentMoreIsRefused)
