@@ -527,8 +527,12 @@ TEST_F(HostileRowsTest, AStockInsKindAndABatchsDataChangeOnlyAsTheirDocumentSays
     // The window's own changes still go through: a confirmed stock-in's type, a batch as its line says.
     const std::unique_ptr<Database> owner = rowsDb->ConnectAsOwner();
     Transaction tx(owner.get());
-    owner->Execute(u"call yf_stock_rekind(401, '0000008402', '{8402,8403}', '20261216', 'RK01', 'RK03',"
-                   " '拆分组入库', '(原:申领入库')"_sql);
+    // Booked on the day the test database was loaded.
+    Query day(u"select max(JZRQ00) D from YF_YPMXZ0 where DJH000 = '0000008402'"_sql, owner.get());
+    day.Open();
+    owner->Execute(u"call yf_stock_rekind(401, '0000008402', '{8402,8403}', :DAY, 'RK01', 'RK03', '拆分组入库',"
+                   " '(原:申领入库')"_sql,
+        {{u"DAY"_s, day.FieldByName(u"D"_s).AsString()}});
     owner->Execute(u"call SP_YK_PCXXXG(1, 'A2401', '20270228')"_sql);
     Query kinds(u"select (select string_agg(distinct RCLXBH || ' ' || ZY0000, ',') from YF_YPMXZ0"
                 " where DJH000 = '0000008402') L, (select string_agg(distinct DJLX00, ',') from YF_DJPCMX"
