@@ -1,5 +1,6 @@
 #include "KeyboardHandOver.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -22,13 +24,26 @@ namespace {
 const char* const kKeysAheadName = "KeysTypedAhead";
 const char* const kHeld = "held";
 
+// The head of a key event as the X display sends it: `event` is the window X gave the key to.
+struct XKeyEventHead
+{
+    uint8_t responseType;
+    uint8_t detail;
+    uint16_t sequence;
+    uint32_t time;
+    uint32_t root;
+    uint32_t event;
+};
+constexpr uint8_t kXKeyPress = 2;
+constexpr uint8_t kXKeyRelease = 3;
+
 // Keys X gave a box (or any window) that Qt reads only after the box was answered and hidden: the keys typed
 // straight on after the Enter that closed it, read together with that Enter on a busy workstation. Qt hands them
 // to the hidden box, which would swallow them. They are kept, in order, and handed to the window that has the
 // keyboard next, before any key typed after them; so are the keys that reach a window answered that stays up for
 // the next (a sign-in dialog). While the program gets its next window ready (TakeKeyboardNow) they wait. One
 // keeper serves the whole program, the module's copy of this code too: it is found by its name.
-class KeysTypedAhead : public QObject
+class KeysTypedAhead : public QObject, public QAbstractNativeEventFilter
 {
 public:
     explicit KeysTypedAhead(QObject* parent)
@@ -36,6 +51,26 @@ public:
     {
         setObjectName(QLatin1String(kKeysAheadName));
         setProperty(kHeld, 0);
+    }
+
+    // Keys X gave a window the program has destroyed since (a box answered and gone before its keys were read)
+    // would be dropped, the window being unknown: they are read as keys of a hidden window of the keeper's own,
+    // and kept as those of a hidden box are.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* key = static_cast<XKeyEventHead*>(message);
+        const uint8_t kind = key->responseType & 0x7f;
+        if ((kind != kXKeyPress && kind != kXKeyRelease) || Known(key->event))
+            return false;
+        if (!catcher_) {
+            // Never shown and never destroyed: it lives as long as the program's connection to the display.
+            catcher_ = new QWindow;
+            catcher_->create();
+        }
+        key->event = uint32_t(catcher_->winId());
+        return false;
     }
 
 protected:
@@ -62,6 +97,13 @@ protected:
 
 private:
     bool Held() const { return property(kHeld).toInt() > 0; }
+    static bool Known(uint32_t id)
+    {
+        for (const QWindow* window : QGuiApplication::allWindows())
+            if (window->handle() && window->winId() == id)
+                return true;
+        return false;
+    }
     static bool ForTheNextWindow(const QWindow* window)
     {
         for (const QWidget* top : QApplication::topLevelWidgets())
@@ -113,6 +155,7 @@ private:
     }
 
     std::deque<std::unique_ptr<QKeyEvent>> keys_;
+    QWindow* catcher_ = nullptr;
     bool retrying_ = false;
     int tries_ = 0;
 };
@@ -123,8 +166,10 @@ QObject* KeysAhead()
         return nullptr;
     QObject* keeper = qApp->findChild<QObject*>(QLatin1String(kKeysAheadName), Qt::FindDirectChildrenOnly);
     if (!keeper) {
-        keeper = new KeysTypedAhead(qApp);
-        qApp->installEventFilter(keeper);
+        auto* keysAhead = new KeysTypedAhead(qApp);
+        qApp->installEventFilter(keysAhead);
+        qApp->installNativeEventFilter(keysAhead);
+        keeper = keysAhead;
     }
     return keeper;
 }

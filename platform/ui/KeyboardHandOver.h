@@ -3,9 +3,9 @@
 // with no window of the program and the keys typed next are lost. A window over another notes who had the
 // keyboard when it is shown, and before it goes gives it back to that window and the control in it that had it.
 
-// Keys X gave a box that the program reads only once the box is answered and hidden (typed straight on after the
-// Enter that closed it, on a busy workstation) are kept and handed, in order, to the window that has the keyboard
-// next, before any key typed after them; any of the functions below sets this up for the program.
+// Keys X gave a box that the program reads only once the box is answered and hidden or destroyed (typed straight on
+// after the Enter that closed it, on a busy workstation) are kept and handed, in order, to the window that has the
+// keyboard next, before any key typed after them; any of the functions below sets this up for the program.
 
 class QWidget;
 

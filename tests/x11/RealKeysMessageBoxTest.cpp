@@ -4,6 +4,8 @@
 
 #include "RealKeys.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 class RealKeysMessageBox : public RealKeys
@@ -237,6 +239,25 @@ TEST_F(RealKeysMessageBox, AfterTheOralRunClosesItsWindowTheHostsMenuTakesTheKey
         Keys({u"x"_s});
         EXPECT_TRUE(host_->waitForFinished(20000)) << "Alt+J and X did not end the host; " << Screen();
     }
+}
+
+// The keys X gave a box that the program destroyed before it read them (the race behind the typed-ahead cases
+// above, made certain by a program of its own that reads nothing while they are typed) reach the window that has
+// the keyboard next.
+TEST(RealKeysClosedBox, KeysGivenToABoxDestroyedBeforeTheyWereReadReachTheNextWindow)
+{
+    const XDisplay& display = XDisplay::Get();
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "no X server can start here: " << display.noServer.toStdString();
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, display.name);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationDirPath() + u"/x11_closed_box_keys"_s, {u"yf401"_s});
+    ASSERT_TRUE(probe.waitForFinished(30000)) << probe.errorString().toStdString();
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), u"yf401"_s);
 }
 
 } // namespace
