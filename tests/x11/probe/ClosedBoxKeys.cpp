@@ -39,8 +39,8 @@ int main(int argc, char** argv)
         return 1;
     }
     // Typed while the program reads no event: X hands every key to the box.
-    if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                                          QStringLiteral("0"), text})
+    if (QProcess::execute(
+            QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), text})
         != 0) {
         std::fprintf(stderr, "xdotool failed\n");
         return 1;
