@@ -13,6 +13,7 @@
 #include "SessionSignIn.h"
 #include "TestDatabase.h"
 #include "UserMessage.h"
+#include "uOutpatientDispensing.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
@@ -73,6 +74,8 @@ struct CardRun
     Holding holding = Holding::Nothing;
     int part = 0; // ALittle: thousandths of the amount; JustShort: ten-thousandths short; Enough: ten-thousandths over
     int cardPercent = 0; // of the balance, what the one-card paid in (MSTYE0), in whole cents
+    int cardShortCents = 0; // 0: the prepaid card holds what the run lacks and more; else this many cents less
+    int cardOverCents = 0;
 };
 
 int Pick(int low, int high)
@@ -112,6 +115,8 @@ rc::Gen<CardRun> RunGen()
             : run.holding == Holding::Enough       ? Pick(1, 200000)
                                                    : 0;
         run.cardPercent = Pick(0, 1) ? 0 : Pick(1, 100);
+        run.cardShortCents = Pick(0, 5) ? 0 : Pick(1, 300);
+        run.cardOverCents = Pick(0, 1) ? 0 : Pick(1, 100000);
         return run;
     });
 }
@@ -126,14 +131,15 @@ QString Describe(const CardRun& run, const QStringList& numbers)
 {
     static const char* const holdings[] = {"no account", "nothing", "a little", "just short", "exactly", "enough"};
     QString text = u"patient %1, line amounts to %2 decimals%3, fees '%4' (the service fee order %5), the account "
-                   "holding %6 (part %7, of it the one-card's %8%)"_s.arg(run.patient)
+                   "holding %6 (part %7, of it the one-card's %8%), the prepaid card %9 cents short"_s.arg(run.patient)
                        .arg(run.digits)
                        .arg(run.roundsUp ? u" rounded up"_s : QString())
                        .arg(run.fees)
                        .arg(run.feeMills / 1000.0, 0, 'f', 3)
                        .arg(QString::fromLatin1(holdings[int(run.holding)]))
                        .arg(run.part)
-                       .arg(run.cardPercent);
+                       .arg(run.cardPercent)
+                       .arg(run.cardShortCents);
     for (size_t i = 0; i < run.prescriptions.size(); ++i) {
         text += u"\n  prescription %1%2:"_s.arg(i < size_t(numbers.size()) ? numbers.at(qsizetype(i)) : QString(),
             run.awaitingReview.at(i) ? u" awaiting review"_s : QString());
@@ -144,12 +150,6 @@ QString Describe(const CardRun& run, const QStringList& numbers)
                         .arg(line.share);
     }
     return text;
-}
-
-// The window's amount raised to the next cent, as the dispensing window works it (CentsUp).
-double CentsUp(double amount)
-{
-    return std::ceil(std::round(amount * 1e6) / 1e4) / 100;
 }
 
 QString Money(double value)
@@ -278,12 +278,13 @@ public:
     {
         fprintf(stderr,
             "yf_credit_prepaid_payment:runs: %d cases; the card paid in %d (a lack with a fraction of a cent in %d), "
-            "the account sufficed in %d; a service fee charged in %d\n",
-            cases_, paid_, fractions_, sufficed_, fees_);
+            "the account sufficed in %d, the card was short in %d; a service fee charged in %d\n",
+            cases_, paid_, fractions_, sufficed_, shorts_, fees_);
     }
     int Cases() const { return cases_; }
     int Paid() const { return paid_; }
     int Fractions() const { return fractions_; }
+    int Shorts() const { return shorts_; }
 
 private:
     // As the dispensing window, in one transaction rolled back after: "" when the property holds.
@@ -317,8 +318,19 @@ private:
                 {{u"B"_s, patient}});
         const double balance = held.toDouble();
         const double due = dueText.toDouble();
-        // The window's decision: the lack raised to the next cent, when the account lacks anything.
-        const double amount = due > 0 && balance < due ? CentsUp(due - balance) : 0.0;
+        // What the run lacks, in ten-thousandths and then whole cents, worked here in integers; the prepaid card
+        // holds that and more, or some cents less.
+        const qint64 dueT = qRound64(due * 1e4);
+        const qint64 heldT = qRound64(balance * 1e4);
+        const qint64 lackCents = dueT > 0 && heldT < dueT ? (dueT - heldT + 99) / 100 : 0;
+        const qint64 cardCents = std::max<qint64>(
+            0, run.cardShortCents > 0 ? lackCents - run.cardShortCents : lackCents + run.cardOverCents);
+        const auto expected = lackCents == 0 ? TPrepaidDecision::NothingToPay
+            : heldT + cardCents * 100 < dueT ? TPrepaidDecision::Short
+                                             : TPrepaidDecision::Pay;
+        // The dispensing window's own decision.
+        const TPrepaidDecision decision = DecidePrepaidPayment(balance, cardCents / 100.0, due);
+        const double amount = decision.kind == TPrepaidDecision::Pay ? decision.amount : 0.0;
         const QString number = u"CR%1"_s.arg(serial_);
         const QVariantMap credit {{u"BRID00"_s, patient}, {u"CFLSH0"_s, list}, {u"FEES"_s, run.fees}};
         const auto creditOf = [&](double value, const QString& suffix) {
@@ -327,8 +339,22 @@ private:
             values.insert(u"ZFLSH0"_s, QString(number + suffix));
             return Refusal(m, kCredit, values);
         };
-        const QString facts = u"the account held %1 (one-card %2), the window's amount %3, the card's payment %4"_s.arg(
-            held, cardHeld, dueText, Money(amount));
+        const QString facts
+            = u"the account held %1 (one-card %2), the window's amount %3, the prepaid card %4, the "
+              "window's payment %5"_s.arg(held, cardHeld, dueText, Money(cardCents / 100.0), Money(amount));
+        if (decision.kind != expected
+            || std::llround(amount * 100) != (expected == TPrepaidDecision::Pay ? lackCents : 0))
+            return u"the window decided %1 paying %2 where the run lacks %3 cents\n%4"_s.arg(int(decision.kind))
+                .arg(Money(amount))
+                .arg(lackCents)
+                .arg(facts);
+        if (decision.kind == TPrepaidDecision::Short) {
+            // The window refuses the run, naming what the account and the card together lack.
+            ++shorts_;
+            if (!decision.message.endsWith(Money(double((dueT - heldT - cardCents * 100 + 99) / 100) / 100)))
+                return u"the window's refusal names another lack: %1\n%2"_s.arg(decision.message, facts);
+            return {};
+        }
 
         const QString more = creditOf(amount + 0.01, u"+"_s);
         if (!more.contains(u"超过病人未付金额"_s))
@@ -459,6 +485,7 @@ private:
     int fractions_ = 0;
     int sufficed_ = 0;
     int fees_ = 0;
+    int shorts_ = 0;
 };
 
 class CardCreditRuns : public ::testing::Test
@@ -487,6 +514,7 @@ TEST_F(CardCreditRuns, TheWindowsAmountIsCreditedAndTheRunDispensedACentMoreIsRe
         credit.Report();
         EXPECT_GE(credit.Paid() * 100, credit.Cases() * 30) << "the card paid in too few cases";
         EXPECT_GT(credit.Fractions(), 0) << "no lack had a fraction of a cent";
+        EXPECT_GT(credit.Shorts(), 0) << "the card was never short";
     }
 }
 
