@@ -38,10 +38,11 @@ from window_writes import tokens
 
 NOT_READ = ["db", "tests", "standins", "platform"]
 SOURCE_SUFFIXES = {".cpp", ".cc", ".cxx", ".h", ".hh", ".hpp", ".hxx", ".inl", ".ipp"}
-NOT_SEEN = ("not seen: a statement whose text is not built from literals in the source (read from a file or a "
-            "table, built in another function, in a loop, or in a list filled with '<<' or '.append()' and joined "
+NOT_SEEN = ("not seen: a statement whose text is not built from literals in the source (read from a file, a "
+            "setting or a table, built in another function, in a loop, or in a list filled with '<<' or '.append()' and joined "
             "later: a code piece counts by its code), the same work written another way (a join for an \"in\", "
-            "merge for update, a write inside a \"with\" list, \"or\"-ed or nested conditions reordered), a '+=' or "
+            "merge for update, a write inside a \"with\" list, \"or\"-ed or nested conditions reordered, an "
+            "expression rewritten), a '+=' or "
             "'.append()' made only under a condition (read as always made), files other than C++ sources, and the "
             "folders db/, tests/, standins/, platform/ and the build folders")
 # A literal stands in the flattened code as \0 its index \0.
