@@ -66,7 +66,7 @@ TfrmYF_ZYBRTY::TfrmYF_ZYBRTY(QWidget* parent)
         {{u"YPMC00"_s, u"药品名称"_s, 200}, {u"DJL000"_s, u"单剂量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50},
             {u"YYFF00"_s, u"用药方法"_s, 90}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"LYSL00"_s, u"数量"_s, 60},
             {u"SYSL00"_s, u"剩余数量"_s, 60}, {u"BCCXSL"_s, u"冲销数量"_s, 60}});
-    SumFooter(DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额(元)"_s, 70));
+    SumFooter(DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额(元)"_s, 70))->DisplayFormat = u"0.00"_s;
     DBGridEh2->ColumnsChanged();
     for (TGridColumn* column : DBGridEh2->Columns())
         column->ReadOnly = column->FieldName() != u"BCCXSL"_s;
@@ -130,12 +130,13 @@ void TfrmYF_ZYBRTY::LoadLines()
         return;
     }
     ReopenQuery(QueryPrint_KF,
-        u"SELECT ZYH000,trim(YPMC00)||'/'||trim(YPGG00) as YPMC00,"
-        " case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end||cast(CSL000 as varchar2(20))||JLDW00"
+        u"SELECT ZYH000,trim(YPMC00)::varchar2||'/'||trim(YPGG00)::varchar2 as YPMC00,"
+        " case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end::varchar2||cast(CSL000 as "
+        "varchar2(20))||JLDW00"
         " AS DJL000,"
         " PCMC00,CH0000,"
-        " rtrim(YFSMMC)||trim(YPYFMC)||rtrim(ZJYFMC)||trim(XMYFMC) as YYFF00,"
-        " LSDJ00,YPZSL0,YPZSL0||'('||rtrim(QLDW00)||')' AS LYSL00,"
+        " rtrim(YFSMMC)::varchar2||trim(YPYFMC)::varchar2||rtrim(ZJYFMC)::varchar2||trim(XMYFMC)::varchar2 as YYFF00,"
+        " LSDJ00,YPZSL0,YPZSL0::varchar2||'('||rtrim(QLDW00)::varchar2||')' AS LYSL00,"
         " BRXM00,ZYID00,ZYTS00,YPDLBH,YZID00,YPQLPC,"
         " YPZSL0-ZCXSL0 SYSL00,BCCXSL,"
         " SF_YF_EXROUND(LSDJ00*YPZSL0, :CZFS, :SRWS) C_YPJE"

@@ -116,6 +116,60 @@ TEST_F(KSCFMXTest, APrescriptionCollectedMeanwhileRollsTheWholeListBack)
     EXPECT_FALSE(connection->InTransaction());
 }
 
+// The texts the lists and lines compose read whole when one of their parts is empty: the dose without its
+// unit, the days without theirs, one usage text, the remark without the number of the printed prescription.
+TEST_F(KSCFMXTest, ComposedTextsReadWholeWhenAPartIsEmpty)
+{
+    // Empty texts are stored as NULL (the tables' trigger), empty numbers by nullif.
+    const struct
+    {
+        bool outpatient;
+        const char *no, *printedNo, *remark;
+        const char *dose, *doseUnit, *days, *daysUnit, *usage[4];
+        const char *shownRemark, *shownDose, *shownDays, *shownUsage;
+    } cases[] {
+        {true, "M601", "", " 饭后 ", "2", "粒", "3", "天", {"", "口服", "", ""}, "饭后", "2粒", "3天", "口服"},
+        {true, "M602", "B9", "", "0.5", "", "3", "", {"饭前", "", "", "温水"}, "B9", "0.5", "3", "饭前温水"},
+        {true, "M603", "B8", "饭后", "", "粒", "", "天", {"", "", "", ""}, "B8饭后", "粒", "天", ""},
+        {false, "Z601", "", "急", "2", "袋", "", "", {"", "", "冲服", ""}, "急", "2袋", "", "冲服"},
+    };
+    for (const auto& c : cases) {
+        const QString no = QString::fromLatin1(c.no);
+        if (c.outpatient)
+            Outpatient({.no = no});
+        else
+            Inpatient(no, 101);
+        const QVariantMap p {{u"NO"_s, no}, {u"BCCFH0"_s, QString::fromUtf8(c.printedNo)},
+            {u"BZ0000"_s, QString::fromUtf8(c.remark)}, {u"CSL000"_s, QString::fromUtf8(c.dose)},
+            {u"JLDW00"_s, QString::fromUtf8(c.doseUnit)}, {u"YYSJ00"_s, QString::fromUtf8(c.days)},
+            {u"YYSJDW"_s, QString::fromUtf8(c.daysUnit)}, {u"YFSMMC"_s, QString::fromUtf8(c.usage[0])},
+            {u"YPYFMC"_s, QString::fromUtf8(c.usage[1])}, {u"ZJYFMC"_s, QString::fromUtf8(c.usage[2])},
+            {u"XMYFMC"_s, QString::fromUtf8(c.usage[3])}};
+        const Sql header = u" set BCCFH0 = :BCCFH0, BZ0000 = :BZ0000 where CFLSH0 = :NO"_sql;
+        const Sql line = u" set CSL000 = cast(nullif(:CSL000, '') as numeric), JLDW00 = :JLDW00, YYSJ00 = "
+                         u"cast(nullif(:YYSJ00, '') as numeric),"
+                         ""
+                         " YYSJDW = :YYSJDW, YFSMMC = :YFSMMC, YPYFMC = :YPYFMC, ZJYFMC = :ZJYFMC, XMYFMC = :XMYFMC"
+                         " where CFLSH0 = :NO"_sql;
+        testDb->Exec((c.outpatient ? u"update YF_MZCF00"_sql : u"update YF_ZYCF00"_sql) + header, p);
+        testDb->Exec((c.outpatient ? u"update YF_MZCFMX"_sql : u"update YF_ZYCFMX"_sql) + line, p);
+    }
+    TfrmYF_KSCFMX* form = Open(101);
+    for (const auto& c : cases) {
+        Query* list = c.outpatient ? form->qryMZCF : form->qryZYCF;
+        TDataGrid* listGrid = c.outpatient ? form->DBGridEh3 : form->DBGridEh2;
+        TDataGrid* lineGrid = c.outpatient ? form->DBGridEh4 : form->DBGridEh1;
+        ASSERT_TRUE(list->Locate(u"CFLSH0"_s, {QString::fromLatin1(c.no)})) << c.no;
+        const auto shown = [](TDataGrid* grid, int record, const QString& field) {
+            return grid->CellText(record, grid->ColumnIndexOfField(field));
+        };
+        EXPECT_EQ(shown(listGrid, list->RecNo() - 1, u"BZ0000"_s), QString::fromUtf8(c.shownRemark)) << c.no;
+        EXPECT_EQ(shown(lineGrid, 0, u"DJL000"_s), QString::fromUtf8(c.shownDose)) << c.no;
+        EXPECT_EQ(shown(lineGrid, 0, u"YYTS00"_s), QString::fromUtf8(c.shownDays)) << c.no;
+        EXPECT_EQ(shown(lineGrid, 0, u"YYFF00"_s), QString::fromUtf8(c.shownUsage)) << c.no;
+    }
+}
+
 // The collection of a list without its window: one number for the listed ones of the kind, nothing for an
 // empty list, and a prescription collected meanwhile raises with nothing of the list kept.
 TEST_F(KSCFMXTest, TheServiceCollectsTheListOrRaisesAndKeepsNothing)

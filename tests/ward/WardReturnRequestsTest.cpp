@@ -189,6 +189,48 @@ TEST_F(WardReturnRequestsTest, OnlySlipsWithQuantityLeftAreListedWithTheirRemain
     EXPECT_EQ(Column(w->QueryPrint_KF, u"SYSL00"_s), (QStringList {u"12"_s, u"3"_s}));
 }
 
+// The line grid's composed texts read whole when one of their parts is empty: 板蓝根颗粒 of RQ99000001 has
+// 冲服 as its only usage text; copies of it on the slip lack the specification, the units or other parts.
+TEST_F(WardReturnRequestsTest, ALineShowsItsComposedTextsWholeWhenAPartIsEmpty)
+{
+    const struct
+    {
+        int line;
+        const char* changes;
+        const char *name, *dose, *usage, *quantity, *amount;
+    } cases[] {
+        {9902, "{}", "板蓝根颗粒/10g*20袋", "1袋", "冲服", "6(袋)", "4.50"},
+        {5000001, R"({"ypgg00": null, "jldw00": null, "qldw00": null, "ypyfmc": null, "zjyfmc": "温开水"})",
+            "板蓝根颗粒/", "1", "温开水", "6()", "4.50"},
+        {5000002, R"({"csl000": 0.5, "yfsmmc": "饭前", "xmyfmc": "半袋", "lsdj00": 1.25, "ypzsl0": 6})",
+            "板蓝根颗粒/10g*20袋", "0.5袋", "饭前冲服半袋", "6(袋)", "7.50"},
+        {5000003, R"({"ypmc00": null, "csl000": null, "jldw00": null, "ypyfmc": null})", "/10g*20袋", "", "", "6(袋)",
+            "4.50"},
+    };
+    for (const auto& c : cases)
+        if (c.line != 9902)
+            testDb->Exec(
+                u"insert into YF_YZYPSQ select (jsonb_populate_record(q, cast(:CHANGES as jsonb)"
+                " || jsonb_build_object('ypqlpc', cast(:LINE as numeric), 'yzid00', cast(:LINE as numeric)))).*"
+                " from YF_YZYPSQ q where YPQLPC = 9902"_sql,
+                {{u"CHANGES"_s, QString::fromUtf8(c.changes)}, {u"LINE"_s, c.line}});
+    auto* w = OpenRequest(u"ZY000001"_s);
+    ASSERT_TRUE(w->QueryYPXX->Locate(u"CKDH00"_s, {u"RQ99000001"_s}));
+    TDataGrid* grid = w->DBGridEh2;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(w->QueryPrint_KF->Locate(u"YPQLPC"_s, {c.line})) << c.line;
+        const int record = w->QueryPrint_KF->RecNo() - 1;
+        const auto shown = [&](const char* field) {
+            return grid->CellText(record, grid->ColumnIndexOfField(QString::fromLatin1(field)));
+        };
+        EXPECT_EQ(shown("YPMC00"), QString::fromUtf8(c.name)) << c.line;
+        EXPECT_EQ(shown("DJL000"), QString::fromUtf8(c.dose)) << c.line;
+        EXPECT_EQ(shown("YYFF00"), QString::fromUtf8(c.usage)) << c.line;
+        EXPECT_EQ(shown("LYSL00"), QString::fromUtf8(c.quantity)) << c.line;
+        EXPECT_EQ(shown("C_YPJE"), QString::fromUtf8(c.amount)) << c.line;
+    }
+}
+
 TEST_F(WardReturnRequestsTest, TypedQuantitiesBecomeACommittedRequestOrAreRefusedWithNothingWritten)
 {
     const struct
