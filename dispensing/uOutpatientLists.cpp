@@ -637,11 +637,12 @@ TWaitingPrescriptions::TWaitingPrescriptions(const QString& patientId, const Sql
 
 QString TWaitingPrescriptions::PharmacyText() const
 {
-    auto names = OpenNewQuery(u"Select distinct Trim((select B.BMMC00 FROM BM_BMBM00 B WHERE B.BMBH00=C.YFBMBH))"
-                              u"||decode(C.CFDGS0,'0','【麻精处方】','') WLYBM0 "
-                              u" from YF_MZCF00 C Where C.BRID00=:BRID00"_sql
-            + pending_ + u" order by 1"_sql,
-        params_);
+    auto names
+        = OpenNewQuery(u"Select distinct Trim((select B.BMMC00 FROM BM_BMBM00 B WHERE B.BMBH00=C.YFBMBH))::varchar2"
+                       u"||decode(C.CFDGS0,'0','【麻精处方】','')::varchar2 WLYBM0 "
+                       u" from YF_MZCF00 C Where C.BRID00=:BRID00"_sql
+                + pending_ + u" order by 1"_sql,
+            params_);
     if (names->RecordCount() == 1)
         return names->FieldByName(u"WLYBM0"_s).AsString();
     QString text;

@@ -600,8 +600,9 @@ void TQueryOptionInfo::FindDictTable(const QString& fieldName, QString& tableNam
         return;
     // An entry applies when its list of department kinds holds the login department's kind or is empty;
     // a listed entry comes before an unlisted one.
-    Query q(u"select * from XT_ZDZDDZ where ZDM000 = :ZDM000 and SFYX00 = '1' "_sql
-            u"and (instr(','||SYXT00||',', ','||:DEPTKIND||',')>0 or SYXT00 is null) order by SYXT00 "_sql,
+    Query q(
+        u"select * from XT_ZDZDDZ where ZDM000 = :ZDM000 and SFYX00 = '1' "_sql
+        u"and (instr(','||SYXT00||',', ','||cast(:DEPTKIND as varchar2)||',')>0 or SYXT00 is null) order by SYXT00 "_sql,
         &LayoutDatabase());
     q.ParamByName(u"ZDM000"_s).SetAsString(fieldName);
     q.ParamByName(u"DEPTKIND"_s).SetAsString(TrimText(CurDeptKind));

@@ -79,7 +79,8 @@ void OpenPrescriptionLines(Query* query, const QString& prescriptionNo)
 {
     ReopenQuery(query,
         u"select X.CFID00,X.CFLSH0,X.THBZ00,X.YPMC00,X.YPGG00,"
-        " case when X.CSL000 is null then null else rtrim(to_char(X.CSL000,'fm999999990.9999'),'.')||X.JLDW00 end "
+        " case when X.CSL000 is null then null else "
+        "rtrim(to_char(X.CSL000,'fm999999990.9999'),'.')::varchar2||X.JLDW00 end "
         "DJL000,"
         " X.PCMC00,X.YYSJ00||X.YYSJDW YYTS00,"
         " concat(trim(X.YFSMMC),trim(X.YPYFMC),trim(X.ZJYFMC),trim(X.XMYFMC)) YYFF00,"

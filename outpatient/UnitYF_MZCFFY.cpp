@@ -893,7 +893,7 @@ void TfrmYF_MZCFFY::OpenPrescriptionLines()
     OpenPrescriptionLinesOf(QueryMZCF, QueryCFMX, updCFMX,
         u"select substr(sf_yf_ypslzh(X.YPZSL0*X.ZHL000,X.YPNM00,3),1,50) JJSL00,X.CFID00,X.CFLSH0,X.YPMC00,X.YPGG00,"
         u" X.LSDJ00,X.YPZSL0,X.CFDW00,X.CSL000,X.JLDW00,X.PCMC00,X.YPYFMC,"
-        u" trim(nvl(X.YPYFMC,'')||' '||nvl(X.ZJYFMC,'')||' '||nvl(X.XMYFMC,'')||' '||nvl(X.YFSMMC,''))"
+        u" trim(nvl(X.YPYFMC,'')||' '||nvl(X.ZJYFMC,'')||' '||nvl(X.XMYFMC,'')||' '||nvl(X.YFSMMC,''))::varchar2"
         u"   ||nvl((select '('||P.PSMC00||')' from BM_PS0000 P where P.PSID00=X.PSID00 limit 1),'') YYFF00,"
         u" X.YYSJ00||X.YYSJDW YYTS00,X.ZB0000,X.YBLB00,X.ZFBL00,X.THBZ00,X.JYSL00,X.ZHL000,"
         u" X.YPZSL0-nvl(X.JYSL00,0) SJSL00,M.SCCJZW,B.YBYYXZ,B.GJBZBM,B.GJBZMC,"

@@ -156,9 +156,9 @@ void TfrmYF_MZCFTYKD::OpenPrescriptionList(const QString& key, int mode)
 Sql TfrmYF_MZCFTYKD::LineSql() const
 {
     return u"select CFLSH0,YPMC00,YPGG00,LSDJ00,YPZSL0,CFDW00,"
-           "to_char(CSL000,'fm999999990.0999')||JLDW00 AS DJL000,PCMC00,"
-           "TRIM(X.YFSMMC)||TRIM(X.YPYFMC)||TRIM(X.XMYFMC)||"
-           "TRIM((select '('||p.PSMC00||')' from BM_PS0000 P where p.PSID00=x.PSLBID)) as YYFF00,"
+           "to_char(CSL000,'fm999999990.0999')::varchar2||JLDW00 AS DJL000,PCMC00,"
+           "TRIM(X.YFSMMC)::varchar2||TRIM(X.YPYFMC)::varchar2||TRIM(X.XMYFMC)::varchar2||"
+           "TRIM((select '('||p.PSMC00||')' from BM_PS0000 P where p.PSID00=x.PSLBID))::varchar2 as YYFF00,"
            "YYSJ00||YYSJDW AS YYTS00,ZB0000,CFID00,ZFBL00,"
            "YPZSL0-ZCXSL0-nvl(JYSL00,0) SYSL00,"
            "decode(SF_ZY_GET_XTCS00('YF_MZTYSFXSKDAN','Y'),'N',"

@@ -574,7 +574,8 @@ void TfrmYF_MZDMCFFY::OpenLines()
     QueryCFMX->SetUpdateObject(nullptr);
     OpenListQuery(QueryCFMX,
         u"SELECT X.CFID00,X.CFLSH0,X.YPNM00,X.YPMC00,X.YPGG00,X.LSDJ00,X.YPZSL0,X.CFDW00,"
-        u" (case when substr(trim(to_char(X.CSL000)),1,1)='.' then '0' else '' end)||trim(to_char(X.CSL000))||X.JLDW00 "
+        u" (case when substr(trim(to_char(X.CSL000)),1,1)='.' then '0' else '' "
+        u"end)::varchar2||trim(to_char(X.CSL000))::varchar2||X.JLDW00 "
         u"DJL000,"
         u" X.PCMC00,trim(nvl(X.YFSMMC,'')||nvl(X.YPYFMC,'')||nvl(X.ZJYFMC,'')||nvl(X.XMYFMC,'')) YYFF00,"
         u" (X.YYSJ00*nvl(X.ZQCD00,1))||X.YYSJDW YYTS00,X.YPZSL0-nvl(X.JYSL00,0) SJSL00,X.JYSL00,X.ZHL000,X.YBLB00,"
@@ -673,8 +674,8 @@ void TfrmYF_MZDMCFFY::ShowPendingReminder()
     if (PatientId.trimmed().isEmpty())
         return;
     QVariantMap params {{u"BRID00"_s, PatientId}};
-    Sql sql = u"Select distinct Trim((select B.BMMC00 FROM BM_BMBM00 B WHERE B.BMBH00=C.YFBMBH))"
-              u"||decode(C.CFDGS0,'0','【麻精处方】','') WLYBM0 "
+    Sql sql = u"Select distinct Trim((select B.BMMC00 FROM BM_BMBM00 B WHERE B.BMBH00=C.YFBMBH))::varchar2"
+              u"||decode(C.CFDGS0,'0','【麻精处方】','')::varchar2 WLYBM0 "
               u" from YF_MZCF00 C"
               u" Where C.BRID00=:BRID00"
               u" AND ((C.CFZT00 = '1'"_sql;

@@ -698,9 +698,10 @@ void TfrmYF_MZKSLYFY::OpenLines()
     OpenPrescriptionLinesOf(QueryMZCF, QueryCFMX, updCFMX,
         u"select X.CFID00,X.CFLSH0,X.YPMC00,X.YPGG00,X.LSDJ00,X.YPZSL0,X.CFDW00,X.CSL000,X.JLDW00,X.PCMC00,"
         u" X.YFSMMC,X.YPYFMC,X.ZJYFMC,X.XMYFMC,X.YYSJ00,X.ZQCD00,X.YYSJDW,X.ZB0000,X.YBLB00,X.ZFBL00,X.THBZ00,"
-        u" TRIM(X.YFSMMC)||TRIM(X.YPYFMC)||TRIM(X.XMYFMC)"
-        u"   ||TRIM(nvl((select '('||P.PSMC00||')' from BM_PS0000 P where P.PSID00=X.PSLBID limit 1),'')) YYFF00,"
-        u" X.YYSJ00||TRIM(X.YYSJDW) YYTS00,X.YPNM00,X.JYSL00,X.ZHL000,X.YPZSL0-nvl(X.JYSL00,0) SJSL00,"
+        u" TRIM(X.YFSMMC)::varchar2||TRIM(X.YPYFMC)::varchar2||TRIM(X.XMYFMC)::varchar2"
+        u"   ||TRIM(nvl((select '('||P.PSMC00||')' from BM_PS0000 P where P.PSID00=X.PSLBID limit 1),''))::varchar2 "
+        u"YYFF00,"
+        u" X.YYSJ00||TRIM(X.YYSJDW)::varchar2 YYTS00,X.YPNM00,X.JYSL00,X.ZHL000,X.YPZSL0-nvl(X.JYSL00,0) SJSL00,"
         u" cast(null as numeric) C_YPJE"
         u" from YF_MZCFMX X"
         u" WHERE  CFLSH0=:CFLSH0  AND SFZBY0='N' AND CXBZ00='Z'"

@@ -92,7 +92,8 @@ void TFrmYF_MZKSLYMX::OpenLines()
     const QString number = qryCF->Active() && !qryCF->IsEmpty() ? qryCF->FieldByName(u"CFLSH0"_s).AsString() : u"0"_s;
     ReopenQueryByParam(qryCFMX,
         u" select CFLSH0,YPMC00,YPGG00,LSDJ00 YPDJ00,YPZSL0 YPSL00,CFDW00 YPDW00,"
-        " case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end||cast(CSL000 as varchar2(20))||JLDW00"
+        " case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end::varchar2||cast(CSL000 as "
+        "varchar2(20))||JLDW00"
         " as DJL000, "
         " PCMC00,YFSMMC||YPYFMC||ZJYFMC||XMYFMC as YPYF00,"
         " cast(YYSJ00 as varchar2(20))||YYSJDW as YYTS00, round(YPZSL0*LSDJ00,2) YPJE00 "

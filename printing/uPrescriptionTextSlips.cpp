@@ -526,11 +526,13 @@ bool PrintPrescriptionByTemplate(
             const bool reprint = Reprint == u'1' || Reprint == u'2';
             Sql title;
             if (position <= 2)
-                title = reprint ? u")||'处方笺(补打)' TITLE,"_sql : u")||'处方笺' TITLE,"_sql;
+                title = reprint ? u")::varchar2||'处方笺(补打)' TITLE,"_sql : u")::varchar2||'处方笺' TITLE,"_sql;
             else if (position == 3)
-                title = reprint ? u")||'门诊处方笺(补打)' TITLE,"_sql : u")||'门诊处方笺' TITLE,"_sql;
+                title
+                    = reprint ? u")::varchar2||'门诊处方笺(补打)' TITLE,"_sql : u")::varchar2||'门诊处方笺' TITLE,"_sql;
             else
-                title = reprint ? u")||'住院处方笺(补打)' TITLE,"_sql : u")||'住院处方笺' TITLE,"_sql;
+                title
+                    = reprint ? u")::varchar2||'住院处方笺(补打)' TITLE,"_sql : u")::varchar2||'住院处方笺' TITLE,"_sql;
             const Sql copy = CopyNo == 1 ? u"'第一联' LS0000,"_sql : u"'第二联' LS0000,"_sql;
             const Sql kindText = Narcotic == u'1' ? u"'毒麻处方' CFXZ00,"_sql
                 : Kind == u'0'
@@ -546,7 +548,7 @@ bool PrintPrescriptionByTemplate(
                 = u"SELECT SF_XT_GETYYMC(:DEPTNO"_sql + title + copy + kindText + masterViews[position - 1];
             ExecStatement(u" insert into yf_cflsh0 values(:CFLSH0)"_sql, {{u"CFLSH0"_s, CFLSH0}});
             const Sql lines = u"select Y.CFID00,Y.CFMX00 CFMX00  from "_sql + lineViews[position - 1]
-                + u" Y,(select ZB0000,CFID00,to_char(row_number() over ())||'.' ROWN00 from "_sql
+                + u" Y,(select ZB0000,CFID00,to_char(row_number() over ())::varchar2||'.' ROWN00 from "_sql
                 + (Kind == u'0' ? u" YF_MZCFMX"_sql : u" YF_ZYCFMX"_sql)
                 + u"  where CFLSH0=:CFLSH0) X"
                   " where Y.CFLSH0=:CFLSH0 and Y.CFID00>0 and X.CFID00=Y.CFID00"_sql

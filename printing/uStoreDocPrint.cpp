@@ -470,7 +470,8 @@ bool PrintStockInTemplate(const QString& RKDH00, quint8 Kind)
         return false;
     }
     if (Kind == 2) {
-        PrintByTemplate(u"select :HOSPITAL||:DEPT||'药品验收入库凭证(汇总)'  as TITLE0 FROM DUAL "_sql,
+        PrintByTemplate(
+            u"select cast(:HOSPITAL as varchar2)||:DEPT||'药品验收入库凭证(汇总)'  as TITLE0 FROM DUAL "_sql,
             u"select YPMC00,YPGG00,sum(RKSL00) RKSL00,LSDJ00,sum(LSJE00) LSJE00,sum(GJJE00) GJJE00,RKDW00,GJDJ00"
             " from VW_YF_YPRKDMX_DSQL where  RKDH00 = any(cast(:RKDH_LIST as text[]))"
             " group by YPMC00,YPGG00,LSDJ00,RKDW00,GJDJ00"_sql,

@@ -72,7 +72,7 @@ const TInjectionSection& Section(int kind)
 // deposit and pickup documents that name this stock-out document.
 Sql SectionLines(const TInjectionSection& s)
 {
-    return u"SELECT trim(C.YPMC00)||'/'||trim(C.YPGG00) as YPMC00,C.LSDJ00,sum(C.CKSL00) CKSL00,"
+    return u"SELECT trim(C.YPMC00)::varchar2||'/'||trim(C.YPGG00)::varchar2 as YPMC00,C.LSDJ00,sum(C.CKSL00) CKSL00,"
            "TRIM(C.CKDW00) CKDW00,"
            "NVL((SELECT SUM(J.JCSL00) JCSL00 FROM YF_KSJY00 K,YF_KSJYMX J WHERE K.JYDH00=J.JYDH00"
            " AND J.YPNM00=C.YPNM00 AND Trim(K.BZ0000)=:CKDH00T),0) JCSL00"
@@ -146,10 +146,11 @@ bool PrintInjectionCollectionSlip(const QString& CKDH00, const QString&, const Q
         {u"CKDH00"_s, CKDH00}, {u"CKDH00T"_s, TrimText(CKDH00)}, {u"YFBMBH"_s, PharmacyDeptNo}};
     const Sql title = u"SELECT (SELECT M.BMMC00 FROM BM_BMBM00 M WHERE M.BMBH00=D.CKBMBH)||'针剂领药单' TITLE,"_sql;
     if (!style11) {
-        const Sql closing = u"SELECT 2 LX0000,90 ORD0,999 XH0000,"
-                            "cast('发药日期：'||to_char(to_date(K.QRRQ00,'YYYYMMDD'),'YYYY-MM-DD') as varchar),"
-                            "cast('' as varchar),cast('' as varchar),cast('' as varchar),cast('' as varchar),"
-                            "cast('' as varchar) FROM YF_YPCKD0 K WHERE K.CKDH00=:CKDH00"_sql;
+        const Sql closing
+            = u"SELECT 2 LX0000,90 ORD0,999 XH0000,"
+              "cast('发药日期：'||to_char(to_date(K.QRRQ00,'YYYYMMDD'),'YYYY-MM-DD')::varchar2 as varchar),"
+              "cast('' as varchar),cast('' as varchar),cast('' as varchar),cast('' as varchar),"
+              "cast('' as varchar) FROM YF_YPCKD0 K WHERE K.CKDH00=:CKDH00"_sql;
         return RunMasterDetailTemplateReport(title + masterTail, InjectionDetail({0, 1, 2}, closing, false), u"0"_s,
             u"2"_s, {}, u"2"_s, masterParams, detailParams);
     }
@@ -346,7 +347,8 @@ bool PrintWardTakeDrugSlip(const QString& JYDH00)
     const QVariantMap keys {{u"JYDH00"_s, JYDH00}};
     return RunMasterDetailTemplateReport(
         u"SELECT R.JYDH00,G.BMMC00,Y.ZWXM00 CZY000,to_date(R.CZRQ00,'YYYYMMDD') CZRQ00,R.BZ0000,R.BQBMBH,"
-        "SF_XT_GETYYMC(:DEPTNO)||(SELECT Trim(M.BMMC00) FROM BM_BMBM00 M WHERE R.YFBMBH=M.BMBH00)||'药品取药单' Title0 "
+        "SF_XT_GETYYMC(:DEPTNO)::varchar2||(SELECT Trim(M.BMMC00) FROM BM_BMBM00 M WHERE "
+        "R.YFBMBH=M.BMBH00)::varchar2||'药品取药单' Title0 "
         "FROM YF_KSJY00 R join VW_YF_YPCKFX G on R.BQBMBH=G.BMBH00 left join BM_YGBM00 Y on R.CZY000=Y.YGBH00 "
         "WHERE R.JYDH00=:JYDH00"_sql,
         u"SELECT YPMC00,YPGG00,DW0000,LSDJ00,JCSL00,round(LSDJ00*JCSL00,2) JCJE00 "

@@ -308,7 +308,7 @@ void TfrmYK_YPPDSC::LoadCandidates(const QString& code, const QString& category,
     if (kind == 2)
         sql += u" and (d.ypbm00 = :BH0000 or ('-1'=:LBBH00))"_sql;
     else
-        sql += u" and (d.YLBH00 like :BH0000 ||'%' or ('-1'=:LBBH00))"_sql;
+        sql += u" and (d.YLBH00 like cast(:BH0000 as varchar2) ||'%' or ('-1'=:LBBH00))"_sql;
     if (method == u"1") {
         if (cxCB_QCJZ->isChecked())
             sql += u" and exists (select 1 from YK_YPRKMX where YKBMBH=d.YKBMBH and YPNM00=a.YPNM00 and CXBZ00='Z') "_sql;

@@ -191,13 +191,14 @@ void TfrmYF_SLRKQR::OpenLines()
     const Sql retail = u"round("_sql + quantity + u"*x.QLDJ00*100+0.0000499)/100"_sql;
     const Sql buy = u"round("_sql + quantity + u"*x.GJDJ00*100+0.0000499)/100"_sql;
     QuerySLMX->Close();
-    QuerySLMX->SetSQL(u"select x.*,"
-                      u" case when nvl(x.QLSL00,0)<>0 then x.QLSL00::text||trim(x.QLDW00) else '' end"
-                      u" ||case when nvl(x.JLQLSL,0)<>0 then x.JLQLSL::text||trim(x.JLQLDW) else '' end QLZSL0,"
-                      u" case when nvl(a.CKSL00,0)<>0 then a.CKSL00::text||trim(a.CKDW00) else '' end"
-                      u" ||case when nvl(a.JLCKSL,0)<>0 then a.JLCKSL::text||trim(a.JLCKDW) else '' end SFZSL0,"
-                      u" b.SCPH00 PH0000,b.SCRQ00,b.YPSXRQ,b.YPRKPC,b.SCCJBH,b.SCCJZW,a.CKSL00,a.JLCKSL,"
-                      u" (select YPMLBZ from BM_YD0000 where YPNM00=x.YPNM00) YPMLBZ, 0 XGBZ00,"_sql
+    QuerySLMX->SetSQL(
+        u"select x.*,"
+        u" case when nvl(x.QLSL00,0)<>0 then x.QLSL00::varchar2||trim(x.QLDW00)::varchar2 else '' end"
+        u" ||case when nvl(x.JLQLSL,0)<>0 then x.JLQLSL::varchar2||trim(x.JLQLDW)::varchar2 else '' end QLZSL0,"
+        u" case when nvl(a.CKSL00,0)<>0 then a.CKSL00::varchar2||trim(a.CKDW00)::varchar2 else '' end"
+        u" ||case when nvl(a.JLCKSL,0)<>0 then a.JLCKSL::varchar2||trim(a.JLCKDW)::varchar2 else '' end SFZSL0,"
+        u" b.SCPH00 PH0000,b.SCRQ00,b.YPSXRQ,b.YPRKPC,b.SCCJBH,b.SCCJZW,a.CKSL00,a.JLCKSL,"
+        u" (select YPMLBZ from BM_YD0000 where YPNM00=x.YPNM00) YPMLBZ, 0 XGBZ00,"_sql
         + retail + u" C_QLJE,"_sql + buy + u" C_GJJE,"_sql + retail + u"-"_sql + buy
         + u" C_JXCJ"
           u" from YK_YPQLMX x left join yk_ypckmx a on a.YPQLPC=x.YPQLPC"

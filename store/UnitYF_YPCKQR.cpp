@@ -83,9 +83,10 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
         u"SELECT X.YPCKPC,X.CKDH00,X.YPNM00,X.YPMC00,X.YPGG00,X.CKDW00,X.CKSL00,X.ZHL000,X.SCPH00,X.BZ0000,"
         u" D.K2J000,D.GJBZBM,D.GJBZMC,"
         u" round(X.LSDJ00*D.K2J000/nullif(X.ZHL000,0),4) LSDJ00,round(X.GJDJ00*D.K2J000/nullif(X.ZHL000,0),4) GJDJ00,"
-        u" coalesce(case when X.CKSL00>=1 then to_char(trunc(X.CKSL00))||trim(X.CKDW00) end,'')"
+        u" coalesce(case when X.CKSL00>=1 then to_char(trunc(X.CKSL00))::varchar2||trim(X.CKDW00)::varchar2 end,'')"
         u" ||coalesce(case when X.CKSL00-trunc(X.CKSL00)<>0 then"
-        u" to_char(trunc((X.CKSL00-trunc(X.CKSL00))*X.ZHL000/nullif(D.ZJJL2J,0)))||trim(D.ZJJLDW) end,'') CKZSL0,"
+        u" to_char(trunc((X.CKSL00-trunc(X.CKSL00))*X.ZHL000/nullif(D.ZJJL2J,0)))::varchar2||trim(D.ZJJLDW)::varchar2 "
+        u"end,'') CKZSL0,"
         u" round(X.CKSL00*X.LSDJ00*100+0.0000499)/100 C_CKJE,round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_GJJE,"
         u" round(X.CKSL00*X.LSDJ00*100+0.0000499)/100-round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_JXCJ"
         u" FROM YF_YPCKMX X JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00 WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);

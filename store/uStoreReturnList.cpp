@@ -47,8 +47,8 @@ TStoreReturnListForm::TStoreReturnListForm(QWidget* parent)
     QueryYPCKD = NewQuery(this, u"QueryYPCKD"_s);
     QueryYPRKMX = NewQuery(this, u"QueryYPRKMX"_s,
         u"SELECT X.*,b.YPMLBZ YPMLBZ,b.K2ZJJL,"
-        u"decode(sign(X.RKSL00),cast(0 as numeric),'',X.RKSL00||trim(X.RKDW00))"
-        u"||decode(sign(nvl(X.JLRKSL,0)),cast(0 as numeric),'',X.JLRKSL||trim(X.JLRKDW)) as RKZSL0,"
+        u"decode(sign(X.RKSL00),cast(0 as numeric),'',X.RKSL00||trim(X.RKDW00)::varchar2)::varchar2"
+        u"||decode(sign(nvl(X.JLRKSL,0)),cast(0 as numeric),'',X.JLRKSL||trim(X.JLRKDW)::varchar2)::varchar2 as RKZSL0,"
         u"round(X.KL0000*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(b.K2ZJJL,0)+X.RKSL00)*100+0.0000499)/100 LSJE00,"
         u"round(X.KL0000*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(b.K2ZJJL,0)+X.RKSL00)*100+0.0000499)/100-X.GJJE00 JXCJ00"
         u" FROM YK_YPRKMX X,BM_YD0000 b WHERE X.RKDH00=:rkdh00 AND X.CXBZ00='Z' and X.YPNM00=b.YPNM00"

@@ -51,9 +51,9 @@ Query* NewStockInLinesQuery(QObject* owner, bool perStockUnit)
                                       u" A.SCPH00,A.YPSXRQ,A.BZ0000,A.YKRKPC,B.YPMLBZ,B.K2J000,B.GJBZBM,B.GJBZMC,"_sql
                                     : u"A.LSDJ00,A.GJDJ00, A.SCPH00,A.YPSXRQ,A.BZ0000,A.YKRKPC,B.YPMLBZ,"_sql;
     query->SetSQL(u"SELECT A.YPRKPC,A.RKDH00,A.YPNM00,A.YPMC00,A.YPGG00,A.RKSL00,A.RKDW00,A.ZHL000,"_sql + prices
-        + u" coalesce(case when A.RKSL00>=1 then to_char(trunc(A.RKSL00))||trim(A.RKDW00) end,'')"
+        + u" coalesce(case when A.RKSL00>=1 then to_char(trunc(A.RKSL00))::varchar2||trim(A.RKDW00)::varchar2 end,'')"
           u" ||coalesce(case when A.RKSL00-trunc(A.RKSL00)<>0 then"
-          u" to_char(trunc((A.RKSL00-trunc(A.RKSL00))*A.ZHL000/nullif(B.ZJJL2J,0)))||trim(B.ZJJLDW) end,'') RKZSL0,"_sql
+          u" to_char(trunc((A.RKSL00-trunc(A.RKSL00))*A.ZHL000/nullif(B.ZJJL2J,0)))::varchar2||trim(B.ZJJLDW)::varchar2 end,'') RKZSL0,"_sql
         + kStockInLineAmounts
         + u" FROM YF_YPRKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.RKDH00=:RKDH00 ORDER BY A.YPRKPC"_sql);
     return query;

@@ -62,7 +62,7 @@ QList<TTrialNumber> HeldTrialNumbers(
         return {};
     // One read for the whole range: a number of the width of the bounds, all digits, between them.
     Query q(u"select N.BHID00,N.NO0000 from (select BHID00,"
-            u"coalesce(trim(QZ0000),'')||BH0000||coalesce(trim(HZ0000),'') NO0000 from VW_KY_YYBH00"
+            u"coalesce(trim(QZ0000)::varchar2,'')||BH0000||coalesce(trim(HZ0000)::varchar2,'') NO0000 from VW_KY_YYBH00"
             u" where XMID00=:XMID00 and GCBZID=:GCBZID) N"
             u" where length(N.NO0000)=:WIDTH and N.NO0000 ~ '^[0-9]+$'"
             u" and cast(N.NO0000 as numeric) between cast(:LOWER as numeric) and cast(:UPPER as numeric)"

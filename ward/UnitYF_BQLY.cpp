@@ -342,16 +342,16 @@ void TfrmYF_BQLY::LoadOralLines()
         return;
     }
     ReopenQuery(QueryPrint_KF,
-        u"SELECT ZYH000,trim(YPMC00)||'/'||trim(YPGG00) as YPMC00,"
+        u"SELECT ZYH000,trim(YPMC00)::varchar2||'/'||trim(YPGG00)::varchar2 as YPMC00,"
         "concat(cast(CSL000 as varchar2(20)),JLDW00) AS DJL000,"
         "PCMC00,CH0000,"
         "concat(rtrim(YFSMMC),trim(YPYFMC),rtrim(ZJYFMC),trim(XMYFMC)) as YYFF00,"
-        "LSDJ00,YPZSL0,cast(YPZSL0 as varchar2(20))||'('||rtrim(QLDW00)||')' AS LYSL00,"
+        "LSDJ00,YPZSL0,cast(YPZSL0 as varchar2(20))||'('||rtrim(QLDW00)::varchar2||')' AS LYSL00,"
         "BRXM00,ZYID00,ZYTS00,YPDLBH,YZID00,SF_YF_EXROUND(LSDJ00*YPZSL0, :CZFS, :SRWS) C_YPJE"
         " FROM YF_YZYPSQ "
         " WHERE  CKDH00=:CKDH00"
         "  AND  ZYID00=:ZYID00"
-        " ORDER BY CH0000,case when YPDLBH='2' then to_char(YZID00) else trim(YPMC00)||'/'||trim(YPGG00) end"_sql,
+        " ORDER BY CH0000,case when YPDLBH='2' then to_char(YZID00) else trim(YPMC00)::varchar2||'/'||trim(YPGG00)::varchar2 end"_sql,
         RoundingAnd(QueryBRXX, {u"CKDH00"_s, u"ZYID00"_s}));
 }
 
@@ -363,8 +363,8 @@ void TfrmYF_BQLY::LoadInjectionDrugs()
         return;
     }
     ReopenQuery(QueryPrint_ZJ,
-        u"SELECT trim(C.YPMC00)||'/'||trim(C.YPGG00) as YPMC00,"
-        "    C.LSDJ00,cast(C.CKSL00 as varchar2(20))||TRIM(C.CKDW00) as LYSL00,C.CKSL00,"
+        u"SELECT trim(C.YPMC00)::varchar2||'/'||trim(C.YPGG00)::varchar2 as YPMC00,"
+        "    C.LSDJ00,cast(C.CKSL00 as varchar2(20))||TRIM(C.CKDW00)::varchar2 as LYSL00,C.CKSL00,"
         "    D.DXSYBZ,D.JXBH00,D.YLBH00,X.GZDJ00,C.CKDH00,C.YPNM00,"
         "    SF_YF_EXROUND(C.LSDJ00*C.CKSL00, :CZFS, :SRWS) C_YPJE"
         " FROM YF_YPCKMX C,BM_YD0000 D,YF_YPKCXX X"

@@ -180,7 +180,8 @@ void TfrmYF_BYDXZ::BuildDateTree()
     const QString from = Date(0);
     const QString to = Date(1);
     auto dates = OpenNewQuery(
-        u"SELECT substr(FYRQ00,1,4)||'-'||substr(FYRQ00,5,2)||'-'||substr(FYRQ00,7,2) FYRQ02,FYRQ00,SL0000 from "
+        u"SELECT substr(FYRQ00,1,4)::varchar2||'-'||substr(FYRQ00,5,2)::varchar2||'-'||substr(FYRQ00,7,2)::varchar2 "
+        u"FYRQ02,FYRQ00,SL0000 from "
         "(select A.FYRQ00 FYRQ00,count(distinct A.CKDH00) SL0000 "
         "FROM YF_YZYPSQ A,YF_YPCKD0 C "
         "WHERE  A.YFBMBH=:YFBMBH  AND A.CKDH00=C.CKDH00 "_sql
