@@ -195,7 +195,7 @@ create index YF_CFDL00_BRID00 on YF_CFDL00 (BRID00);
 -- Print lines of an outpatient herbal prescription: one per line, name, dose and special usage.
 create view VW_YF_MZZYDY as
   select m.CFLSH0, m.CFID00, cast(1 as numeric) CFXH00,
-         cast(substr(rtrim(trim(m.YPMC00) || ' ' || coalesce(to_char(m.CSL000), '') || coalesce(m.JLDW00, '')
+         cast(substr(rtrim(trim(m.YPMC00)::varchar2 || ' ' || coalesce(to_char(m.CSL000)::varchar2, '') || coalesce(m.JLDW00, '')
                            || ' ' || coalesce(m.ZJYFMC, '')), 1, 164) as varchar2(164)) CFMX00
   from YF_MZCFMX m
   where m.SFZBY0 = 'N';

@@ -48,10 +48,10 @@ create view VW_YF_ZYCYCF_MSQL as
 -- Outpatient ('0') and inpatient ('1') lines print alike.
 create view VW_YF_XYDY_LINES as
   select m.KIND, m.CFLSH0, m.CFID00, cast(1 as numeric) CFXH00,
-         cast(substr(rtrim(case when coalesce(m.YBLB00, '') <> '7' then '#' else '' end
-                           || trim(m.YPMC00) || '/' || coalesce(trim(m.YPGG00), '')
-                           || '  ' || coalesce(to_char(m.YPZSL0), '') || coalesce(m.CFDW00, '')
-                           || '  ' || coalesce(to_char(m.CSL000), '') || coalesce(m.JLDW00, '')
+         cast(substr(rtrim(case when coalesce(m.YBLB00, '') <> '7' then '#' else '' end::varchar2
+                           || trim(m.YPMC00)::varchar2 || '/' || coalesce(trim(m.YPGG00)::varchar2, '')
+                           || '  ' || coalesce(to_char(m.YPZSL0)::varchar2, '') || coalesce(m.CFDW00, '')
+                           || '  ' || coalesce(to_char(m.CSL000)::varchar2, '') || coalesce(m.JLDW00, '')
                            || ' ' || coalesce(m.PCMC00, '') || ' ' || coalesce(m.YPYFMC, '')), 1, 164)
               as varchar2(164)) CFMX00,
          m.YPMC00, m.YPGG00, m.YPZSL0, m.CFDW00, m.CSL000, m.JLDW00, m.PCMC00, m.YPYFMC, m.LSDJ00, m.HJJE00
@@ -73,7 +73,7 @@ create view VW_YF_ZYXYDY as
 -- Inpatient herbal lines, as the outpatient herbal print lines.
 create view VW_YF_ZYZYDY as
   select m.CFLSH0, m.CFID00, cast(1 as numeric) CFXH00,
-         cast(substr(rtrim(trim(m.YPMC00) || ' ' || coalesce(to_char(m.CSL000), '') || coalesce(m.JLDW00, '')
+         cast(substr(rtrim(trim(m.YPMC00)::varchar2 || ' ' || coalesce(to_char(m.CSL000)::varchar2, '') || coalesce(m.JLDW00, '')
                            || ' ' || coalesce(m.ZJYFMC, '')), 1, 164) as varchar2(164)) CFMX00
   from YF_ZYCFMX m
   where coalesce(m.SFZBY0, 'N') = 'N';

@@ -42,8 +42,8 @@ returns text language sql stable as $$
   select '<request><hospital_id>' || coalesce(P_YYID00::text, '') || '</hospital_id><inpatient>'
       || coalesce(P_MZZYBZ, '') || '</inpatient><recipe_id>' || a.CFLSH0 || '</recipe_id><patient_id>'
       || coalesce(a.BRID00::text, '') || '</patient_id><drugs>'
-      || coalesce((select string_agg('<drug><code>' || m.YPNM00 || '</code><name>'
-                          || replace(replace(replace(m.YPMC00, '&', '&amp;'), '<', '&lt;'), '>', '&gt;')
+      || coalesce((select string_agg('<drug><code>' || m.YPNM00::varchar2 || '</code><name>'
+                          || replace(replace(replace(m.YPMC00, '&', '&amp;'), '<', '&lt;'), '>', '&gt;')::varchar2
                           || '</name></drug>', '' order by m.CFID00)
                      from YF_MZCFMX m where m.CFLSH0 = a.CFLSH0 and m.CXBZ00 = 'Z'), '')
       || '</drugs></request>'
@@ -72,8 +72,8 @@ create table XT_ZDLB00 (
 create view VW_IPT_PATIENT as
   select a.ZYID00 as event_no, a.BRID00 as patient_id, a.XB0000 as sex, a.XM0000 as name,
          b.BRZJLX as id_type, b.BRZJBH as id_no,
-         case when length(a.CSRQ00) = 8 then substr(a.CSRQ00, 1, 4) || '-' || substr(a.CSRQ00, 5, 2) || '-'
-              || substr(a.CSRQ00, 7, 2) else a.CSRQ00 end as birthday,
+         case when length(a.CSRQ00) = 8 then substr(a.CSRQ00, 1, 4)::varchar2 || '-' || substr(a.CSRQ00, 5, 2)::varchar2 || '-'
+              || substr(a.CSRQ00, 7, 2)::varchar2 else a.CSRQ00 end as birthday,
          a.YBKH00 as med_card_no, a.DQKS00 as in_dept_id,
          (select BMMC00 from BM_BMBM00 where BMBH00 = a.DQKS00) as in_dept_name,
          a.RYRQ00 || ' ' || coalesce(a.RYSJ00, '') as hospitalized_time, a.DQBQ00 as in_ward_id,

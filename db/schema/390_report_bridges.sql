@@ -44,7 +44,7 @@ select Q.CKDH00, Q.YPQLPC, Q.YZID00, Q.TQDJH0, Q.ZYID00, Q.BRXM00, Q.CH0000, Q.Y
 create view VW_YF_QCFCF1 as
 select Q.YZID00, Q.TQDJH0,
        cast(null as numeric) AUTOID,
-       cast(Q.YZID00 || '-' || Q.TQDJH0 as varchar2(50)) ID,
+       cast(Q.YZID00::varchar2 || '-' || Q.TQDJH0 as varchar2(50)) ID,
        cast(max(Q.ZYH000) as varchar2(20)) REGISTER_ID,
        cast(max(Q.BRXM00) as varchar2(50)) NAME,
        cast(max(decode(B.XB0000, '1', '男', '2', '女', '未知')) as varchar2(4)) SEX,
@@ -81,7 +81,7 @@ select Q.YZID00, Q.TQDJH0,
 -- Granule lines of an extraction, numbered from 1 by request line.
 create view VW_YF_CFMX01_QCF as
 select Q.YZID00, Q.TQDJH0,
-       cast(Q.YZID00 || '-' || Q.TQDJH0 as varchar2(50)) ID,
+       cast(Q.YZID00::varchar2 || '-' || Q.TQDJH0 as varchar2(50)) ID,
        cast(row_number() over (partition by Q.YZID00, Q.TQDJH0 order by Q.YPQLPC) as numeric) as NO,
        cast(D.YPBM00 as varchar2(50)) GRANULE_ID,
        Q.YPMC00 GRANULE_NAME,

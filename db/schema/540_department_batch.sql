@@ -71,8 +71,8 @@ create view VW_YF_MZKSLY as
          m.YPNM00, m.ZHL000, m.YPMC00, m.YPGG00, m.CFDW00, m.LSDJ00,
          case when c.CFZT00 in ('0', '1', '4') then m.YPZSL0 - coalesce(m.ZCXSL0, 0) else m.YPZSL0 end YPZSL0,
          c.BRXM00,
-         cast(case when substr(cast(m.CSL000 as text), 1, 1) = '.' then '0' else '' end
-              || cast(m.CSL000 as text) || coalesce(m.JLDW00, '') as varchar2(60)) DJL000,
+         cast(case when substr(cast(m.CSL000 as text), 1, 1) = '.' then '0' else '' end::varchar2
+              || cast(m.CSL000 as varchar2) || coalesce(m.JLDW00, '') as varchar2(60)) DJL000,
          m.PCMC00,
          cast(coalesce(m.YFSMMC, '') || coalesce(m.YPYFMC, '') || coalesce(m.ZJYFMC, '') || coalesce(m.XMYFMC, '')
               as varchar2(400)) YPYF00

@@ -27,14 +27,14 @@ create view VW_YF_ZYBYXX as
          cast(case a.CLBZ00 when '0' then '长期' when '1' then '临时' end as varchar2(10)) YZXZMC,
          cast(null as varchar2(10)) SFDJ00,
          case when nvl(d.WZDJ00, '0') <> '0' then cast('高危' as varchar2(10)) end SFGW00,
-         cast(to_char(a.CSL000) || a.JLDW00 as varchar2(40)) YPCSL0,
-         cast(to_char(a.YPZSL0) || a.QLDW00 as varchar2(40)) YPZSL1,
+         cast(to_char(a.CSL000)::varchar2 || a.JLDW00 as varchar2(40)) YPCSL0,
+         cast(to_char(a.YPZSL0)::varchar2 || a.QLDW00 as varchar2(40)) YPZSL1,
          m.YZNR01,
          a.ZYTS00 YYTS00,
          cast(a.SRRQ00 || ' ' || a.SRSJ00 as varchar2(20)) SRRQSJ,
          cast(null as varchar2(40)) YYLC00,
          cast(case when z.CSRQ00 ~ '^[0-9]{8}$'
-                   then extract(year from age(sysdate()::date, to_date(z.CSRQ00, 'YYYYMMDD')::date))::int || '岁'
+                   then extract(year from age(sysdate()::date, to_date(z.CSRQ00, 'YYYYMMDD')::date))::int::varchar2 || '岁'
               end as varchar2(20)) NL0000,
          o.SQLY00,
          q.ZWXM00 SQYSXM,
@@ -73,7 +73,7 @@ create table ZY_BRZHXX (
 create view VW_YF_ZYBRXX as
   select z.ZYID00, z.ZYH000, z.BRID00, z.XM0000, z.XB0000, z.RYCWH0, z.RYZD00 ZDMC00, z.SXYSXM, z.DQBQ00, z.DQKS00,
          cast(case when z.CSRQ00 ~ '^[0-9]{8}$'
-                   then extract(year from age(sysdate()::date, to_date(z.CSRQ00, 'YYYYMMDD')::date))::int || '岁'
+                   then extract(year from age(sysdate()::date, to_date(z.CSRQ00, 'YYYYMMDD')::date))::int::varchar2 || '岁'
               end as varchar2(20)) NL0000,
          coalesce(a.YJJE00 - a.ZFY000 + a.YXQFJE, 0) KYJE00,
          b.BRZJBH,

@@ -72,7 +72,7 @@ create view VW_YF_BQYZLL as
   select cast('0' as varchar2(1)) LB0000, o.YZID00, m.YZMXID,
          cast(case when m.TZRQ00 is null then '' else '停' end as varchar2(4)) CLBZMC,
          cast(o.QYRQ00 || ' ' || coalesce(o.QYSJ00, '') as varchar2(20)) QYSJ00,
-         cast(m.YPMC00 || ' ' || coalesce(m.MCSL00::text, '') || coalesce(m.JLDW00, '') as varchar2(200)) YZXX00,
+         cast(m.YPMC00 || ' ' || coalesce(m.MCSL00::varchar2, '') || coalesce(m.JLDW00, '') as varchar2(200)) YZXX00,
          m.YZNR01,
          cast(null as varchar2(40)) QYYSHS,
          cast(o.QYRQ00 as varchar2(20)) LRSJ00,

@@ -68,11 +68,11 @@ begin
     return to_char(round(v_rest, 3));
   end if;
   if v_whole <> 0 then
-    v_text := to_char(v_whole) || trim(P_KCDW00);
+    v_text := to_char(v_whole)::varchar2 || trim(P_KCDW00)::varchar2;
   end if;
   if v_rest <> 0 then
-    v_text := v_text || to_char(round(v_rest, 3))
-              || trim(case when nvl(P_ZJJL2J, 0) > 0 then P_ZJJLDW else P_JLDW00 end);
+    v_text := v_text || to_char(round(v_rest, 3))::varchar2
+              || trim(case when nvl(P_ZJJL2J, 0) > 0 then P_ZJJLDW else P_JLDW00 end)::varchar2;
   end if;
   return case when v_text = '' then '0' else v_text end;
 end

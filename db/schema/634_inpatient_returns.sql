@@ -84,7 +84,7 @@ create view VW_BM_BRXXB0 as
   select b.BRID00, b.XM0000 BRXM00,
          cast(case b.XB0000 when '1' then '男' when '2' then '女' else b.XB0000 end as varchar2(4)) BRXB00,
          cast(case when b.CSRQ00 ~ '^[0-9]{8}$'
-                   then date_part('year', age(cast(sysdate() as date), to_date(b.CSRQ00, 'YYYYMMDD')::date))::int
+                   then date_part('year', age(cast(sysdate() as date), to_date(b.CSRQ00, 'YYYYMMDD')::date))::int::varchar2
                         || '岁' end as varchar2(20)) BRNL00,
          b.CSRQ00 BRCSRQ, f.MC0000 FBXX00, b.BRZJLX, b.BRZJBH, b.BRBLH0
     from BM_BRXXB0 b

@@ -16,7 +16,7 @@ create view VW_YF_YPSLYPXX as
 -- Quantities in the line's unit, prices per that unit; QLRQGG the date and time as shown.
 create view VW_YK_YPQLDCX as
   select h.YPQLDH, h.QLRQ00, h.QLSJ00,
-         cast(substr(h.QLRQ00, 1, 4) || '-' || substr(h.QLRQ00, 5, 2) || '-' || substr(h.QLRQ00, 7, 2) || ' '
+         cast(substr(h.QLRQ00, 1, 4)::varchar2 || '-' || substr(h.QLRQ00, 5, 2)::varchar2 || '-' || substr(h.QLRQ00, 7, 2)::varchar2 || ' '
            || coalesce(h.QLSJ00, '') as varchar2(40)) QLRQGG,
          h.CZYBH0, y.ZWXM00 CZYXM0, h.YKBMBH, h.CKQXBH, h.CKLXBH, h.QLZT00, h.SFYJD0, h.LYFS00,
          m.YPQLPC, m.YPNM00, m.YPMC00, m.YPGG00, i.GJBZBM, i.GJBZMC, m.QLDW00, i.ZBXH00, m.QLSL00, m.GJDJ00,
@@ -24,8 +24,8 @@ create view VW_YK_YPQLDCX as
          round((coalesce(m.JLZHL0 * m.JLQLSL / nullif(m.ZHL000, 0), 0) + coalesce(m.QLSL00, 0)) * m.GJDJ00, 2) GJJE00,
          round((coalesce(m.JLZHL0 * m.JLQLSL / nullif(m.ZHL000, 0), 0) + coalesce(m.QLSL00, 0)) * m.QLDJ00, 2) LSJE00,
          m.ZHL000, i.K2ZJJL, m.JLZHL0, m.JLQLDW, m.JLQLSL, m.PFDJ00, i.YPBM00,
-         cast(to_char(m.SFSL00) || coalesce(m.QLDW00, '')
-           || case when nvl(m.JLSFSL, 0) <> 0 then to_char(m.JLSFSL) || coalesce(m.JLQLDW, '') else '' end
+         cast(to_char(m.SFSL00)::varchar2 || coalesce(m.QLDW00, '')
+           || case when nvl(m.JLSFSL, 0) <> 0 then to_char(m.JLSFSL)::varchar2 || coalesce(m.JLQLDW, '') else '' end
            as varchar2(100)) SFSLXX,
          cast(case when m.SYHL00 is null then null
               else SF_YF_GETYPKCZLXX(m.SYHL00, 2, i.K2J000, i.ZJJL2J, i.KCDW00, i.ZJJLDW, i.JLDW00) end
