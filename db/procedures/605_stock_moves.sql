@@ -138,14 +138,14 @@ begin
     insert into YF_YPMXZ0 (MXZID0, DJH000, YFBMBH, YPNM00, YKRKPC, KCLSH0, DJMXID, JZRQ00, JZSJ00, JZXZ00, ZY0000,
                            RCLXBH, RCLXMC, SL0000, LSSLJE, CZY000, SHRQ00, SHSJ00)
     values (nextval('SQ_YF_YPMXZ0_MXZID0'), coalesce(P_DJH000, ''), P_BMBH00, P_YPNM00, v_batch.YKRKPC, P_KCLSH0,
-            P_DJMXID, v_day, v_time, case when P_SL0000 > 0 then 'R' else 'C' end, P_BDLXMC || ' ' || P_DJH000,
+            P_DJMXID, v_day, v_time, case when P_SL0000 > 0 then 'R' else 'C' end, P_BDLXMC::varchar2 || ' ' || P_DJH000,
             P_DJLX00, P_BDLXMC, P_SL0000, round(P_SL0000 / v_factor * v_batch.LSDJ00, 2), P_CZYBH0, v_day, v_time);
   else
     insert into YK_YPMXZ0 (MXZID0, DJH000, YKBMBH, YPNM00, YPRKPC, KCLSH0, DJMXID, SCPH00, YPSXRQ, JZRQ00, JZSJ00,
                            JZXZ00, ZY0000, RCLXBH, RCLXMC, SL0000, LSSLJE, CZY000)
     values (nextval('SQ_YK_YPMXZ0_MXZID0'), coalesce(P_DJH000, ''), P_BMBH00, P_YPNM00, v_batch.YKRKPC, P_KCLSH0,
             P_DJMXID, v_batch.SCPH00, v_batch.YPSXRQ, v_day, v_time, case when P_SL0000 > 0 then 'R' else 'C' end,
-            P_BDLXMC || ' ' || P_DJH000, P_DJLX00, P_BDLXMC, P_SL0000,
+            P_BDLXMC::varchar2 || ' ' || P_DJH000, P_DJLX00, P_BDLXMC, P_SL0000,
             round(P_SL0000 / v_factor * v_batch.LSDJ00, 2), P_CZYBH0);
   end if;
 end

@@ -6,7 +6,7 @@
 create or replace function SF_YF_CAURL0(PCJBM00 varchar, PJKCJBM varchar) returns varchar
 language sql stable as $$
   select coalesce(
-    (select MC0000 from BM_TYZD00 where ZDMC00 = 'CA认证接口地址' and BH0000 = PCJBM00 || PJKCJBM),
+    (select MC0000 from BM_TYZD00 where ZDMC00 = 'CA认证接口地址' and BH0000 = PCJBM00::varchar2 || PJKCJBM),
     (select MC0000 || PJKCJBM from BM_TYZD00 where ZDMC00 = 'CA认证接口地址' and BH0000 = PCJBM00))::varchar
 $$;
 
@@ -40,7 +40,7 @@ $$;
 -- Extra information of a "YYQ" signature.
 create or replace function SF_YF_CAJHJK(P1 varchar, P2 varchar, P3 varchar, P4 varchar, P5 varchar)
 returns varchar language sql stable as $$
-  select (P3 || '|' || P4 || '|' || coalesce(P5, '') || '|' || coalesce(P2, ''))::varchar
+  select (P3::varchar2 || '|' || P4 || '|' || coalesce(P5, '') || '|' || coalesce(P2, ''))::varchar
 $$;
 
 -- The answer text an interface record holds; NULL for a key that is no number.

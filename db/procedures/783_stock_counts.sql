@@ -39,7 +39,7 @@ begin
   select YFBMBH, nvl(PDZT00, '0') PDZT00, SFTZYW, nvl(PDFS00, '1') PDFS00 into v_sheet
     from YF_YPPD00 where YPPDPC = PYPPDPC for update;
   if not found then
-    PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
+    PTSXX00 := '盘点单' || PYPPDPC::varchar2 || '不存在！';
     return;
   end if;
   PTSXX00 := yf_not_ours('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
@@ -108,7 +108,7 @@ begin
   select YFBMBH, nvl(PDZT00, '0') PDZT00, nvl(PDFS00, '1') PDFS00 into v_sheet
     from YF_YPPD00 where YPPDPC = PYPPDPC for update;
   if not found then
-    PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
+    PTSXX00 := '盘点单' || PYPPDPC::varchar2 || '不存在！';
     return;
   end if;
   PTSXX00 := yf_not_ours('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
@@ -240,7 +240,7 @@ begin
   select YFBMBH, nvl(PDZT00, '0') PDZT00, nvl(PDFS00, '1') PDFS00, nvl(SFQR00, 'N') SFQR00 into v_sheet
     from YF_YPPD00 where YPPDPC = PYPPDPC for update;
   if not found then
-    PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
+    PTSXX00 := '盘点单' || PYPPDPC::varchar2 || '不存在！';
     return;
   end if;
   PTSXX00 := yf_not_ours('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
@@ -385,7 +385,7 @@ begin
   select YFBMBH, nvl(PDZT00, '0') PDZT00, nvl(PDFS00, '1') PDFS00, nvl(SFQR00, 'N') SFQR00 into v_sheet
     from YF_YPPD00 where YPPDPC = PYPPDPC for update;
   if not found then
-    PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
+    PTSXX00 := '盘点单' || PYPPDPC::varchar2 || '不存在！';
     return;
   end if;
   if v_sheet.YFBMBH is distinct from PYFBMBH then
@@ -403,7 +403,7 @@ begin
   end if;
   select * into v_row from YF_PDKCMX where YPPDPC = PYPPDPC and KCLSH0 = PKCLSH0 for update;
   if not found then
-    PTSXX00 := '盘点单' || PYPPDPC || '没有批次' || PKCLSH0 || '！';
+    PTSXX00 := '盘点单' || PYPPDPC::varchar2 || '没有批次' || PKCLSH0::varchar2 || '！';
     return;
   end if;
   select K2J000, ZJJL2J into v_drug from BM_YD0000 where YPNM00 = v_row.YPNM00;

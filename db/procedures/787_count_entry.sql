@@ -71,8 +71,8 @@ begin
       get diagnostics v_lines = row_count;
     end if;
     if v_lines = 0 then
-      v_check := v_check || case when v_check = '' then '' else chr(10) end
-                 || nvl(v_row.YPBM00, '') || ' ' || nvl(v_row.YPMC00, '') || ' ' || to_char(v_row.YPPDSL)
+      v_check := v_check::varchar2 || case when v_check = '' then '' else chr(10) end::varchar2
+                 || nvl(v_row.YPBM00, '') || ' ' || nvl(v_row.YPMC00, '') || ' ' || to_char(v_row.YPPDSL)::varchar2
                  || nvl(v_row.YPPDDW, '');
     end if;
   end loop;
