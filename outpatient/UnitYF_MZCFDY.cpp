@@ -375,7 +375,7 @@ void TfrmYF_MZCFDY::OpenLines()
     if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
         return;
     QueryCFMX->SetSQL(
-        u"select YPMC00, YPGG00, case when to_char(CSL000) like '.%' then '0' || to_char(CSL000) "
+        u"select YPMC00, YPGG00, case when to_char(CSL000) like '.%' then '0' || to_char(CSL000)::varchar2 "
         u"else to_char(CSL000) end::varchar2 || JLDW00 DJL000, PCMC00, YYTS00, "
         u"concat(trim(YFSMMC), trim(YPYFMC), trim(XMYFMC)) YYFF00, YPZSL0, ZCXSL0, CFDW00, LSDJ00, "
         u"case when cast(:MODE as integer) = 1 then sign(YPZSL0 * LSDJ00) * ceil(abs(YPZSL0 * LSDJ00) "

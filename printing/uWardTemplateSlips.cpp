@@ -391,8 +391,9 @@ bool PrintDeptDepositSlip(const QString& JYDH00)
 
 bool PrintBorrowSlipByTemplate(const QString& CKDH00, QChar Source)
 {
-    const Sql title = Source == u'0' ? u"SELECT SF_XT_GETYYMC (yfbmbh) || b.bmmc00 || '借药单(补打)' title0,"_sql
-                                     : u"SELECT SF_XT_GETYYMC (yfbmbh) || b.bmmc00 || '借药单' title0,"_sql;
+    const Sql title = Source == u'0'
+        ? u"SELECT SF_XT_GETYYMC (yfbmbh)::varchar2 || b.bmmc00 || '借药单(补打)' title0,"_sql
+        : u"SELECT SF_XT_GETYYMC (yfbmbh)::varchar2 || b.bmmc00 || '借药单' title0,"_sql;
     const QVariantMap keys {{u"CKDH00"_s, CKDH00}};
     return PrintMasterDetailTemplate(title
             + u" nvl(qrrq00,hdrq00) qrrq00, ckdh00,c.bmmc00 ckqxbm,"

@@ -51,6 +51,25 @@ TEST_F(SchemaConventions, ColumnsOfTablesAndViewsAreVarchar2OrNumeric)
         "非医保N");
 }
 
+TEST_F(SchemaConventions, ViewsComposeTextsOnlyWithTheConcatenationThatSkipsNull)
+{
+    // A trim, substr, to_char or case part is text, and text || NULL is NULL: every view composes with
+    // varchar2 parts, so an empty part adds nothing. The views whose rules hold a text concatenation:
+    const Sql textConcatenations
+        = "select coalesce(string_agg(c.relname, ',' order by c.relname), '') from pg_rewrite r"
+          " join pg_class c on c.oid = r.ev_class join pg_namespace n on n.oid = c.relnamespace"
+          " where n.nspname = 'public' and r.ev_action::text ~ (':opfuncid ('"
+          " || 'textcat'::regproc::oid || '|' || 'textanycat'::regproc::oid || '|' || 'anytextcat'::regproc::oid"
+          " || ') ')"_sql;
+    EXPECT_EQ(db->Scalar(textConcatenations), "");
+
+    db->Exec("create view yf_concat_probe as select trim(' a ') || cast(null as varchar2) t,"
+             " cast(' b ' as varchar2) || cast(null as varchar2) v"_sql);
+    EXPECT_EQ(db->Scalar(textConcatenations), "yf_concat_probe");
+    EXPECT_EQ(db->Scalar("select coalesce(t, '<null>') || '/' || v from yf_concat_probe"_sql), "<null>/ b ");
+    db->Exec("drop view yf_concat_probe"_sql);
+}
+
 TEST_F(SchemaConventions, PinnedClockIsWhatSysdateReads)
 {
     db->PinClock(QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9)));

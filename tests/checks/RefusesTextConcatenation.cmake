@@ -1,0 +1,25 @@
+# The check fails on each text part of a || in the statements of the small tree and on a chain of a parameter
+# and literals, names their lines, and lets the parts cast to varchar2, the columns and nvl pass.
+execute_process(COMMAND ${PYTHON} ${SCRIPT} ${TREE} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "exit code ${rc}, expected 1:\n${out}")
+endif()
+set(expected
+  "ward/uLines.cpp:4: 'trim(YPMC00)' is trim(): cast it to varchar2"
+  "ward/uLines.cpp:5: 'case when CSL000 < 1 then '0' end' is a case: cast it to varchar2"
+  "ward/uLines.cpp:6: 'to_char(CSL000)' is to_char(): cast it to varchar2"
+  "ward/uLines.cpp:7: 'SF_HOSPITAL(:DEPT)' is SF_HOSPITAL(): cast it to varchar2"
+  "ward/uLines.cpp:8: 'X.SL0000::text' is a cast to text: cast it to varchar2"
+  "ward/uLines.cpp:9: ':NAME||'%'' joins only literals and parameters: cast a parameter to varchar2")
+foreach(line IN LISTS expected)
+  string(FIND "${out}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing \"${line}\" in:\n${out}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "\n" lines "${out}")
+list(LENGTH lines count)
+list(LENGTH expected wanted)
+if(NOT count EQUAL wanted)
+  message(FATAL_ERROR "${count} findings, expected ${wanted}:\n${out}")
+endif()

@@ -1,0 +1,19 @@
+// For the text-concatenation check: the first statement's parts and the chain of a parameter and a literal
+// after it stay text and are refused; the statements after them pass.
+Sql Lines(bool dose)
+{
+    Sql sql = u"select trim(YPMC00)||'/'||YPGG00 A,"
+              " case when CSL000 < 1 then '0' end||JLDW00 B,"
+              " to_char(CSL000)||JLDW00 C,"
+              " SF_HOSPITAL(:DEPT)||'处方笺' D,"
+              " X.SL0000::text||DW0000 E,"_sql;
+    sql += u" and NAME like :NAME||'%'"_sql;
+    sql += u" and NAME like cast(:NAME as varchar2)||'%'"_sql;
+    sql += u"select trim(YPMC00)::varchar2||'/'||trim(YPGG00)::varchar2 F,"
+           " case when CSL000 < 1 then cast('0' as varchar2) else JLDW00::varchar2 end||JLDW00 G,"
+           " cast(to_char(CSL000) as varchar2(20))||JLDW00 H, YFSMMC||YPYFMC I, '%'||nvl(:NAME,'')||'%' J,"
+           " SF_HOSPITAL(:DEPT)::varchar2||'处方笺' K, SF_KIND(:DEPT)||'处方笺' L from YF_LINES"_sql;
+    if (dose || sql.IsEmpty())
+        sql += u"||"_s.isEmpty() ? u" where 1=1"_sql : u" where 2=2"_sql;
+    return sql;
+}
