@@ -574,9 +574,8 @@ void TfrmYF_MZDMCFFY::OpenLines()
     QueryCFMX->SetUpdateObject(nullptr);
     OpenListQuery(QueryCFMX,
         u"SELECT X.CFID00,X.CFLSH0,X.YPNM00,X.YPMC00,X.YPGG00,X.LSDJ00,X.YPZSL0,X.CFDW00,"
-        u" (case when substr(trim(to_char(X.CSL000)),1,1)='.' then '0' else '' "
-        u"end)::varchar2||trim(to_char(X.CSL000))::varchar2||X.JLDW00 "
-        u"DJL000,"
+        u" (case when substr(trim(to_char(X.CSL000)),1,1)='.' then '0' else '' end)::varchar2"
+        u"||trim(to_char(X.CSL000))::varchar2||X.JLDW00 DJL000,"
         u" X.PCMC00,trim(nvl(X.YFSMMC,'')||nvl(X.YPYFMC,'')||nvl(X.ZJYFMC,'')||nvl(X.XMYFMC,'')) YYFF00,"
         u" (X.YYSJ00*nvl(X.ZQCD00,1))||X.YYSJDW YYTS00,X.YPZSL0-nvl(X.JYSL00,0) SJSL00,X.JYSL00,X.ZHL000,X.YBLB00,"
         u" X.ZFBL00,X.YPSCCJ,X.YPSCPH,X.KPHSS0,X.HSKPPH,B.GJBZBM,B.GJBZMC,X.ZB0000,cast(null as numeric) C_YPJE"

@@ -493,10 +493,9 @@ void TfrmYK_YPPDGL::OpenSheetList(const QString& state, const QString& sheetNo)
 {
     QueryYPPD->Close();
     QueryYPPD->SetSQL(
-        u"select "
-        u"a.YPPDPC,substr(a.PDRQ00,1,4)::varchar2||'-'||substr(a.PDRQ00,5,2)::varchar2||'-'||substr(a.PDRQ00,7,2)::"
-        u"varchar2||' '||a.PDSJ00"
-        " PDRQSJ,(select g.ZWXM00||'/'||g.XKH000 from BM_YGBM00 g where g.YGBH00=a.JBRBH0) JBRXM0,"
+        u"select a.YPPDPC,substr(a.PDRQ00,1,4)::varchar2||'-'||substr(a.PDRQ00,5,2)::varchar2||'-'"
+        "||substr(a.PDRQ00,7,2)::varchar2||' '||a.PDSJ00 PDRQSJ,"
+        "(select g.ZWXM00||'/'||g.XKH000 from BM_YGBM00 g where g.YGBH00=a.JBRBH0) JBRXM0,"
         " case when coalesce(a.PDRS00,1)=1 then '单人' else '多人' end PDFSMC,a.SFTZYW,"
         " case a.PDFS00 when '0' then '按批次' when '1' then '按品种' when '2' then '按价格' end PDLXMC,"
         " (select g.ZWXM00||'/'||g.XKH000 from BM_YGBM00 g where g.YGBH00=a.QRRBH0) QRRXM0,"

@@ -145,8 +145,8 @@ void TfrmYF_BQKFFY::LoadLines()
     }
     ReopenQuery(QueryFKYMX,
         u"SELECT SRRQ00,SRSJ00,YPMC00,YPGG00,"
-        " case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end::varchar2||cast(CSL000 as "
-        "varchar2(20))||JLDW00"
+        " case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end::varchar2"
+        "||cast(CSL000 as varchar2(20))||JLDW00"
         " AS DJL000,ZYTS00,"
         " decode(YPDLBH,'2',cast(ZYDJS0 as varchar2(20)),PCMC00) PCMC00,"
         " YFSMMC||YPYFMC||ZJYFMC||XMYFMC as YYFF00,YPZSL0,QLDW00,LSDJ00,"

@@ -145,8 +145,8 @@ void TfrmYF_BQZJMX::LoadLines()
     }
     ReopenQuery(QueryFKYMX,
         u"SELECT YPQLPC,YPMC00,YPGG00,LSDJ00,YPZSL0,QLDW00,"
-        "  case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end::varchar2||cast(CSL000 as "
-        "varchar2(20))||JLDW00"
+        "  case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end::varchar2"
+        "||cast(CSL000 as varchar2(20))||JLDW00"
         " AS DJL000,"
         "  PCMC00,YFSMMC||YPYFMC||ZJYFMC||XMYFMC as YYFF00,THBZ00,"
         "  ZYTS00,YZID00,SF_YF_EXROUND(LSDJ00*YPZSL0, :CZFS, :SRWS) C_YPJE"

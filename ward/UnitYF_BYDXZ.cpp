@@ -179,12 +179,11 @@ void TfrmYF_BYDXZ::BuildDateTree()
     TTreeNode* root = cxtwBYD->AddChild(nullptr, CurDeptName, TNodeBYDHInfo {{}, {}, u"1"_s});
     const QString from = Date(0);
     const QString to = Date(1);
-    auto dates = OpenNewQuery(
-        u"SELECT substr(FYRQ00,1,4)::varchar2||'-'||substr(FYRQ00,5,2)::varchar2||'-'||substr(FYRQ00,7,2)::varchar2 "
-        u"FYRQ02,FYRQ00,SL0000 from "
-        "(select A.FYRQ00 FYRQ00,count(distinct A.CKDH00) SL0000 "
-        "FROM YF_YZYPSQ A,YF_YPCKD0 C "
-        "WHERE  A.YFBMBH=:YFBMBH  AND A.CKDH00=C.CKDH00 "_sql
+    auto dates = OpenNewQuery(u"SELECT substr(FYRQ00,1,4)::varchar2||'-'||substr(FYRQ00,5,2)::varchar2||'-'"
+                              "||substr(FYRQ00,7,2)::varchar2 FYRQ02,FYRQ00,SL0000 from "
+                              "(select A.FYRQ00 FYRQ00,count(distinct A.CKDH00) SL0000 "
+                              "FROM YF_YZYPSQ A,YF_YPCKD0 C "
+                              "WHERE  A.YFBMBH=:YFBMBH  AND A.CKDH00=C.CKDH00 "_sql
             + kLineFilter
             + u" AND A.FYRQ00>=:KSRQ00 AND A.FYRQ00<=:JSRQ00 group by A.FYRQ00) A order by FYRQ00 desc"_sql,
         {{u"YFBMBH"_s, PharmacyDeptNo}, {u"KSRQ00"_s, from}, {u"JSRQ00"_s, to}});

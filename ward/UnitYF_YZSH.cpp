@@ -183,8 +183,8 @@ void TfrmYF_YZSH::LoadOrderLines()
     ClearGridEhFilter(DBGridEh1);
     ReopenQuery(QueryFKYMX,
         u"select NVL(TSYS00,0) TSYS00,'0' CHECK0,YPQLPC,YPNM00,YPMC00,YPGG00,LSDJ00,YPZSL0,QLDW00,"
-        " case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end::varchar2||cast(CSL000 as "
-        "varchar2(20))||JLDW00"
+        " case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end::varchar2"
+        "||cast(CSL000 as varchar2(20))||JLDW00"
         " AS DJL000,"
         " decode(YPDLBH,'2',cast(ZYDJS0 as varchar2(20)),PCMC00) PCMC00,"
         " YFSMMC||YPYFMC||ZJYFMC||XMYFMC as YYFF00,THBZ00,"

@@ -131,8 +131,8 @@ void TfrmYF_ZYBRTY::LoadLines()
     }
     ReopenQuery(QueryPrint_KF,
         u"SELECT ZYH000,trim(YPMC00)::varchar2||'/'||trim(YPGG00)::varchar2 as YPMC00,"
-        " case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end::varchar2||cast(CSL000 as "
-        "varchar2(20))||JLDW00"
+        " case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end::varchar2"
+        "||cast(CSL000 as varchar2(20))||JLDW00"
         " AS DJL000,"
         " PCMC00,CH0000,"
         " rtrim(YFSMMC)::varchar2||trim(YPYFMC)::varchar2||rtrim(ZJYFMC)::varchar2||trim(XMYFMC)::varchar2 as YYFF00,"

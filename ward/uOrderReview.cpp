@@ -119,8 +119,8 @@ void TOrderScreening::SendPatient(const QString& stayId) const
     PassRunCommand(402);
     auto patient
         = OpenRows(u"select c.BMBH00 DQKSBH,c.BMMC00 DQKSMC,a.ZZYS00,b.ZWXM00 ZZYSXM,a.XB0000,a.ZYID00,a.MRN000,"
-                   "a.XM0000,Substr(a.CSRQ00,1,4)::varchar2||'-'||Substr(a.CSRQ00,5,2)::varchar2||'-'||Substr(a.CSRQ00,"
-                   "7,2)::varchar2 CSRQ00  "
+                   "a.XM0000,Substr(a.CSRQ00,1,4)::varchar2||'-'||Substr(a.CSRQ00,5,2)::varchar2||'-'"
+                   "||Substr(a.CSRQ00,7,2)::varchar2 CSRQ00  "
                    "FROM ZY_BRXXB0 a LEFT JOIN BM_YGBM00 b ON a.ZZYS00=b.YGBH00 "
                    "LEFT JOIN BM_BMBM00 c ON a.DQKS00=c.BMBH00 WHERE a.ZYID00=:ZYID00"_sql,
             {{u"ZYID00"_s, stayId}});

@@ -232,20 +232,19 @@ TConfirmResult ConfirmSheetStep(const TSheetConfirmation& sheet)
 
 void OpenSheetLines(Query* lines, const QString& sheet, bool withOrderText)
 {
-    const Sql columns
-        = u"select Q.YPQLPC,Q.CH0000,Q.BRXM00,Q.YZID00,Q.YYRQ00,Q.YPMC00,Q.YPGG00,Q.PSPC00,"
-          " case when Q.CSL000 < 1 then to_char(Q.CSL000,'FM99990.99999') else to_char(Q.CSL000) end::varchar2 || "
-          "Q.JLDW00 JL0000,"
-          " Q.YPYFMC||' '||Q.YFSMMC YYFF00,Q.PCMC00,'1天' TS0000,Q.YPZSL0||Q.QLDW00 SL0000,"
-          " round(Q.YPZSL0*Q.LSDJ00,2) YPJE00,"
-          " case when nvl(Q.ZCXSL0,0)=0 then null else Q.ZCXSL0||Q.QLDW00 end TYSL00,"
-          " decode(Q.CLBZ00,'0','长嘱','1','短嘱','') CQLS00,"
-          " (select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00=Q.YSGZH0) YSXM00,"
-          " case when nvl(Q.ZCXSL0,0)>0 then 'Y' else 'N' end TYBZ00,"
-          " case Q.BYTJ00 when '0' then '手工' when '1' then '自动摆药' when '2' then '静配' when '3' "
-          "then '干预为手工' "
-          "end BYTJMC,"
-          " (select Y.ZWXM00||'/'||Y.XKH000 from BM_YGBM00 Y where Y.YGBH00=Q.SHR000) SHRXM0"_sql;
+    const Sql columns = u"select Q.YPQLPC,Q.CH0000,Q.BRXM00,Q.YZID00,Q.YYRQ00,Q.YPMC00,Q.YPGG00,Q.PSPC00,"
+                        " case when Q.CSL000 < 1 then to_char(Q.CSL000,'FM99990.99999') else to_char(Q.CSL000) end"
+                        "::varchar2 || Q.JLDW00 JL0000,"
+                        " Q.YPYFMC||' '||Q.YFSMMC YYFF00,Q.PCMC00,'1天' TS0000,Q.YPZSL0||Q.QLDW00 SL0000,"
+                        " round(Q.YPZSL0*Q.LSDJ00,2) YPJE00,"
+                        " case when nvl(Q.ZCXSL0,0)=0 then null else Q.ZCXSL0||Q.QLDW00 end TYSL00,"
+                        " decode(Q.CLBZ00,'0','长嘱','1','短嘱','') CQLS00,"
+                        " (select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00=Q.YSGZH0) YSXM00,"
+                        " case when nvl(Q.ZCXSL0,0)>0 then 'Y' else 'N' end TYBZ00,"
+                        " case Q.BYTJ00 when '0' then '手工' when '1' then '自动摆药' when '2' then '静配' when '3' "
+                        "then '干预为手工' "
+                        "end BYTJMC,"
+                        " (select Y.ZWXM00||'/'||Y.XKH000 from BM_YGBM00 Y where Y.YGBH00=Q.SHR000) SHRXM0"_sql;
     const Sql where = u" from YF_YZYPSQ Q"
                       " where Q.QLZT00 in ('2','4','5','6') AND Q.CXBZ00<>'-' AND Q.THBZ00='0' AND Q.CKDH00=:CKDH00"
                       " order by CH0000,YYRQ00,YZID00"_sql;

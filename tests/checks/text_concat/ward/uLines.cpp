@@ -1,5 +1,4 @@
-// For the text-concatenation check: the first statement's parts and the chain of a parameter and a literal
-// after it stay text and are refused; the statements after them pass.
+// For the text-concatenation check: the first statement's parts and the parameter chain are refused, the rest pass.
 Sql Lines(bool dose)
 {
     Sql sql = u"select trim(YPMC00)||'/'||YPGG00 A,"
