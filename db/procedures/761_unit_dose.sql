@@ -141,7 +141,7 @@ language plpgsql as $$
 declare
   v_refusal varchar;
 begin
-  v_refusal := yf_not_ours('请领批次' || PYPQLPC, (select YFBMBH from YF_YZYPSQ where YPQLPC = PYPQLPC), PCZYKS0,
+  v_refusal := yf_not_ours('请领批次' || PYPQLPC::varchar2, (select YFBMBH from YF_YZYPSQ where YPQLPC = PYPQLPC), PCZYKS0,
                            PCZY000);
   if v_refusal is not null then
     raise exception 'SP_YF_PSPC00_EDIT:%,不能调整配送批次!*', v_refusal;
