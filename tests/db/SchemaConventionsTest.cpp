@@ -70,6 +70,28 @@ TEST_F(SchemaConventions, ViewsComposeTextsOnlyWithTheConcatenationThatSkipsNull
     db->Exec("drop view yf_concat_probe"_sql);
 }
 
+TEST_F(SchemaConventions, RoutinesComposeTextsWholeWhenAPartIsEmpty)
+{
+    const struct
+    {
+        const char* what;
+        Sql sql;
+        const char* text;
+    } cases[] {
+        {"stock without its stock unit", "select SF_YF_GETYPKCZLXX(25, 2, 10, 5, null, '片', '粒')"_sql, "21片"},
+        {"stock without its measure unit", "select SF_YF_GETYPKCZLXX(25, 2, 10, 5, '盒', null, '粒')"_sql, "2盒1"},
+        {"a signature's extra information", "select SF_YF_CAJHJK('a', null, null, 'd', null)"_sql, "|d||"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db->Scalar(c.sql), QString::fromUtf8(c.text)) << c.what;
+
+    // A count that names no sheet is refused in words, not with an empty message.
+    db->Exec("do $$ declare done numeric; message varchar; detail varchar; begin"
+             " call SP_YF_BGPDZT(null, '1', 1021, 401, 'N', done, message, detail);"
+             " perform set_config('yf.probe_message', coalesce(message, '<null>'), false); end $$"_sql);
+    EXPECT_EQ(db->Scalar("select current_setting('yf.probe_message')"_sql), QStringLiteral("盘点单不存在！"));
+}
+
 TEST_F(SchemaConventions, PinnedClockIsWhatSysdateReads)
 {
     db->PinClock(QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9)));
