@@ -449,14 +449,15 @@ TEST_F(StockInSource, ATransferIsConfirmedOnlyWhereItsReceiptIsMade)
             EXPECT_EQ(db->Scalar(u"select CKZT00 from YF_YPCKD0 where CKDH00 = '0000000001'"_sql), u"0"_s);
             EXPECT_EQ(db->Scalar(u"select count(*) from YF_YPRKD0 where YPQLDH = '0000000001'"_sql), u"0"_s);
             // The transfer confirmed by its confirmation: it leaves 401 and waits at 402 in its receipt.
-            ASSERT_EQ(Run({u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001'"_sql}), u""_s);
+            ASSERT_EQ(
+                Run({u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001'"_sql}), u""_s);
             EXPECT_EQ(Call(u"SP_YF_YPCKD0_AUDIT"_s,
                           {{u"PCKDH00"_s, u"0000000001"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401},
                               {u"PCOMMIT"_s, u"N"_s}},
                           u"PTSXX00"_s),
                 kBooked);
-            EXPECT_EQ(db->Scalar(u"select count(*) from YF_YPRKD0 where YPQLDH = '0000000001' and RKZT00 = '0'"_sql),
-                u"1"_s);
+            EXPECT_EQ(
+                db->Scalar(u"select count(*) from YF_YPRKD0 where YPQLDH = '0000000001' and RKZT00 = '0'"_sql), u"1"_s);
         }
         EXPECT_EQ(before.toDouble() - Stock(401, 1001).toDouble(), 24);
         EXPECT_EQ(BooksReport(books), u""_s);

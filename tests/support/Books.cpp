@@ -188,8 +188,8 @@ Sql TakenAtTheSendersValue()
 
 // What each stock-out from one place of the hospital to another has not accounted for, drug by drug in dose units:
 // a transfer ('11') by what its stock-out booked out of the sending pharmacy, a delivery by what the store's issue of
-// a requisition's lines booked out of the store, against what the source's confirmed receipts took in (their ledger) and
-// what its corrections put back into the sender, within a hundredth of a unit a row. An entered receipt under the
+// a requisition's lines booked out of the store, against what the source's confirmed receipts took in (their ledger)
+// and what its corrections put back into the sender, within a hundredth of a unit a row. An entered receipt under the
 // source holds the rest: its confirmation books what was sent, or nothing, whatever its lines say meanwhile. A
 // delivery not yet received ('1') waits whole for the receipt its routine makes from the issue. A receipt answers to
 // a transfer when it is of type '08', to a delivery otherwise (give-backs aside), as its confirmation reads it. One
@@ -197,8 +197,10 @@ Sql TakenAtTheSendersValue()
 Sql SentBalance()
 {
     return "with X as ("
-           "   select 'transfer' KIND, o.CKDH00 SOURCE, l.YPNM00 DRUG, -l.SL0000 SENT, 0::numeric TAKEN, 0::numeric BACK"
-           "     from YF_YPCKD0 o join YF_YPMXZ0 l on l.YFBMBH = o.YFBMBH and l.DJH000 = o.CKDH00 and l.RCLXBH = 'CK11'"
+           "   select 'transfer' KIND, o.CKDH00 SOURCE, l.YPNM00 DRUG, -l.SL0000 SENT, 0::numeric TAKEN,"
+           "          0::numeric BACK"
+           "     from YF_YPCKD0 o join YF_YPMXZ0 l on l.YFBMBH = o.YFBMBH and l.DJH000 = o.CKDH00"
+           "                                     and l.RCLXBH = 'CK11'"
            "    where o.CKLXBH = '11'"
            "   union all"
            "   select 'delivery', q.YPQLDH, l.YPNM00, -l.SL0000, 0, 0"
@@ -210,11 +212,14 @@ Sql SentBalance()
            "   select 'transfer', o.CKDH00, l.YPNM00, 0, 0, l.SL0000"
            "     from YF_YPCKD0 o join YF_YPCKMX x on x.CKDH00 = o.CKDH00"
            "     join YF_YPCKMX c on c.CXCKPC = x.YPCKPC"
-           "     join YF_YPMXZ0 l on l.YFBMBH = o.YFBMBH and l.DJH000 = c.CKDH00 and l.DJMXID = c.YPCKPC and l.RCLXBH = 'CKCX'"
+           "     join YF_YPMXZ0 l on l.YFBMBH = o.YFBMBH and l.DJH000 = c.CKDH00 and l.DJMXID = c.YPCKPC"
+           "                     and l.RCLXBH = 'CKCX'"
            "    where o.CKLXBH = '11'"
            "   union all"
-           "   select case when r.RKLXBH = '08' then 'transfer' else 'delivery' end, r.YPQLDH, i.YPNM00, 0, i.SL0000, 0"
-           "     from YF_YPRKD0 r join YF_YPMXZ0 i on i.YFBMBH = r.YFBMBH and i.DJH000 = r.RKDH00 and i.RCLXBH like 'RK%'"
+           "   select case when r.RKLXBH = '08' then 'transfer' else 'delivery' end, r.YPQLDH, i.YPNM00, 0,"
+           "          i.SL0000, 0"
+           "     from YF_YPRKD0 r join YF_YPMXZ0 i on i.YFBMBH = r.YFBMBH and i.DJH000 = r.RKDH00"
+           "                                     and i.RCLXBH like 'RK%'"
            "    where r.YPQLDH is not null and r.RKLXBH is distinct from '11' and r.RKZT00 = '1'),"
            " S as ("
            "   select KIND, SOURCE, DRUG, sum(SENT) SENT, sum(TAKEN) TAKEN, sum(BACK) BACK, count(*) N,"
@@ -481,8 +486,7 @@ Sql SentRule()
     return "  union all"
            "  select 'what was sent is taken in, waits in its receipt or went back: ' || n.K || ': ' || n.V"
            "    from ("_sql
-        + SentBalance()
-        + ") n where (select J -> 'sent' ->> n.K from BASE) is distinct from n.V"_sql;
+        + SentBalance() + ") n where (select J -> 'sent' ->> n.K from BASE) is distinct from n.V"_sql;
 }
 
 // One line per broken rule: "rule: row: what".
