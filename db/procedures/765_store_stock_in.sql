@@ -399,8 +399,8 @@ $$;
 -- entered only through its confirmation, which books it, and keeps its number, which its source and its lines
 -- name. Closed or sent back at a workstation it would book nothing, the sender's stock gone for good (the sender's
 -- correction refuses a receipt no longer entered); the goods go back to a transfer's sender through its
--- correction (SP_YF_CKPCCX), and a delivery's back to the store once received. Give-backs keep theirs by their own
--- guard. The routines, which run as the owner, pass.
+-- correction (SP_YF_CKPCCX) while it waits, and a delivery's to the store by a return once it is confirmed.
+-- Give-backs keep theirs by their own guard. The routines, which run as the owner, pass.
 do $$
 begin
   perform yf_make_table_guard('steps', array['yf_yprkd0'], 'before update of RKDH00, RKZT00',

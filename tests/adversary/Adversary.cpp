@@ -854,7 +854,8 @@ private:
             for (const Session& s : sessions_)
                 named.push_back(s.named);
             const QSet<QString> departments = Departments(rows);
-            // A change that books by itself went through: a stock document's state books nothing of its own.
+            // A change that books by itself went through (a stock document's state among them, though it may move
+            // nothing of its own: a receipt closed by hand).
             bool bookedAlone = false;
             // A set-then-restore write's restore, made by its session after the next write.
             QString restore;
