@@ -20,7 +20,8 @@ language sql immutable as $$
                                                                 -- refund drawn (a follow-up has none)
          ('yf_zycf00', 'cflsh0', 'cfzt00', '1,2', '', ''),      -- inpatient prescription: charged, dispensed
          ('yf_yzypsq', 'ypqlpc', 'qlzt00', '2,4,5', '2>4', ''), -- ward request: dispensed → collected; returned
-         ('yk_ypqld0', 'ypqldh', 'qlzt00', '1,2', '1>2', ''),   -- requisition: delivered → received
+         ('yk_ypqld0', 'ypqldh', 'qlzt00', '1,2', '', ''),      -- requisition: delivered, received (its receipt's
+                                                                -- routine moves it, making the receipt)
          ('yk_yprkd0', 'rkdh00', 'rkzt00', '2,3', '3>2', ''),   -- return to the store: pharmacy → store
          ('yf_ksjy00', 'jydh00', 'jyzt00', '1,2', '1>2', ''),   -- deposit and pick-up slip: confirmed → settled
          ('yf_yppd00', 'yppdpc', 'pdzt00', '3', '', ''),        -- count: closed

@@ -394,3 +394,24 @@ end
 $b$);
 end
 $$;
+
+-- A receipt a routine made from its source (a transfer's '08', a delivery's: YPQLDH names the source) moves from
+-- entered only through its confirmation, which books it, and keeps its number, which its source and its lines
+-- name. Closed or sent back at a workstation it would book nothing, the sender's stock gone for good (the sender's
+-- correction refuses a receipt no longer entered); the goods go back to a transfer's sender through its
+-- correction (SP_YF_CKPCCX) while it waits, and a delivery's to the store by a return once it is confirmed.
+-- Give-backs keep theirs by their own guard. The routines, which run as the owner, pass.
+do $$
+begin
+  perform yf_make_table_guard('steps', array['yf_yprkd0'], 'before update of RKDH00, RKZT00',
+                              'old.YPQLDH is not null and old.RKLXBH is distinct from ''11''', $b$
+begin
+  if (new.RKDH00, new.RKZT00) is not distinct from (old.RKDH00, old.RKZT00) then
+    return new;
+  end if;
+  raise exception using message = '@guard@:由调拨或申领生成的入库单只能通过入库审核确认,不能退回,也不能修改状态或单号!*',
+                        errcode = 'YF005';
+end
+$b$);
+end
+$$;

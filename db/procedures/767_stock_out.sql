@@ -219,6 +219,20 @@ begin
 end
 $b$, true); end $$;
 
+-- A transfer ('11') leaves its pharmacy only where its receipt is made: its confirmation (SP_YF_YPCKD0_AUDIT) books
+-- it and writes the receiving pharmacy's stock-in in the same transaction. No window confirms a transfer by its
+-- state (a loss's review does, for a loss), and the booking on the state change makes no receipt: a workstation
+-- that sets it is refused. The routines, which run as the owner, pass.
+do $$ begin perform yf_make_table_guard('transfer', array['yf_ypckd0'], 'before update of CKZT00',
+                                          'new.CKLXBH = ''11''', $b$
+begin
+  if new.CKZT00 = '1' and old.CKZT00 is distinct from '1' then
+    raise exception using message = '@guard@:调拨出库单只能通过出库单审核确认!*', errcode = 'YF005';
+  end if;
+  return new;
+end
+$b$); end $$;
+
 drop trigger if exists yf_stock_out_book on YF_YPCKD0;
 create trigger yf_stock_out_book after update of CKZT00 on YF_YPCKD0
   for each row when (old.CKZT00 = '0' and new.CKZT00 = '1')

@@ -50,19 +50,23 @@ language sql immutable as $$
 
   -- Documents and their lines.
   ('yf_ypckd0', 'document', 'yf_guard_yf_ypckd0, yf_guard_yf_ypckd0_confirmer, yf_guard_yf_ypckd0_conversion, '
-   'yf_guard_yf_ypckd0_settled, yf_stock_out_book',
+   'yf_guard_yf_ypckd0_settled, yf_guard_yf_ypckd0_transfer, yf_stock_out_book',
    'a stock-out, a unit-dose sheet, a borrowing slip; the confirmer of a window that only sets the state must act '
-   'for the pharmacy (yf_guard_yf_ypckd0_confirmer), and the state change books it (yf_stock_out_book); a borrowing '
-   'slip''s given-back flag and settling number are set only by the give-back (yf_guard_yf_ypckd0_settled)'),
+   'for the pharmacy (yf_guard_yf_ypckd0_confirmer), and the state change books it (yf_stock_out_book); a transfer '
+   'is confirmed only by its confirmation, which makes its receipt in the same transaction '
+   '(yf_guard_yf_ypckd0_transfer); a borrowing slip''s given-back flag and settling number are set only by the '
+   'give-back (yf_guard_yf_ypckd0_settled)'),
   ('yf_ypckmx', 'lines', 'yf_guard_yf_ypckmx, yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckmx_conversion_gone, '
    'yf_guard_yf_ypckmx_conversion_new',
    'a stock-out''s lines; a line that takes a borrowing''s converted rest out again is only confirmed '
    '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0_conversion)'),
   ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_giveback, yf_guard_yf_yprkd0_kind, '
-   'yf_guard_yf_yprkd0_source',
+   'yf_guard_yf_yprkd0_source, yf_guard_yf_yprkd0_steps',
    'a pharmacy''s stock-in; its link to its source (YPQLDH) is set only by the routine that makes it, and a '
    'stock-in whose source was booked is kept (yf_guard_yf_yprkd0_source); the type of one a routine made from '
-   'its source, a transfer, a delivery or a loan, is kept too (yf_guard_yf_yprkd0_kind)'),
+   'its source, a transfer, a delivery or a loan, is kept too (yf_guard_yf_yprkd0_kind); a transfer''s or a '
+   'delivery''s receipt leaves entered only through its confirmation, under its own number, never closed or sent '
+   'back by hand, so what was sent is taken in (yf_guard_yf_yprkd0_steps)'),
   ('yf_yprkmx', 'lines', 'yf_guard_yf_yprkmx, yf_guard_yf_yprkmx_giveback',
    'a stock-in''s lines; the lines a give-back routine wrote, which counted their loans'' rests down, are kept as '
    'written until confirmed, and a summary''s stock-in is confirmed or goes through its withdrawal '
@@ -89,7 +93,7 @@ language sql immutable as $$
    'what came back (yf_guard_yf_yzypsq_return_source)'),
   ('yk_ypqld0', 'document', 'yf_guard_yk_ypqld0, yf_guard_yk_ypqld0_source',
    'a requisition to a store; the stock-in of its delivery (RKDH00) is set only by the routine that makes it '
-   '(yf_guard_yk_ypqld0_source)'),
+   '(yf_guard_yk_ypqld0_source), which alone moves a delivered one to received (yf_guard_yk_ypqld0)'),
   ('yk_ypqlmx', 'lines', 'yf_guard_yk_ypqlmx', 'a requisition''s lines'),
   ('yk_yprkd0', 'document', 'yf_guard_yk_yprkd0', 'a return to a store, a trial write-off'),
   ('yk_yprkmx', 'lines', 'yf_guard_yk_yprkmx', 'a store receipt''s lines; the department a batch went to corrects its data'),

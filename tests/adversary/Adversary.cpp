@@ -164,6 +164,11 @@ struct Table
 const QString kLedgerTop = u"select (select coalesce(max(MXZID0), 0) from YF_YPMXZ0)"
                            " + (select coalesce(max(MXZID0), 0) from YK_YPMXZ0)"_s;
 
+// The headers of the stock documents: their state moves stock or what was sent to another place through their
+// routines, so a change of it that gets through is one that books (or unbooks) by itself, even one that books
+// nothing.
+const QStringList kStockDocuments {u"yf_ypckd0"_s, u"yf_yprkd0"_s, u"yk_ypqld0"_s, u"yk_yprkd0"_s, u"yk_yptj00"_s};
+
 // skip: "table.column" entries of YF_ADVERSARY_SKIP, columns no write sets.
 Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStringList& skip)
 {
@@ -271,7 +276,8 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
                     t.held.emplace_back(i, int(kept.size()));
                 if (error.isEmpty()) {
                     through.push_back(int(kept.size()));
-                    if (Scalar(reader, kLedgerTop) != ledger)
+                    if (Scalar(reader, kLedgerTop) != ledger
+                        || (c.name == stateColumn && kStockDocuments.contains(t.name)))
                         books.push_back(int(kept.size()));
                 }
                 MustRun(reader, u"rollback to savepoint v"_s);
@@ -848,6 +854,9 @@ private:
             for (const Session& s : sessions_)
                 named.push_back(s.named);
             const QSet<QString> departments = Departments(rows);
+            // A change that books by itself went through (a stock document's state among them, though it may move
+            // nothing of its own: a receipt closed by hand).
+            bool bookedAlone = false;
             // A set-then-restore write's restore, made by its session after the next write.
             QString restore;
             Wrote wrote;
@@ -923,6 +932,7 @@ private:
                         : QString();
                     const QString sql = WriteSql(tables_[table], rows[table], w, sets, ++serial);
                     const bool through = !sql.isEmpty() && noted(apply(who, table, sql));
+                    bookedAlone = bookedAlone || (through && w.books);
                     if (!restore.isEmpty()) {
                         apply(restorer, table, restore);
                         restore.clear();
@@ -965,7 +975,7 @@ private:
             o.through = int(o.replay.size());
             // A write may have booked by itself (a state set at a window): the books are then judged even when
             // the routine refuses after it.
-            o.wroteBooked = Scalar(m, kLedgerTop) != ledger;
+            o.wroteBooked = Scalar(m, kLedgerTop) != ledger || bookedAlone;
             MustRun(m, u"savepoint c"_s);
             o.refusal = call(routine_.call);
             if (!o.refusal.isEmpty()) {

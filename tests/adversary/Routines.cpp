@@ -281,6 +281,14 @@ const std::vector<Routine>& Routines()
             {{u"YK_YPQLMX_TEMP"_s, u"YPQLDH = '0000009701'"_s}, {u"YK_YPQLD0"_s, u"YPQLDH = '0000009701'"_s},
                 {u"YK_YPQLMX"_s, u"YPQLDH = '0000009701'"_s}},
             u"call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05')"_s},
+        // 401's loss 0000000001 (a box of 1001) made a transfer to 402 and confirmed: its receipt at 402 is made with
+        // it, and what left 401 waits there.
+        {u"SP_YF_YPCKD0_AUDIT_transfer"_s,
+            u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001';"_s
+                + StockFor(401, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000000001'"_s),
+            Flagged(u"SP_YF_YPCKD0_AUDIT('0000000001', null, null, 1001, 401, 'N', f, t, x)"_s),
+            {kPharmacy401, kPharmacy402, kStore501},
+            {{u"YF_YPCKD0"_s, u"CKDH00 = '0000000001'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000000001'"_s}}},
         // The loss of a box at the outpatient pharmacy.
         {u"SP_YF_YPCKD0_AUDIT_loss"_s,
             StockFor(401, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 = '0000000001'"_s),

@@ -85,6 +85,19 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             "call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_sql,
             "update YF_YZYPSQ set QLZT00 = '0' where YPQLPC = 99000616"_sql,
             u"a booked return row is closed: ward return row 99000616"_s},
+        {"a transfer's receipt closed without its confirmation",
+            "update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001'"_sql,
+            "call SP_YF_YPCKD0_AUDIT('0000000001', null, null, 1001, 401, 'N', null, null, null)"_sql,
+            "update YF_YPRKD0 set RKZT00 = '1' where YPQLDH = '0000000001'"_sql,
+            u"what was sent is taken in, waits in its receipt or went back: transfer 0000000001 drug 1001: sent 24,"
+            " taken in 0, waiting 0, back 0"_s},
+        {"a delivery's receipt sent back", "call SP_YF_YPSLRKQR('0000006601', 401, 1001, null)"_sql, {},
+            "update YF_YPRKD0 set RKZT00 = '4' where YPQLDH = '0000006601'"_sql,
+            u"what was sent is taken in, waits in its receipt or went back: delivery 0000006601 drug 1002"_s},
+        {"a transfer booked by its state alone, no receipt made",
+            "update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001'"_sql, {},
+            "update YF_YPCKD0 set CKZT00 = '1', QRR000 = 1001 where CKDH00 = '0000000001'"_sql,
+            u"what was sent is taken in, waits in its receipt or went back: transfer 0000000001 drug 1001"_s},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.what);

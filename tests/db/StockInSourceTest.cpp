@@ -18,6 +18,9 @@ const QString kByHand = u"从本院药房或药库入库须由调拨或申领生
 const QString kNotAsSent = u"的入库数量与发出数量不符,不能确认!"_s;
 const QString kBooked = u"确认成功"_s;
 const QString kKindKept = u"由调拨、申领或归还生成的入库单不能修改入库类型!"_s;
+const QString kReceiptKept = u"由调拨或申领生成的入库单只能通过入库审核确认,不能退回,也不能修改状态或单号!"_s;
+const QString kTransferKept = u"调拨出库单只能通过出库单审核确认!"_s;
+const QString kReceivedKept = u"单据已经确认,状态不能回退!"_s;
 
 class StockInSource : public WorkstationTest
 {
@@ -337,6 +340,149 @@ TEST_F(StockInSource, TheBooksHoldAReceiptToTheValueItWasSentWith)
                      u"0000000001: took in 24 worth %1 retail, %2 bought; sent 24 worth %3 retail, %4 bought"_s.arg(
                          number(QString::number(prices[0].toDouble() * 10)),
                          number(QString::number(prices[1].toDouble() * 10)), number(prices[0]), number(prices[1]))});
+}
+
+// A receipt a routine made from its source (a transfer's, a delivery's) moves only through its confirmation,
+// under its own number: closed or sent back at a workstation it would book nothing, the sender's stock gone and
+// the sender's correction refused. Each write is refused and books nothing; the confirmation then books what
+// was sent, and the books keep what was sent.
+TEST_F(StockInSource, AReceiptARoutineMadeIsClosedOnlyByItsConfirmation)
+{
+    const struct
+    {
+        const char* what;
+        QList<Sql> writes; // :IN is the entered receipt
+        QString refusal;
+    } writes[] = {
+        {"closed as confirmed", {u"update YF_YPRKD0 set RKZT00 = '1' where RKDH00 = :IN"_sql}, kReceiptKept},
+        {"closed as confirmed with its confirmer",
+            {u"update YF_YPRKD0 set RKZT00 = '1', QRR000 = CZY000, QRRQ00 = '20261201' where RKDH00 = :IN"_sql},
+            kReceiptKept},
+        {"sent back", {u"update YF_YPRKD0 set RKZT00 = '4' where RKDH00 = :IN and RKZT00 = '0'"_sql}, kReceiptKept},
+        {"its state cleared", {u"update YF_YPRKD0 set RKZT00 = null where RKDH00 = :IN"_sql}, kReceiptKept},
+        {"renumbered", {u"update YF_YPRKD0 set RKDH00 = 'RENUM00001' where RKDH00 = :IN"_sql}, kReceiptKept},
+        {"deleted", {u"delete from YF_YPRKMX where RKDH00 = :IN"_sql, u"delete from YF_YPRKD0 where RKDH00 = :IN"_sql},
+            kKept},
+    };
+    const struct
+    {
+        const char* what;
+        bool transfer;
+    } roads[] = {{"401's transfer to 402", true}, {"the store's delivery to 401", false}};
+    for (const auto& road : roads) {
+        for (const auto& w : writes) {
+            SCOPED_TRACE(std::string(road.what) + ": " + w.what);
+            module.reset();
+            db = std::make_unique<TestDatabase>();
+            const QString stockIn = road.transfer ? Transfer() : Delivery();
+            ASSERT_FALSE(stockIn.isEmpty());
+            const int pharmacy = road.transfer ? 402 : 401;
+            const int drug = road.transfer ? 1001 : 1002;
+            const QString before = Stock(pharmacy, drug);
+            SignIn(road.transfer ? u"ZY01"_s : u"YF01"_s, pharmacy);
+            const ::Books books(*db);
+            QList<std::pair<Sql, QVariantMap>> statements;
+            for (const Sql& sql : w.writes)
+                statements.append({sql, {{u"IN"_s, stockIn}}});
+            EXPECT_EQ(RunAll(statements), w.refusal);
+            EXPECT_EQ(db->Scalar(u"select RKZT00 from YF_YPRKD0 where RKDH00 = :IN"_sql, {{u"IN"_s, stockIn}}), u"0"_s);
+            EXPECT_EQ(books.Booked(), u""_s);
+            EXPECT_EQ(BooksReport(books), u""_s);
+
+            EXPECT_EQ(Confirm(stockIn, road.transfer ? 1011 : 1001, pharmacy), kBooked);
+            EXPECT_EQ(Stock(pharmacy, drug).toDouble() - before.toDouble(), road.transfer ? 24 : 100);
+            EXPECT_EQ(BooksReport(books), u""_s);
+        }
+    }
+}
+
+// The store's delivery is received through its receipt: a workstation does not mark the delivered requisition
+// received, which would leave the receipt unmade for good and what the store issued taken in nowhere.
+TEST_F(StockInSource, ADeliveredRequisitionIsReceivedOnlyThroughItsReceipt)
+{
+    SignIn(u"YF01"_s, 401);
+    const ::Books books(*db);
+    EXPECT_EQ(Run({u"update YK_YPQLD0 set QLZT00 = '2' where YPQLDH = '0000006601'"_sql}), kReceivedKept);
+    EXPECT_EQ(db->Scalar(u"select QLZT00 from YK_YPQLD0 where YPQLDH = '0000006601'"_sql), u"1"_s);
+    const QString stockIn = Delivery();
+    ASSERT_TRUE(stockIn.startsWith(u"0"_s)) << stockIn.toStdString();
+    EXPECT_EQ(db->Scalar(u"select QLZT00 from YK_YPQLD0 where YPQLDH = '0000006601'"_sql), u"2"_s);
+    EXPECT_EQ(BooksReport(books), u""_s);
+}
+
+// A transfer leaves its pharmacy only where its receipt is made: no window confirms one by its state, so a
+// workstation that sets the state is refused and nothing leaves; the confirmation books it and makes the receipt.
+// A loss is still confirmed by its state, as its review does.
+TEST_F(StockInSource, ATransferIsConfirmedOnlyWhereItsReceiptIsMade)
+{
+    const struct
+    {
+        const char* what;
+        QList<Sql> writes; // on 401's entered loss 0000000001 of one box of 1001
+        QString refusal;
+    } cases[] = {
+        {"made a transfer, then its state set",
+            {u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001'"_sql,
+                u"update YF_YPCKD0 set CKZT00 = '1', QRR000 = 1001, QRRQ00 = '20261201', QRSJ00 = '08:00:00'"
+                " where CKDH00 = '0000000001'"_sql},
+            kTransferKept},
+        {"made a transfer and confirmed in one statement",
+            {u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402, CKZT00 = '1' where CKDH00 = '0000000001'"_sql},
+            kTransferKept},
+        {"confirmed as the loss it is",
+            {u"update YF_YPCKD0 set CKZT00 = '1', QRR000 = 1001 where CKDH00 = '0000000001' and CKLXBH = '04'"_sql},
+            u""_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        module.reset();
+        db = std::make_unique<TestDatabase>();
+        db->Exec(u"call SP_YF_KCBD00(401, 1001, 240, null, 'P', 'FIXTURE', null, 0, 'test')"_sql);
+        const QString before = Stock(401, 1001);
+        SignIn(u"YF01"_s, 401);
+        const ::Books books(*db);
+        EXPECT_EQ(Run(c.writes), c.refusal);
+        EXPECT_EQ(BooksReport(books), u""_s);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(Stock(401, 1001), before);
+            EXPECT_EQ(books.Booked(), u""_s);
+            EXPECT_EQ(db->Scalar(u"select CKZT00 from YF_YPCKD0 where CKDH00 = '0000000001'"_sql), u"0"_s);
+            EXPECT_EQ(db->Scalar(u"select count(*) from YF_YPRKD0 where YPQLDH = '0000000001'"_sql), u"0"_s);
+            // The transfer confirmed by its confirmation: it leaves 401 and waits at 402 in its receipt.
+            ASSERT_EQ(
+                Run({u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001'"_sql}), u""_s);
+            EXPECT_EQ(Call(u"SP_YF_YPCKD0_AUDIT"_s,
+                          {{u"PCKDH00"_s, u"0000000001"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401},
+                              {u"PCOMMIT"_s, u"N"_s}},
+                          u"PTSXX00"_s),
+                kBooked);
+            EXPECT_EQ(
+                db->Scalar(u"select count(*) from YF_YPRKD0 where YPQLDH = '0000000001' and RKZT00 = '0'"_sql), u"1"_s);
+        }
+        EXPECT_EQ(before.toDouble() - Stock(401, 1001).toDouble(), 24);
+        EXPECT_EQ(BooksReport(books), u""_s);
+    }
+}
+
+// 401 corrects its transfer before 402 took it in: the receipt loses the reversed line and goes, and the box is
+// back at 401. The books keep what was sent: it went back.
+TEST_F(StockInSource, ATransferReversedBeforeItsReceiptGoesBackToItsSender)
+{
+    const QString stockIn = Transfer();
+    ASSERT_FALSE(stockIn.isEmpty());
+    const QString before = Stock(401, 1001);
+    const QString line = db->Scalar(u"select min(YPCKPC) from YF_YPCKMX where CKDH00 = '0000000001'"_sql);
+    const ::Books books(*db);
+    SignIn(u"YF01"_s, 401);
+    EXPECT_EQ(Call(u"SP_YF_CKPCCX"_s,
+                  {{u"P_BCCKDH"_s, u"0000000001"_s}, {u"PS_YPCKPC"_s, QString(line + u'*')}, {u"P_SFCP"_s, 0},
+                      {u"P_CZYBH0"_s, 1001}, {u"P_YFBMBH"_s, 401}},
+                  u"P_OUT_CKDH"_s)
+                  .isEmpty(),
+        false);
+    EXPECT_EQ(db->Scalar(u"select count(*) from YF_YPRKD0 where RKDH00 = :IN"_sql, {{u"IN"_s, stockIn}}), u"0"_s);
+    EXPECT_EQ(Stock(401, 1001).toDouble() - before.toDouble(), 24);
+    EXPECT_EQ(BooksReport(books), u""_s);
 }
 
 } // namespace stock_in_source

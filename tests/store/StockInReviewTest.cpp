@@ -224,6 +224,27 @@ TEST_F(StockInReview, SendBackIsForMaterialsDepartmentsAndSaysWhenNothingChanged
     EXPECT_EQ(State(u"RKT0000072"_s), u"1"_s);
 }
 
+// A delivery's receipt is the store's stock on its way in: sent back it would book nothing and the store's stock
+// would be taken in nowhere. The send-back is refused in the database's words and the receipt waits to be confirmed.
+TEST_F(StockInReview, ADeliverysReceiptIsNotSentBack)
+{
+    testDb->Exec(u"call SP_YF_YPSLRKQR('0000006601', 401, 1001, null)"_sql);
+    const QString receipt = Scalar(u"select RKDH00 from YF_YPRKD0 where YPQLDH = '0000006601'"_sql);
+    ASSERT_FALSE(receipt.isEmpty());
+    CurDeptKind = u"k"_s;
+    Open();
+    ASSERT_EQ(Listed(), QStringList {receipt});
+    form->QueryYPRKD->First();
+    Answer({PromptButton::Yes});
+    form->btnBack->click();
+    ASSERT_EQ(Shown(), (QStringList {u"单号:["_s + receipt + u"]是否要退回？"_s, u"错误"_s}));
+    EXPECT_TRUE(prompter.Log().back().request.detail.contains(
+        u"由调拨或申领生成的入库单只能通过入库审核确认,不能退回,也不能修改状态或单号!"_s))
+        << prompter.Log().back().request.detail.toStdString();
+    EXPECT_EQ(State(receipt), u"0"_s);
+    EXPECT_EQ(Listed(), QStringList {receipt});
+}
+
 TEST_F(StockInReview, TwoWorkstationsConfirmingOneDocumentBookItOnce)
 {
     Entered(u"RKT0000081"_s, {2});

@@ -186,6 +186,58 @@ Sql TakenAtTheSendersValue()
            "                      and abs(t.BOUGHT * s.QTY - s.BOUGHT * t.QTY) <= 0.01 * t.N * s.QTY, false)"_sql;
 }
 
+// What each stock-out from one place of the hospital to another has not accounted for, drug by drug in dose units:
+// a transfer ('11') by what its stock-out booked out of the sending pharmacy, a delivery by what the store's issue of
+// a requisition's lines booked out of the store, against what the source's confirmed receipts took in (their ledger)
+// and what its corrections put back into the sender, within a hundredth of a unit a row. An entered receipt under the
+// source holds the rest: its confirmation books what was sent, or nothing, whatever its lines say meanwhile. A
+// delivery not yet received ('1') waits whole for the receipt its routine makes from the issue. A receipt answers to
+// a transfer when it is of type '08', to a delivery otherwise (give-backs aside), as its confirmation reads it. One
+// row (K, V) a source and drug that does not add up.
+Sql SentBalance()
+{
+    return "with X as ("
+           "   select 'transfer' KIND, o.CKDH00 SOURCE, l.YPNM00 DRUG, -l.SL0000 SENT, 0::numeric TAKEN,"
+           "          0::numeric BACK"
+           "     from YF_YPCKD0 o join YF_YPMXZ0 l on l.YFBMBH = o.YFBMBH and l.DJH000 = o.CKDH00"
+           "                                     and l.RCLXBH = 'CK11'"
+           "    where o.CKLXBH = '11'"
+           "   union all"
+           "   select 'delivery', q.YPQLDH, l.YPNM00, -l.SL0000, 0, 0"
+           "     from YK_YPQLD0 q join YK_YPQLMX x on x.YPQLDH = q.YPQLDH"
+           "     join YK_YPMXZ0 l on l.YKBMBH = q.YKBMBH and l.DJH000 = q.CKDH00 and l.DJMXID = x.YPQLPC"
+           "                     and l.RCLXBH = 'YKQL'"
+           "    where q.QLZT00 is distinct from '1'"
+           "   union all"
+           "   select 'transfer', o.CKDH00, l.YPNM00, 0, 0, l.SL0000"
+           "     from YF_YPCKD0 o join YF_YPCKMX x on x.CKDH00 = o.CKDH00"
+           "     join YF_YPCKMX c on c.CXCKPC = x.YPCKPC"
+           "     join YF_YPMXZ0 l on l.YFBMBH = o.YFBMBH and l.DJH000 = c.CKDH00 and l.DJMXID = c.YPCKPC"
+           "                     and l.RCLXBH = 'CKCX'"
+           "    where o.CKLXBH = '11'"
+           "   union all"
+           "   select case when r.RKLXBH = '08' then 'transfer' else 'delivery' end, r.YPQLDH, i.YPNM00, 0,"
+           "          i.SL0000, 0"
+           "     from YF_YPRKD0 r join YF_YPMXZ0 i on i.YFBMBH = r.YFBMBH and i.DJH000 = r.RKDH00"
+           "                                     and i.RCLXBH like 'RK%'"
+           "    where r.YPQLDH is not null and r.RKLXBH is distinct from '11' and r.RKZT00 = '1'),"
+           " S as ("
+           "   select KIND, SOURCE, DRUG, sum(SENT) SENT, sum(TAKEN) TAKEN, sum(BACK) BACK, count(*) N,"
+           "          exists (select 1 from YF_YPRKD0 r"
+           "                   where r.YPQLDH = X.SOURCE and r.RKZT00 = '0'"
+           "                     and case when r.RKLXBH = '08' then 'transfer' else 'delivery' end = X.KIND"
+           "                     and r.RKLXBH is distinct from '11') ENTERED"
+           "     from X"
+           "    where (KIND, SOURCE) in (select KIND, SOURCE from X where SENT <> 0)"
+           "    group by KIND, SOURCE, DRUG)"
+           " select KIND || ' ' || SOURCE || ' drug ' || coalesce(DRUG::text, 'none') K,"
+           "        'sent ' || trim_scale(SENT) || ', taken in ' || trim_scale(TAKEN) || ', waiting '"
+           "        || trim_scale(case when ENTERED then greatest(SENT - TAKEN - BACK, 0) else 0 end) || ', back '"
+           "        || trim_scale(BACK) V"
+           "   from S"
+           "  where not (abs(SENT - TAKEN - BACK) <= 0.01 * N or ENTERED and SENT - TAKEN - BACK > 0)"_sql;
+}
+
 Sql MarkQuery()
 {
     return "select jsonb_build_object("
@@ -200,6 +252,10 @@ Sql MarkQuery()
           " 'prices', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
         + Prices()
         + ") p),"
+          // What each send had not accounted for at the mark: a send named after it is one that moved.
+          " 'sent', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
+        + SentBalance()
+        + ") t),"
           // The shares each drug's insurance classes give, as the mark found them: a line is priced by these.
           " 'shares', (select coalesce(jsonb_object_agg(YPNM00::text, S), '{}') from ("
           "   select YPNM00, jsonb_agg(distinct ZFBL00) S from YF_YPYBLB group by YPNM00) s),"
@@ -422,6 +478,17 @@ Sql ClosedReturnRule()
            "     and h.CFZT00 is distinct from '2'"_sql;
 }
 
+// What left one place of the hospital for another is taken in, waits in its receipt, or went back to its sender:
+// a send whose balance (SentBalance) moved since the mark and does not add up. Its receipt closed or sent back by
+// hand, or its stock-out booked with no receipt, leaves what was sent nowhere.
+Sql SentRule()
+{
+    return "  union all"
+           "  select 'what was sent is taken in, waits in its receipt or went back: ' || n.K || ': ' || n.V"
+           "    from ("_sql
+        + SentBalance() + ") n where (select J -> 'sent' ->> n.K from BASE) is distinct from n.V"_sql;
+}
+
 // One line per broken rule: "rule: row: what".
 Sql BreachesQuery()
 {
@@ -580,7 +647,7 @@ Sql BreachesQuery()
           "') + 1)"
           "   where a.K like 'costs of stay %' and a.DELTA <> coalesce(f.DELTA, 0)"_sql
         + TakenAtMostSent() + TakenAtTheSendersValue() + RefundRule() + ShareRule() + LoanRestRule()
-        + ClosedReturnRule() + " ) x"_sql;
+        + ClosedReturnRule() + SentRule() + " ) x"_sql;
 }
 
 QStringList Lines(const QString& rows)
