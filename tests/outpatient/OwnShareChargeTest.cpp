@@ -1,21 +1,32 @@
 // What a patient pays when a priced prescription is dispensed: the lines' own share as the pricing window
 // shows it, paid by the prepaid card where the cash account lacks it, charged once to the one account that
-// also pays the service fees, with its charge document; and two workstations paying for one patient.
+// also pays the service fees, with its charge document; what a full return gives back;
+// and two workstations paying for one patient.
 
+#include "Books.h"
 #include "UnitYF_MZCFFY.h"
+#include "UnitYF_MZCFTYKD.h"
+#include "UnitYF_MZCFTYSH.h"
+#include "UserMaskEdit.h"
 #include "YF_MZCFFY_RunSuite.h"
 #include "uFormHosting.h"
 #include "uHisPrivate.h"
 #include "uKVBPTJKManager.h"
+#include "uModuleLifetime.h"
 #include "uOutpatientDispensing.h"
+#include "uOutpatientReturns.h"
 
 #include "DataGrid.h"
 #include "InputEditBDE.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QThread>
+#include <QToolButton>
 #include <atomic>
 #include <thread>
 
@@ -116,6 +127,50 @@ protected:
             {{u"CFLSH0"_s, no}});
     }
 
+    // A return's refund document: its charge, then each payment part "kind:amount:card".
+    QString RefundDocument(const QString& no) const
+    {
+        return testDb->Scalar(u"select (select string_agg(f.JE0000::float8::text, ',') from SF_BRFY00 f "
+                              "where f.DJH000 = c.DJH000) || ' ' || "
+                              "(select string_agg(z.DJLX00 || ':' || z.ZFJE00::float8 || ':' || nvl(z.YKTID0, '-'), "
+                              "',' order by z.DJLX00) from SF_DJZFFS z where z.DJH000 = c.DJH000) "
+                              "from YF_MZCF00 c where c.CFLSH0 = :CFLSH0"_sql,
+            {{u"CFLSH0"_s, no}});
+    }
+    // The full return of the dispensed prescription, ordered at the return window ("全部退药(&A)", waiting for
+    // review) and reviewed at the review window (F3, no print); answers the return's number.
+    QString ReturnAllAndReview(const QString& no)
+    {
+        ReturnLookupStates.Reset();
+        {
+            std::unique_ptr<TfrmYF_MZCFTYKD> order(CreateForm<TfrmYF_MZCFTYKD>());
+            order->show();
+            order->UEdtCFH->setText(no);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+            QApplication::sendEvent(order->UEdtCFH, &enter);
+            if (!order->QueryMZCF->Locate(u"CFLSH0"_s, {no})) {
+                ADD_FAILURE() << "the return window does not list " << no.toStdString();
+                return {};
+            }
+            order->edtTHYY->setText(u"医生停药"_s);
+            prompter.PushButton(PromptButton::Yes);
+            order->TbtnBackAll->click();
+        }
+        if (!Shown().contains(u"退药后还需审核！"_s)) {
+            ADD_FAILURE() << "no return ordered: " << Shown().join(u'|').toStdString();
+            return {};
+        }
+        const QString back
+            = testDb->Scalar(u"select max(CFLSH0) from YF_MZCF00 where BCCFH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, no}});
+        std::unique_ptr<TfrmYF_MZCFTYSH> review(CreateForm<TfrmYF_MZCFTYSH>());
+        review->show();
+        review->LoadList(back, rlmPrescription);
+        prompter.PushButton(PromptButton::No);
+        QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+        QApplication::sendEvent(review->DBGridEh2, &f3);
+        EXPECT_EQ(RxValue(back, u"CFZT00"_sql), u"5"_s) << Shown().join(u'|').toStdString();
+        return back;
+    }
     TfrmYF_MZCFFY* form = nullptr;
 };
 
@@ -372,6 +427,76 @@ TEST_F(OwnShareChargeTest, AShareOfMoreThanTwoDecimalsIsPaidByTheCardInWholeCent
         delete form;
         form = nullptr;
     }
+    SetParam(u"YF_CFMXJE_SRWS"_s, u"2"_s);
+}
+
+// A site that rounds line amounts to four decimals: the full return of a line, ordered and reviewed at the
+// return windows, gives back exactly what the line charged, however the run paid it: to the card what the card
+// paid in whole cents, the rest to the account.
+TEST_F(OwnShareChargeTest, AFullReturnGivesBackWhatTheLineChargedTheCardInWholeCents)
+{
+    SetParam(u"YF_CFMXJE_CZFS"_s, u"0"_s);
+    SetParam(u"YF_CFMXJE_SRWS"_s, u"4"_s);
+    SysParam(u"YF_TYSFFCKDYSH"_s, u"Y"_s);
+    CreateSharedComponents();
+    struct Case
+    {
+        const char* name;
+        double price; // of the one box
+        QString ratio;
+        double cash; // the account as the run starts; the card holds 20.00
+        QString charge; // the prescription's charge document
+        QString refund; // the return's
+        QStringList card; // what the review gave back to the card
+    };
+    const QList<Case> cases {
+        {"1.8420 from the account", 12.28, u"0.15"_s, 5, u"1.842 1:1.842:- lines 1.842"_s, u"-1.842 1:-1.842:-"_s, {}},
+        {"1.8420 by the card", 12.28, u"0.15"_s, 0, u"1.842 2:1.842:C50001 lines 1.842"_s,
+            u"-1.842 1:-0.002:-,2:-1.84:C50001"_s, {u"1.84"_s}},
+        {"1.8420 from both", 12.28, u"0.15"_s, 1, u"1.842 1:0.992:-,2:0.85:C50001 lines 1.842"_s,
+            u"-1.842 1:-0.992:-,2:-0.85:C50001"_s, {u"0.85"_s}},
+        {"12.3449 from the account", 12.3449, {}, 20, u"12.3449 1:12.3449:- lines 12.3449"_s,
+            u"-12.3449 1:-12.3449:-"_s, {}},
+        {"12.3449 by the card", 12.3449, {}, 0, u"12.3449 2:12.3449:C50001 lines 12.3449"_s,
+            u"-12.3449 1:-0.0049:-,2:-12.34:C50001"_s, {u"12.34"_s}},
+        {"12.3449 from both", 12.3449, {}, 5, u"12.3449 1:4.9949:-,2:7.35:C50001 lines 12.3449"_s,
+            u"-12.3449 1:-4.9949:-,2:-7.35:C50001"_s, {u"7.35"_s}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString no = u"00001410%1"_s.arg(++n, 2, 10, QChar(u'0'));
+        Account(c.cash);
+        AddPriced(no, c.price, 1, c.ratio);
+        Open(20);
+        form->DispensePrescriptions(false);
+        ASSERT_EQ(Shown().value(0), u"发药成功!"_s);
+        delete form;
+        form = nullptr;
+        ASSERT_EQ(ChargeDocument(no), c.charge);
+
+        Books books(*testDb);
+        prompter.Reset();
+        QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+        const QString back = ReturnAllAndReview(no);
+        ASSERT_FALSE(back.isEmpty());
+
+        EXPECT_EQ(RefundDocument(back), c.refund);
+        QStringList card;
+        for (const QJsonObject& call : Calls(u"HisQrnYkt"_s))
+            if (call[u"function"_s].toString() == u"His_mst_payreturn"_s)
+                card << QString::number(call[u"amount"_s].toDouble(), 'f', 2) + u' ' + call[u"text"_s].toString();
+        QStringList expected;
+        for (const QString& amount : c.card)
+            expected << amount + u" C50001"_s;
+        EXPECT_EQ(card, expected);
+        EXPECT_EQ(testDb->Scalar(u"select string_agg(JE0000::float8 || '/' || ZT0000, ',') from YF_MZTYTF "
+                                 "where CFLSH0 = :R"_sql,
+                      {{u"R"_s, back}}),
+            c.card.isEmpty() ? QString() : QString(c.card.join(u",") + u"/1"_s));
+        EXPECT_EQ(BooksReport(books), QString());
+    }
+    FreeSharedComponents();
     SetParam(u"YF_CFMXJE_SRWS"_s, u"2"_s);
 }
 
