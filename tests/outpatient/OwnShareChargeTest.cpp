@@ -1,6 +1,6 @@
 // What a patient pays when a priced prescription is dispensed: the lines' own share as the pricing window
 // shows it, paid by the prepaid card where the cash account lacks it, charged once to the one account that
-// also pays the service fees, with its charge document; what a full return gives back;
+// also pays the service fees, with its charge document; what a full return and a cancelled fee give back;
 // and two workstations paying for one patient.
 
 #include "Books.h"
@@ -15,6 +15,7 @@
 #include "uModuleLifetime.h"
 #include "uOutpatientDispensing.h"
 #include "uOutpatientReturns.h"
+#include "uPricingChecks.h"
 
 #include "DataGrid.h"
 #include "InputEditBDE.h"
@@ -171,6 +172,23 @@ protected:
         EXPECT_EQ(RxValue(back, u"CFZT00"_sql), u"5"_s) << Shown().join(u'|').toStdString();
         return back;
     }
+    // Charging the service order once more, as a run would: the refusal's text, "" when it was charged.
+    QString ChargeServiceOrderAgain(const QString& orderNo) const
+    {
+        Transaction tx;
+        StoredProc proc(u"SP_YJ_YWSF00_NEW"_s, HisDatabase());
+        proc.ClearParams();
+        proc.ParamByName(u"Pyjdjh0"_s).SetAsString(orderNo);
+        proc.ParamByName(u"Pzxks00"_s).SetAsString(u"401"_s);
+        proc.ParamByName(u"Pzxys00"_s).SetAsString(u"2001"_s);
+        proc.ParamByName(u"Pcommit"_s).SetAsString(u"N"_s);
+        proc.ExecProc();
+        tx.Commit();
+        return proc.ParamByName(u"Pzxcgbz"_s).AsString().trimmed() == u"1"_s
+            ? QString()
+            : proc.ParamByName(u"Ptsxx00"_s).AsString();
+    }
+
     TfrmYF_MZCFFY* form = nullptr;
 };
 
@@ -320,6 +338,10 @@ TEST_F(OwnShareChargeTest, TheCardPaysEveryFeeOfTheRunsRegistrations)
         // The stay of another patient bears the registration's id.
         {"another patient's stay order of the same id is neither owed nor charged", {{u"T123G1"_s, u"1"_s, 60001}},
             {{923701, 60001, u"8"_s, 77, 50003, u"1"_s, false}, {923702, 60001, {}, 88, 50003, u"1"_s, false}}, 20, {},
+            u"5/0"_s},
+        // The patient's own stay under an id equal to the registration's: its orders are the ward's to charge.
+        {"the patient's own stay orders of the same id are neither owed nor charged", {{u"T123H1"_s, u"1"_s, 60001}},
+            {{923801, 60001, u"8"_s, 77, 50001, u"1"_s, false}, {923802, 60001, {}, 88, 50001, u"1"_s, false}}, 20, {},
             u"5/0"_s},
     };
     testDb->Exec(
@@ -497,6 +519,103 @@ TEST_F(OwnShareChargeTest, AFullReturnGivesBackWhatTheLineChargedTheCardInWholeC
         EXPECT_EQ(BooksReport(books), QString());
     }
     FreeSharedComponents();
+    SetParam(u"YF_CFMXJE_SRWS"_s, u"2"_s);
+}
+
+// A TCM syndrome fee the run charged from the account and then cancelled gives its 20.00 back to the account
+// at once, and once; the next run owes its prescription alone, the card paying what the account then lacks.
+TEST_F(OwnShareChargeTest, ACancelledPaidTcmFeeGivesItsMoneyBackOnceAndTheNextRunOwesItsPrescription)
+{
+    SetParam(u"YF_CFMXJE_CZFS"_s, u"0"_s);
+    SetParam(u"YF_CFMXJE_SRWS"_s, u"4"_s);
+    testDb->Exec(u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('中医辩证论治费', '9101', "
+                 "'辨证论治', '1')"_sql);
+    struct Case
+    {
+        const char* name;
+        double price; // of the one box of the next run
+        QString ratio;
+        double owed; // by the next run
+        QList<double> cardPays; // in it
+        QString account; // after it
+    };
+    const QList<Case> cases {
+        {"a share of 1.8420: the fee's money pays it", 12.28, u"0.15"_s, 1.842, {}, u"18.158/0"_s},
+        {"a share of 25.00: the card pays what the fee's money lacks", 25, {}, 25, {5}, u"0/0"_s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveDemoPrescriptions();
+        Account(20);
+        // The pricing window's order of the fee on the registration, kept.
+        const TTcmFeeCall fee {.Operation = 2,
+            .OrderNo = {},
+            .Item = u"9101"_s,
+            .RegistrationId = 60001,
+            .PatientId = u"50001"_s,
+            .DoctorNo = u"2001"_s,
+            .Dept = u"101"_s};
+        QString order;
+        {
+            Transaction tx;
+            order = CallTcmFeeOrder(fee);
+            tx.Commit(u"Commit"_sql);
+        }
+        ASSERT_FALSE(order.isEmpty());
+        // A run of a prescription the desk charged takes the fee from the account.
+        const QString charged = u"T141F%1"_s.arg(++n);
+        AddRx({.no = charged});
+        Open(20);
+        form->DispensePrescriptions(false);
+        ASSERT_EQ(Shown().value(0), u"发药成功!"_s);
+        delete form;
+        form = nullptr;
+        ASSERT_EQ(AccountNow(), u"0/0"_s);
+
+        // The fee cancelled as the pricing window's delete cancels it: its money back at once.
+        {
+            TTcmFeeCall cancel = fee;
+            cancel.Operation = 3;
+            cancel.OrderNo = order;
+            Transaction tx;
+            CallTcmFeeOrder(cancel);
+            tx.Commit(u"Commit"_sql);
+        }
+        EXPECT_EQ(AccountNow(), u"20/0"_s);
+        const Sql reversal = u"select YJDJH0 || ':' || ZFJE00::float8 || ':' || "
+                             "case when nvl(SFDJH0, 0) <> 0 then 'settled' else 'open' end "
+                             "from YJ_YW0000 where CXDJH0 = :NO"_sql;
+        const QString settled = testDb->Scalar(reversal, {{u"NO"_s, order}});
+        EXPECT_TRUE(settled.endsWith(u":-20:settled"_s)) << settled.toStdString();
+
+        // The next run owes its prescription: the first F3 dispenses it.
+        const QString next = u"T141N%1"_s.arg(n);
+        AddPriced(next, c.price, 1, c.ratio);
+        EXPECT_DOUBLE_EQ(RunAmountDue(u"50001"_s, {next}, TRunFees::ServiceAndTcmFees), c.owed);
+        QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+        Open(20);
+        form->DispensePrescriptions(false);
+        EXPECT_EQ(Shown().value(0), u"发药成功!"_s);
+        EXPECT_EQ(RxValue(next, u"CFZT00"_sql), u"2"_s);
+        EXPECT_EQ(CardPayments(), c.cardPays);
+        EXPECT_EQ(AccountNow(), c.account);
+        delete form;
+        form = nullptr;
+
+        // Nothing more comes back: not by a later run, nor by charging the reversal again.
+        const QString later = u"T141L%1"_s.arg(n);
+        AddRx({.no = later});
+        Open(20);
+        form->DispensePrescriptions(false);
+        EXPECT_EQ(Shown().value(0), u"发药成功!"_s);
+        delete form;
+        form = nullptr;
+        EXPECT_EQ(ChargeServiceOrderAgain(settled.section(u':', 0, 0)), u"医技单据已收费!"_s);
+        EXPECT_EQ(AccountNow(), c.account);
+        EXPECT_EQ(testDb->Scalar(reversal, {{u"NO"_s, order}}), settled);
+    }
+    testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 = '中医辩证论治费'"_sql);
     SetParam(u"YF_CFMXJE_SRWS"_s, u"2"_s);
 }
 
