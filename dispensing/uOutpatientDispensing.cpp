@@ -195,7 +195,7 @@ bool ChargeTcmSyndromeFee(const QString& registrationId, const QString& patientI
     auto orders = OpenRows(u"select distinct a.YJDJH0, a.YJKSBH, a.KDYS00 from YJ_YW0000 a, YJ_YWJJ00 b "
                            "where a.YJDJH0=b.YJDJH0 and nvl(a.SFDJH0,0)=0 "
                            "and cast(a.ZLXMID as varchar) = any(string_to_array(:IDS, ',')) "
-                           "and a.ZYGHID = :ZYGHID and a.BRID00 = :BRID00 order by a.YJDJH0"_sql,
+                           "and a.ZYGHID = :ZYGHID and a.MZZYBZ='0' and a.BRID00 = :BRID00 order by a.YJDJH0"_sql,
         {{u"IDS"_s, ids}, {u"ZYGHID"_s, registrationId}, {u"BRID00"_s, patientId.trimmed()}});
     for (; !orders->Eof(); orders->Next()) {
         QString message;

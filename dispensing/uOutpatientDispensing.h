@@ -24,7 +24,8 @@ QStringList SplitPrescriptionList(const QString& list);
 enum class TRunFees { None, ServiceFee, ServiceAndTcmFees };
 // What the run of the patient's prescriptions owes in this pharmacy, worked out by the database as the
 // card's credit bounds it (yf_run_amount_due): the lines' own share (VW_SF_CFMX00) of those not yet charged
-// ('0', '4'), and the unpaid fees of every registration of the run whatever its prescriptions' states.
+// ('0', '4'), and the unpaid outpatient fees of every registration of the run whatever its prescriptions'
+// states; a cancelled fee's reversal lowers nothing.
 double RunAmountDue(const QString& patientId, const QStringList& prescriptions, TRunFees fees);
 // The unpaid medical-technology items of the patient ordered within the last two days and not reversed.
 double UnpaidServiceItemsTotal(const QString& patientId);
@@ -32,7 +33,8 @@ double UnpaidServiceItemsTotal(const QString& patientId);
 // Treatment item ids of the TCM syndrome fee, joined with ","; "" on an error.
 QString GetTcmSyndromeFeeItemIds();
 // Charge the registration's unpaid outpatient pharmacy service fee and its TCM syndrome fee, the patient's
-// own orders only (a stay's id may equal a registration's): what RunAmountDue counts. True when there was
+// own outpatient orders only (a stay's id may equal a registration's): what RunAmountDue counts; a cancelled
+// fee's reversal among them gives its money back to the account. True when there was
 // nothing to charge or it was charged; a refusal is rolled back, shows its box and ends the caller's step
 // (SilentAbort).
 bool ChargePharmacyServiceFee(const QString& registrationId, const QString& patientId);

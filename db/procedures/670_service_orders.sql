@@ -1,13 +1,16 @@
 -- Executing and charging service orders. Neither commits: the caller does after success.
 
 -- Charges an unpaid order to the patient's cash account, the one the prescriptions are charged to;
--- answers the charge document.
+-- answers the charge document. A reversal (a negative order naming the order it cancels in CXDJH0) gives
+-- back to that account what the cancelled order took from it, less what other reversals of it gave back:
+-- its money comes back once, whichever road charges the reversal.
 create or replace function yf_charge_service_order(p_yjdjh0 numeric) returns numeric
 language plpgsql as $$
 declare
   v_order YJ_YW0000%rowtype;
   v_amount numeric;
   v_balance numeric;
+  v_back numeric;
   v_document numeric;
 begin
   select * into v_order from YJ_YW0000 where YJDJH0 = p_yjdjh0 for update;
@@ -21,6 +24,22 @@ begin
     -- The fee takes the account's own money first; what the one-card paid in stays for the drugs.
     update SF_BRZHXX set XJYE00 = XJYE00 - v_amount, MSTYE0 = least(MSTYE0, XJYE00 - v_amount)
      where BRID00 = v_order.BRID00 and JFLBID = '1';
+  elsif v_amount < 0 and v_order.CXDJH0 is not null then
+    -- The cancelled order locked first: two reversals of it give back one after the other.
+    select coalesce((select sum(j.ZFJE00) from YJ_YWJJ00 j where j.YJDJH0 = o.YJDJH0), 0) into v_back
+      from YJ_YW0000 o
+     where o.YJDJH0 = v_order.CXDJH0 and o.BRID00 = v_order.BRID00 and coalesce(o.SFDJH0, 0) <> 0
+       for update;
+    select coalesce(v_back, 0) + coalesce(sum(j.ZFJE00), 0) into v_back
+      from YJ_YW0000 r join YJ_YWJJ00 j on j.YJDJH0 = r.YJDJH0
+     where r.CXDJH0 = v_order.CXDJH0 and r.YJDJH0 <> p_yjdjh0 and coalesce(r.SFDJH0, 0) <> 0;
+    v_back := least(-v_amount, greatest(v_back, 0));
+    if v_back > 0 then
+      update SF_BRZHXX set XJYE00 = XJYE00 + v_back where BRID00 = v_order.BRID00 and JFLBID = '1';
+      if not found then
+        insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (v_order.BRID00, '1', v_back);
+      end if;
+    end if;
   end if;
   v_document := nextval('SQ_YJ_YW0000_SFDJH0');
   update YJ_YW0000 set SFDJH0 = v_document where YJDJH0 = p_yjdjh0;

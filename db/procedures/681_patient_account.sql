@@ -34,8 +34,10 @@ create table SF_YKTZF0 (
 -- The own share of those not yet charged (priced or awaiting review, a follow-up too: the charge takes it
 -- whole), and, of every registration of the run whatever its prescriptions' states, the unpaid fees the run
 -- charges (P_FEES): '0' none, '1' the pharmacy service fee, '2' that and the TCM syndrome fee. The two fees
--- are summed each on its own, so an order that is both counts in both. Only the patient's own orders: a
--- stay's id may equal a registration's. The charges of the runs take the same orders.
+-- are summed each on its own, so an order that is both counts in both. Only the patient's own outpatient
+-- orders (MZZYBZ '0'): a stay's id may equal a registration's. An order is taken whole, as its charge takes
+-- it; one that gives money back (a cancelled fee's reversal) owes nothing, so the run never owes less than its
+-- prescriptions. The charges of the runs take the same orders.
 create or replace function yf_run_amount_due(P_BRID00 numeric, P_CFLSH0 varchar, P_YFBMBH numeric, P_FEES varchar)
 returns numeric
 language sql stable as $$
@@ -43,14 +45,17 @@ language sql stable as $$
     select c.CFLSH0, c.CFZT00, c.GHID00 from YF_MZCF00 c
      where c.CFLSH0 = any (string_to_array(P_CFLSH0, '*')) and c.BRID00 = P_BRID00 and c.YFBMBH = P_YFBMBH
   ), unpaid as (
-    select a.FJDJBZ, a.MZZYBZ, cast(a.ZLXMID as varchar) ZLXMID, b.ZFJE00
+    select a.FJDJBZ, cast(a.ZLXMID as varchar) ZLXMID, sum(b.ZFJE00) ZFJE00
       from YJ_YW0000 a join YJ_YWJJ00 b on b.YJDJH0 = a.YJDJH0
-     where a.ZYGHID in (select GHID00 from run) and a.BRID00 = P_BRID00 and coalesce(a.SFDJH0, 0) = 0
+     where a.ZYGHID in (select GHID00 from run) and a.BRID00 = P_BRID00 and a.MZZYBZ = '0'
+       and coalesce(a.SFDJH0, 0) = 0
+     group by a.YJDJH0, a.FJDJBZ, a.ZLXMID
+    having sum(b.ZFJE00) > 0
   )
   select coalesce((select sum(v.ZFJE00) from VW_SF_CFMX00 v
                     where v.CFLSH0 in (select CFLSH0 from run where CFZT00 in ('0', '4'))), 0)
        + case when P_FEES in ('1', '2') then
-           coalesce((select sum(u.ZFJE00) from unpaid u where u.MZZYBZ = '0' and u.FJDJBZ = '8'), 0)
+           coalesce((select sum(u.ZFJE00) from unpaid u where u.FJDJBZ = '8'), 0)
          else 0 end
        + case when P_FEES = '2' then
            coalesce((select sum(u.ZFJE00) from unpaid u

@@ -2,7 +2,8 @@
 -- registration, with its price line in YJ_YWJJ00. Never commits: the caller does after success.
 -- POPFLAG 1 changes the item of order PYJDJH0, 2 adds the order (PYJDJH0 answers its number),
 -- 3 cancels order PYJDJH0: an unpaid order is removed, a paid one is reversed by a negative order
--- (CXDJH0 names it) for the charging desk to refund; an executed order is neither changed nor cancelled.
+-- (CXDJH0 names it), charged at once, which gives the money back to the account it was taken from; an
+-- executed order is neither changed nor cancelled.
 create or replace procedure SP_YS_JCSQWH_SF(
   INOUT PYJDJH0 numeric,
   PGHID00 numeric,
@@ -114,5 +115,6 @@ begin
   insert into YJ_YWJJ00 (YJDJH0, XH0000, XMBH00, XMMC00, DJ0000, SL0000, JE0000, ZFJE00)
   select v_new, XH0000, XMBH00, XMMC00, DJ0000, -SL0000, -JE0000, -ZFJE00
     from YJ_YWJJ00 where YJDJH0 = v_order.YJDJH0;
+  perform yf_charge_service_order(v_new);
 end
 $$;

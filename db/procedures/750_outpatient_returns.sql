@@ -15,23 +15,40 @@ language sql stable as $$
                     where m.CFID00 = P_CFID00 and j.JCLX00 = P_JCLX00), '')
 $$;
 
--- The patient's own share of a quantity of an outpatient prescription line: the share written for the
--- line when it was charged (ZFJE00, for its whole quantity) in proportion, else the own share of that
--- quantity as a charge would take it.
+-- What a line charged of the patient's own share (P_CHARGED, for its quantity P_TOTAL) for the part P_BACK of it
+-- that has come back: all of it once all came back, else its part to the cent.
+create or replace function yf_outpatient_charge_back(P_CHARGED numeric, P_TOTAL numeric, P_BACK numeric)
+returns numeric
+language sql immutable as $$
+  select case when not coalesce(P_TOTAL > 0, false) then 0
+              when P_BACK >= P_TOTAL then coalesce(P_CHARGED, 0)
+              else round(coalesce(P_CHARGED, 0) * greatest(coalesce(P_BACK, 0), 0) / P_TOTAL, 2) end
+$$;
+
+-- What giving back P_SL more of an outpatient prescription line refunds of the patient's own share: what the
+-- line charged for all that has come back with it (its returns waiting or complete, and P_SL) less what those
+-- returns gave back, so that the refunds of a line sum exactly to what it charged for what came back, however
+-- it is split. The line charged the share written when it was charged (ZFJE00), else the own share a charge
+-- takes of it.
 create or replace function SF_YF_MZCFZFJE(P_CFID00 numeric, P_SL numeric) returns numeric
 language plpgsql stable as $$
 declare
   v_line YF_MZCFMX%rowtype;
+  v_back numeric;
+  v_given numeric;
 begin
   select * into v_line from YF_MZCFMX where CFID00 = P_CFID00;
   if not found then
     return null;
   end if;
-  if v_line.ZFJE00 is not null and coalesce(v_line.YPZSL0, 0) <> 0 then
-    return round(v_line.ZFJE00 * P_SL / v_line.YPZSL0, 2);
-  end if;
-  -- Not charged at the desk: the share the charge at dispensing takes.
-  return SF_YF_CFMXZFJE(v_line.LSDJ00, P_SL, null, v_line.ZFBL00);
+  select coalesce(sum(-r.YPZSL0), 0), coalesce(sum(-r.ZFJE00), 0) into v_back, v_given
+    from YF_MZCF00 h join YF_MZCFMX r on r.CFLSH0 = h.CFLSH0
+   where h.BCCFH0 = v_line.CFLSH0 and h.CFZT00 in ('0', '5') and r.BCCFID = P_CFID00 and r.CXBZ00 = '-';
+  return greatest(yf_outpatient_charge_back(
+                    coalesce(v_line.ZFJE00,
+                             SF_YF_CFMXZFJE(v_line.LSDJ00, v_line.YPZSL0, v_line.HJJE00, v_line.ZFBL00)),
+                    v_line.YPZSL0, v_back + P_SL)
+                  - v_given, 0);
 end
 $$;
 
@@ -119,9 +136,10 @@ $$;
 -- Makes the return prescription of a source from its lines' BCCXSL (positive quantities in the line
 -- unit): a new number of kind MZYF_MZCFH_CX in state '0' with the negative total, BCCFH0 the source,
 -- lines '-' with negative quantities, and a refund document of what the patient paid for the returned
--- quantity (the lines' own share, never more than the source's documents took less what earlier returns
--- gave back): the one-card part first, up to what the source took from each card account, the rest in the
--- source's other payment kinds. A source charged but not dispensed ('1') with no quantity entered comes
+-- quantity (the lines' own share as SF_YF_MZCFZFJE gives it back, never more than the source's documents
+-- took less what earlier returns gave back): the one-card part first, in whole cents, up to what the source
+-- took from each card account, the rest in the source's other payment kinds, a fraction of a cent the card
+-- cannot take to the account. A source charged but not dispensed ('1') with no quantity entered comes
 -- back whole. The source's BCCXSL is reset. P_CLBZ00 "1" leaves the return for review; "0" or none
 -- completes it at once (SP_YF_MZCFTYWC). P_YFBMBH is the pharmacy the call acts for.
 create or replace procedure SP_YF_MZCFTY(
@@ -144,6 +162,7 @@ declare
   v_taken numeric;
   v_left numeric;
   v_part numeric;
+  v_account numeric := 0;
   v_kind record;
   v_refusal varchar;
 begin
@@ -198,6 +217,7 @@ begin
           to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), '20991231',
           v_returner, P_FHRBH0, 0, '0', v_djh, 0, v_src.WGCFBZ, v_src.SFKSLY, v_src.LYKS00);
 
+  -- Each line's share worked out before its own return line is written.
   insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, YPZSL0, CFDW00, ZHL000,
                          CSL000, JLDW00, DJL000, PCMC00, YYTS00, YFSMMC, YPYFMC, ZJYFMC, XMYFMC, YYFF00, YYSJ00,
                          YYSJDW, ZQCD00, ZB0000, YBLB00, ZFBL00, ZFJE00, HJJE00, SFZBY0, CXBZ00, THBZ00, ZCXSL0,
@@ -237,13 +257,27 @@ begin
        where r.BCCFH0 = P_CFLSH0 and r.CFLSH0 <> v_no and r.CFZT00 in ('0', '5')
          and g.DJLX00 = v_kind.DJLX00 and g.YKTID0 is not distinct from v_kind.YKTID0;
       v_part := least(greatest(v_part, 0), v_left);
+      if v_kind.DJLX00 = '2' then
+        -- The one card gives back whole cents.
+        v_part := trunc(v_part, 2);
+      end if;
       if v_part > 0 then
-        insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0)
-        values (v_djh, v_kind.DJLX00, v_kind.BRID00, v_kind.YKTID0, -v_part,
-                case when v_kind.DJLX00 = '2' then -v_part else 0 end);
+        if v_kind.DJLX00 = '1' and v_kind.YKTID0 is null then
+          v_account := v_account + v_part;
+        else
+          insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0)
+          values (v_djh, v_kind.DJLX00, v_kind.BRID00, v_kind.YKTID0, -v_part,
+                  case when v_kind.DJLX00 = '2' then -v_part else 0 end);
+        end if;
         v_left := v_left - v_part;
       end if;
     end loop;
+    -- The account takes its own part and the fractions of a cent the card could not.
+    v_account := v_account + greatest(v_left, 0);
+    if v_account > 0 then
+      insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0)
+      values (v_djh, '1', v_src.BRID00, null, -v_account, 0);
+    end if;
   elsif v_refund > 0 then
     -- Charged without a payment document (the account at dispensing): the own share in cash.
     insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0)

@@ -81,4 +81,26 @@ TEST_F(ServiceOrders, ChargingWithoutCarryingOutAnswersItsFlag)
     EXPECT_EQ(Balance(), "3.50");
 }
 
+// An order reversed after it was charged gives back to the account what it took, once, when its reversal is
+// charged; a reversal of an order never charged, or of one given back already, gives nothing.
+TEST_F(ServiceOrders, ChargingAReversalGivesBackWhatItsOrderTookOnce)
+{
+    db->Exec("insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0) values (94, 9001, 1, 0, 78);"
+             "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (94, 20);"
+             "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, CXDJH0, SL0000) values "
+             "(95, 9001, 0, 0, 94, -1), (96, 9001, 0, 0, 94, -1), (97, 9001, 0, 0, 91, -1);"
+             "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (95, -20), (96, -20), (97, -6.50)"_sql);
+    const auto charge = [&](int no) {
+        return db->Scalar("call SP_YJ_YWSF00_NEW(:NO, 401, 1, 'N', null, null, null)"_sql, {{u"NO"_s, no}});
+    };
+    EXPECT_EQ(charge(95), "1");
+    EXPECT_EQ(Order(95), "0/0/true");
+    EXPECT_EQ(Balance(), "30.00");
+    EXPECT_EQ(charge(95), "0"); // already charged
+    EXPECT_EQ(charge(96), "1"); // its order was given back by 95
+    EXPECT_EQ(charge(97), "1"); // its order was never charged
+    EXPECT_EQ(Order(97), "0/0/true");
+    EXPECT_EQ(Balance(), "30.00");
+}
+
 } // namespace

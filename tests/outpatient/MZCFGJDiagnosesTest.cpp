@@ -531,19 +531,29 @@ TEST_F(DiagnosesSuite, AnOrderExecutedMeanwhileIsNotCancelledAndTheSaveRollsBack
     EXPECT_EQ(Shown(), QStringList {u"删除中医辩证论治费不能成功！"_s});
 }
 
+// A paid order's money goes back to the account it was charged to with the cancel, once: the reversing order
+// holds a charge number of its own.
 TEST_F(DiagnosesSuite, CancelOnDeleteRemovesAnUnpaidOrderAndReversesAPaidOne)
 {
-    const Sql orders
-        = u"select ZLXMID, SL0000, case when CXDJH0 is null then 'own' else 'reverses' end, ZFJE00 from YJ_YW0000 where ZYGHID = 60012 order by YJDJH0"_sql;
+    const Sql orders = u"select ZLXMID, SL0000, case when CXDJH0 is null then 'own' else 'reverses' end, ZFJE00, "
+                       "case when nvl(SFDJH0, 0) <> 0 then 'charged' else 'open' end "
+                       "from YJ_YW0000 where ZYGHID = 60012 order by YJDJH0"_sql;
+    const Sql account = u"select XJYE00::float8 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql;
     for (const bool paid : {false, true}) {
         SCOPED_TRACE(paid ? "paid" : "unpaid");
         testDb->Exec(u"delete from YJ_YWJJ00 where YJDJH0 >= 1000; delete from YJ_YW0000 where ZYGHID = 60012"_sql);
         const QString order = NewFeeOrder(u"9101"_s);
-        if (paid)
-            testDb->Exec(u"update YJ_YW0000 set SFDJH0 = 77 where YJDJH0 = :N"_sql, {{u"N"_s, order}});
+        if (paid) {
+            // Charged from the account as the dispensing run charges it.
+            Transaction tx;
+            connection->Execute(u"call SP_YJ_YWSF00_NEW(:N, 101, 2001, 'N', null, null, null)"_sql, {{u"N"_s, order}});
+            tx.Commit();
+        }
+        EXPECT_EQ(Other(account), paid ? u"80"_s : u"100"_s);
         panel->LoadTcmFeeState(u"MZ0000060012"_s);
         ASSERT_TRUE(CancelFee());
-        EXPECT_EQ(Other(orders), paid ? u"9101|1|own|20;9101|-1|reverses|-20"_s : QString());
+        EXPECT_EQ(Other(orders), paid ? u"9101|1|own|20|charged;9101|-1|reverses|-20|charged"_s : QString());
+        EXPECT_EQ(Other(account), u"100"_s);
         panel->LoadTcmFeeState(u"MZ0000060012"_s);
         EXPECT_TRUE(panel->TcmFeeOrderNo().isEmpty());
     }

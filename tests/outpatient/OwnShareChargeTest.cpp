@@ -1,21 +1,33 @@
 // What a patient pays when a priced prescription is dispensed: the lines' own share as the pricing window
 // shows it, paid by the prepaid card where the cash account lacks it, charged once to the one account that
-// also pays the service fees, with its charge document; and two workstations paying for one patient.
+// also pays the service fees, with its charge document; what a full return and a cancelled fee give back;
+// and two workstations paying for one patient.
 
+#include "Books.h"
 #include "UnitYF_MZCFFY.h"
+#include "UnitYF_MZCFTYKD.h"
+#include "UnitYF_MZCFTYSH.h"
+#include "UserMaskEdit.h"
 #include "YF_MZCFFY_RunSuite.h"
 #include "uFormHosting.h"
 #include "uHisPrivate.h"
 #include "uKVBPTJKManager.h"
+#include "uModuleLifetime.h"
 #include "uOutpatientDispensing.h"
+#include "uOutpatientReturns.h"
+#include "uPricingChecks.h"
 
 #include "DataGrid.h"
 #include "InputEditBDE.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QThread>
+#include <QToolButton>
 #include <atomic>
 #include <thread>
 
@@ -114,6 +126,67 @@ protected:
                               "(select sum(m.HJJE00)::float8 from SF_FYMX00 m where m.DJH000 = c.DJH000) "
                               "from YF_MZCF00 c where c.CFLSH0 = :CFLSH0"_sql,
             {{u"CFLSH0"_s, no}});
+    }
+
+    // A return's refund document: its charge, then each payment part "kind:amount:card".
+    QString RefundDocument(const QString& no) const
+    {
+        return testDb->Scalar(u"select (select string_agg(f.JE0000::float8::text, ',') from SF_BRFY00 f "
+                              "where f.DJH000 = c.DJH000) || ' ' || "
+                              "(select string_agg(z.DJLX00 || ':' || z.ZFJE00::float8 || ':' || nvl(z.YKTID0, '-'), "
+                              "',' order by z.DJLX00) from SF_DJZFFS z where z.DJH000 = c.DJH000) "
+                              "from YF_MZCF00 c where c.CFLSH0 = :CFLSH0"_sql,
+            {{u"CFLSH0"_s, no}});
+    }
+    // The full return of the dispensed prescription, ordered at the return window ("全部退药(&A)", waiting for
+    // review) and reviewed at the review window (F3, no print); answers the return's number.
+    QString ReturnAllAndReview(const QString& no)
+    {
+        ReturnLookupStates.Reset();
+        {
+            std::unique_ptr<TfrmYF_MZCFTYKD> order(CreateForm<TfrmYF_MZCFTYKD>());
+            order->show();
+            order->UEdtCFH->setText(no);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+            QApplication::sendEvent(order->UEdtCFH, &enter);
+            if (!order->QueryMZCF->Locate(u"CFLSH0"_s, {no})) {
+                ADD_FAILURE() << "the return window does not list " << no.toStdString();
+                return {};
+            }
+            order->edtTHYY->setText(u"医生停药"_s);
+            prompter.PushButton(PromptButton::Yes);
+            order->TbtnBackAll->click();
+        }
+        if (!Shown().contains(u"退药后还需审核！"_s)) {
+            ADD_FAILURE() << "no return ordered: " << Shown().join(u'|').toStdString();
+            return {};
+        }
+        const QString back
+            = testDb->Scalar(u"select max(CFLSH0) from YF_MZCF00 where BCCFH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, no}});
+        std::unique_ptr<TfrmYF_MZCFTYSH> review(CreateForm<TfrmYF_MZCFTYSH>());
+        review->show();
+        review->LoadList(back, rlmPrescription);
+        prompter.PushButton(PromptButton::No);
+        QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+        QApplication::sendEvent(review->DBGridEh2, &f3);
+        EXPECT_EQ(RxValue(back, u"CFZT00"_sql), u"5"_s) << Shown().join(u'|').toStdString();
+        return back;
+    }
+    // Charging the service order once more, as a run would: the refusal's text, "" when it was charged.
+    QString ChargeServiceOrderAgain(const QString& orderNo) const
+    {
+        Transaction tx;
+        StoredProc proc(u"SP_YJ_YWSF00_NEW"_s, HisDatabase());
+        proc.ClearParams();
+        proc.ParamByName(u"Pyjdjh0"_s).SetAsString(orderNo);
+        proc.ParamByName(u"Pzxks00"_s).SetAsString(u"401"_s);
+        proc.ParamByName(u"Pzxys00"_s).SetAsString(u"2001"_s);
+        proc.ParamByName(u"Pcommit"_s).SetAsString(u"N"_s);
+        proc.ExecProc();
+        tx.Commit();
+        return proc.ParamByName(u"Pzxcgbz"_s).AsString().trimmed() == u"1"_s
+            ? QString()
+            : proc.ParamByName(u"Ptsxx00"_s).AsString();
     }
 
     TfrmYF_MZCFFY* form = nullptr;
@@ -266,6 +339,10 @@ TEST_F(OwnShareChargeTest, TheCardPaysEveryFeeOfTheRunsRegistrations)
         {"another patient's stay order of the same id is neither owed nor charged", {{u"T123G1"_s, u"1"_s, 60001}},
             {{923701, 60001, u"8"_s, 77, 50003, u"1"_s, false}, {923702, 60001, {}, 88, 50003, u"1"_s, false}}, 20, {},
             u"5/0"_s},
+        // The patient's own stay under an id equal to the registration's: its orders are the ward's to charge.
+        {"the patient's own stay orders of the same id are neither owed nor charged", {{u"T123H1"_s, u"1"_s, 60001}},
+            {{923801, 60001, u"8"_s, 77, 50001, u"1"_s, false}, {923802, 60001, {}, 88, 50001, u"1"_s, false}}, 20, {},
+            u"5/0"_s},
     };
     testDb->Exec(
         u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, YBZXLB, "
@@ -372,6 +449,173 @@ TEST_F(OwnShareChargeTest, AShareOfMoreThanTwoDecimalsIsPaidByTheCardInWholeCent
         delete form;
         form = nullptr;
     }
+    SetParam(u"YF_CFMXJE_SRWS"_s, u"2"_s);
+}
+
+// A site that rounds line amounts to four decimals: the full return of a line, ordered and reviewed at the
+// return windows, gives back exactly what the line charged, however the run paid it: to the card what the card
+// paid in whole cents, the rest to the account.
+TEST_F(OwnShareChargeTest, AFullReturnGivesBackWhatTheLineChargedTheCardInWholeCents)
+{
+    SetParam(u"YF_CFMXJE_CZFS"_s, u"0"_s);
+    SetParam(u"YF_CFMXJE_SRWS"_s, u"4"_s);
+    SysParam(u"YF_TYSFFCKDYSH"_s, u"Y"_s);
+    CreateSharedComponents();
+    struct Case
+    {
+        const char* name;
+        double price; // of the one box
+        QString ratio;
+        double cash; // the account as the run starts; the card holds 20.00
+        QString charge; // the prescription's charge document
+        QString refund; // the return's
+        QStringList card; // what the review gave back to the card
+    };
+    const QList<Case> cases {
+        {"1.8420 from the account", 12.28, u"0.15"_s, 5, u"1.842 1:1.842:- lines 1.842"_s, u"-1.842 1:-1.842:-"_s, {}},
+        {"1.8420 by the card", 12.28, u"0.15"_s, 0, u"1.842 2:1.842:C50001 lines 1.842"_s,
+            u"-1.842 1:-0.002:-,2:-1.84:C50001"_s, {u"1.84"_s}},
+        {"1.8420 from both", 12.28, u"0.15"_s, 1, u"1.842 1:0.992:-,2:0.85:C50001 lines 1.842"_s,
+            u"-1.842 1:-0.992:-,2:-0.85:C50001"_s, {u"0.85"_s}},
+        {"12.3449 from the account", 12.3449, {}, 20, u"12.3449 1:12.3449:- lines 12.3449"_s,
+            u"-12.3449 1:-12.3449:-"_s, {}},
+        {"12.3449 by the card", 12.3449, {}, 0, u"12.3449 2:12.3449:C50001 lines 12.3449"_s,
+            u"-12.3449 1:-0.0049:-,2:-12.34:C50001"_s, {u"12.34"_s}},
+        {"12.3449 from both", 12.3449, {}, 5, u"12.3449 1:4.9949:-,2:7.35:C50001 lines 12.3449"_s,
+            u"-12.3449 1:-4.9949:-,2:-7.35:C50001"_s, {u"7.35"_s}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString no = u"00001410%1"_s.arg(++n, 2, 10, QChar(u'0'));
+        Account(c.cash);
+        AddPriced(no, c.price, 1, c.ratio);
+        Open(20);
+        form->DispensePrescriptions(false);
+        ASSERT_EQ(Shown().value(0), u"发药成功!"_s);
+        delete form;
+        form = nullptr;
+        ASSERT_EQ(ChargeDocument(no), c.charge);
+
+        Books books(*testDb);
+        prompter.Reset();
+        QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+        const QString back = ReturnAllAndReview(no);
+        ASSERT_FALSE(back.isEmpty());
+
+        EXPECT_EQ(RefundDocument(back), c.refund);
+        QStringList card;
+        for (const QJsonObject& call : Calls(u"HisQrnYkt"_s))
+            if (call[u"function"_s].toString() == u"His_mst_payreturn"_s)
+                card << QString::number(call[u"amount"_s].toDouble(), 'f', 2) + u' ' + call[u"text"_s].toString();
+        QStringList expected;
+        for (const QString& amount : c.card)
+            expected << amount + u" C50001"_s;
+        EXPECT_EQ(card, expected);
+        EXPECT_EQ(testDb->Scalar(u"select string_agg(JE0000::float8 || '/' || ZT0000, ',') from YF_MZTYTF "
+                                 "where CFLSH0 = :R"_sql,
+                      {{u"R"_s, back}}),
+            c.card.isEmpty() ? QString() : QString(c.card.join(u",") + u"/1"_s));
+        EXPECT_EQ(BooksReport(books), QString());
+    }
+    FreeSharedComponents();
+    SetParam(u"YF_CFMXJE_SRWS"_s, u"2"_s);
+}
+
+// A TCM syndrome fee the run charged from the account and then cancelled gives its 20.00 back to the account
+// at once, and once; the next run owes its prescription alone, the card paying what the account then lacks.
+TEST_F(OwnShareChargeTest, ACancelledPaidTcmFeeGivesItsMoneyBackOnceAndTheNextRunOwesItsPrescription)
+{
+    SetParam(u"YF_CFMXJE_CZFS"_s, u"0"_s);
+    SetParam(u"YF_CFMXJE_SRWS"_s, u"4"_s);
+    testDb->Exec(u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('中医辩证论治费', '9101', "
+                 "'辨证论治', '1')"_sql);
+    struct Case
+    {
+        const char* name;
+        double price; // of the one box of the next run
+        QString ratio;
+        double owed; // by the next run
+        QList<double> cardPays; // in it
+        QString account; // after it
+    };
+    const QList<Case> cases {
+        {"a share of 1.8420: the fee's money pays it", 12.28, u"0.15"_s, 1.842, {}, u"18.158/0"_s},
+        {"a share of 25.00: the card pays what the fee's money lacks", 25, {}, 25, {5}, u"0/0"_s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveDemoPrescriptions();
+        Account(20);
+        // The pricing window's order of the fee on the registration, kept.
+        const TTcmFeeCall fee {.Operation = 2,
+            .OrderNo = {},
+            .Item = u"9101"_s,
+            .RegistrationId = 60001,
+            .PatientId = u"50001"_s,
+            .DoctorNo = u"2001"_s,
+            .Dept = u"101"_s};
+        QString order;
+        {
+            Transaction tx;
+            order = CallTcmFeeOrder(fee);
+            tx.Commit(u"Commit"_sql);
+        }
+        ASSERT_FALSE(order.isEmpty());
+        // A run of a prescription the desk charged takes the fee from the account.
+        const QString charged = u"T141F%1"_s.arg(++n);
+        AddRx({.no = charged});
+        Open(20);
+        form->DispensePrescriptions(false);
+        ASSERT_EQ(Shown().value(0), u"发药成功!"_s);
+        delete form;
+        form = nullptr;
+        ASSERT_EQ(AccountNow(), u"0/0"_s);
+
+        // The fee cancelled as the pricing window's delete cancels it: its money back at once.
+        {
+            TTcmFeeCall cancel = fee;
+            cancel.Operation = 3;
+            cancel.OrderNo = order;
+            Transaction tx;
+            CallTcmFeeOrder(cancel);
+            tx.Commit(u"Commit"_sql);
+        }
+        EXPECT_EQ(AccountNow(), u"20/0"_s);
+        const Sql reversal = u"select YJDJH0 || ':' || ZFJE00::float8 || ':' || "
+                             "case when nvl(SFDJH0, 0) <> 0 then 'settled' else 'open' end "
+                             "from YJ_YW0000 where CXDJH0 = :NO"_sql;
+        const QString settled = testDb->Scalar(reversal, {{u"NO"_s, order}});
+        EXPECT_TRUE(settled.endsWith(u":-20:settled"_s)) << settled.toStdString();
+
+        // The next run owes its prescription: the first F3 dispenses it.
+        const QString next = u"T141N%1"_s.arg(n);
+        AddPriced(next, c.price, 1, c.ratio);
+        EXPECT_DOUBLE_EQ(RunAmountDue(u"50001"_s, {next}, TRunFees::ServiceAndTcmFees), c.owed);
+        QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+        Open(20);
+        form->DispensePrescriptions(false);
+        EXPECT_EQ(Shown().value(0), u"发药成功!"_s);
+        EXPECT_EQ(RxValue(next, u"CFZT00"_sql), u"2"_s);
+        EXPECT_EQ(CardPayments(), c.cardPays);
+        EXPECT_EQ(AccountNow(), c.account);
+        delete form;
+        form = nullptr;
+
+        // Nothing more comes back: not by a later run, nor by charging the reversal again.
+        const QString later = u"T141L%1"_s.arg(n);
+        AddRx({.no = later});
+        Open(20);
+        form->DispensePrescriptions(false);
+        EXPECT_EQ(Shown().value(0), u"发药成功!"_s);
+        delete form;
+        form = nullptr;
+        EXPECT_EQ(ChargeServiceOrderAgain(settled.section(u':', 0, 0)), u"医技单据已收费!"_s);
+        EXPECT_EQ(AccountNow(), c.account);
+        EXPECT_EQ(testDb->Scalar(reversal, {{u"NO"_s, order}}), settled);
+    }
+    testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 = '中医辩证论治费'"_sql);
     SetParam(u"YF_CFMXJE_SRWS"_s, u"2"_s);
 }
 

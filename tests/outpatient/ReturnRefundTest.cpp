@@ -64,6 +64,45 @@ protected:
             p);
         return no;
     }
+    // A prescription of 陈二 dispensed yesterday of one line, 3 boxes of amoxicillin at 12.28 with a self-pay
+    // ratio of 0.15 at a site that rounds line amounts to four decimals: 36.84, own share 1.8420, charged under
+    // "SF" + its number by the one card YKT50002 (paidBy "2") or from the account ("1").
+    QString FourDecimalSource(const QString& paidBy)
+    {
+        const QString no = u"00000095%1"_s.arg(++serial_, 2, 10, QChar(u'0'));
+        const QVariantMap p {{u"NO"_s, no}, {u"DJH"_s, QString(u"SF"_s + no)}, {u"ID"_s, no.right(4).toInt() * 10 + 1},
+            {u"KIND"_s, paidBy}, {u"CARD"_s, paidBy == u"2"_s ? u"YKT50002"_s : QString()},
+            {u"MST"_s, paidBy == u"2"_s ? 1.842 : 0.0}};
+        testDb->Exec(
+            u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
+            "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, SRRQ00, SRSJ00, JZRQ00, FYRQ00, "
+            "FYSJ00, FHR000, DJH000, DYCS00) values (:NO, 401, 60002, 'MZ0000060002', 50002, '陈二', '2', "
+            "'19920820', '吴医生', 102, '0', '0', '2', '2', 'Y', 36.84, 1, to_char(sysdate() - 1, 'yyyymmdd'), "
+            "'08:00:00', to_char(sysdate() - 1, 'yyyymmdd'), to_char(sysdate() - 1, 'yyyymmdd'), '09:00:00', "
+            "1003, :DJH, 0)"_sql,
+            p);
+        testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
+                     "ZB0000, YBLB00, ZFBL00, HJJE00, ZFJE00, SFZBY0, CXBZ00, ZCXSL0, JYSL00, BCCXSL) values "
+                     "(:ID, :NO, 1001, '阿莫西林胶囊', '0.25g*24粒', 12.28, 3, '盒', 24, 1, '2', 0.15, 36.84, "
+                     "1.842, 'N', 'Z', 0, 0, 0)"_sql,
+            p);
+        testDb->Exec(
+            u"insert into SF_BRFY00 (BRID00, DJH000, JZID00, JE0000) values (50002, :DJH, null, 1.842)"_sql, p);
+        testDb->Exec(u"insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0) values "
+                     "(:DJH, :KIND, 50002, :CARD, 1.842, :MST)"_sql,
+            p);
+        return no;
+    }
+    // The return's refund document as it stands: its charge, then each part "kind:amount:card", by kind.
+    QString ExactRefund(const QString& returnNo) const
+    {
+        return testDb->Scalar(u"select (select string_agg(f.JE0000::float8::text, ',') from SF_BRFY00 f "
+                              "where f.DJH000 = r.DJH000) || ' ' || "
+                              "(select string_agg(z.DJLX00 || ':' || z.ZFJE00::float8 || ':' || nvl(z.YKTID0, '-'), "
+                              "',' order by z.DJLX00) from SF_DJZFFS z where z.DJH000 = r.DJH000) "
+                              "from YF_MZCF00 r where r.CFLSH0 = :R"_sql,
+            {{u"R"_s, returnNo}});
+    }
     // The return order: the quantities of lines 1 to 3 (0 for none) written and SP_YF_MZCFTY run and
     // committed, waiting for review (review "1") or completed at once ("0"). Answers the return's number.
     QString OrderReturn(const QString& source, const QList<double>& quantities, const QString& review = u"1"_s)
@@ -162,6 +201,60 @@ TEST_F(ReturnRefundTest, PartialReturnsGiveBackTheOwnShareCardFirstAndTheReviewP
                              "on r.DJH000 = z.DJH000 where r.BCCFH0 = :S"_sql,
                   {{u"S"_s, source}}),
         u"-12.00/-17.00"_s);
+}
+
+// A line charged a share of four decimals, given back in parts: each return gives back what the line charged
+// for all that has come back with it less what the returns before it gave back, so the parts sum to the share
+// exactly; the card is given back whole cents, the rest goes to the account.
+TEST_F(ReturnRefundTest, ReturnsOfAShareOfFourDecimalsSumToItExactly)
+{
+    struct Step
+    {
+        QList<double> quantities; // of the line; none: the last return is cancelled
+        QString review; // "1" waits for the review (made at once after), "0" completes at once
+        QString refund; // the return's refund document: its charge, then "kind:amount:card"
+        QStringList card; // what the review gave back to the card
+    };
+    struct Case
+    {
+        const char* name;
+        QString paidBy; // "2" the one card, "1" the account
+        QList<Step> steps;
+    };
+    const Case cases[] = {
+        {"by the card, a box at a time", u"2"_s,
+            {{{1}, u"1"_s, u"-0.61 2:-0.61:YKT50002"_s, {u"0.61"_s}},
+                {{1}, u"1"_s, u"-0.62 2:-0.62:YKT50002"_s, {u"0.62"_s}},
+                {{1}, u"1"_s, u"-0.612 1:-0.002:-,2:-0.61:YKT50002"_s, {u"0.61"_s}}}},
+        {"from the account, two boxes back and cancelled, then all three", u"1"_s,
+            {{{2}, u"0"_s, u"-1.23 1:-1.23:-"_s, {}}, {{}, {}, {}, {}}, {{3}, u"0"_s, u"-1.842 1:-1.842:-"_s, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = FourDecimalSource(c.paidBy);
+        QString back;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.refund.toStdString());
+            prompter.Reset();
+            QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+            if (step.quantities.isEmpty()) {
+                ASSERT_EQ(CancelCompletedReturn(back), TReturnCancel::Done);
+                continue;
+            }
+            back = OrderReturn(source, step.quantities, step.review);
+            EXPECT_EQ(ExactRefund(back), step.refund);
+            if (step.review == u"1"_s) {
+                EXPECT_TRUE(ReviewReturnWithRefund(back, 1001, u"1001"_s));
+            }
+            EXPECT_EQ(State(back), u"5"_s);
+            EXPECT_EQ(CardRefunds(), step.card);
+        }
+        // What the live returns gave back is what the line charged.
+        EXPECT_EQ(testDb->Scalar(u"select sum(f.JE0000)::float8 from SF_BRFY00 f join YF_MZCF00 r "
+                                 "on r.DJH000 = f.DJH000 where r.BCCFH0 = :S and r.CFZT00 = '5'"_sql,
+                      {{u"S"_s, source}}),
+            u"-1.842"_s);
+    }
 }
 
 TEST_F(ReturnRefundTest, AReturnNeverGivesBackMoreThanTheSourceTook)
