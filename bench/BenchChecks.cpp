@@ -3,7 +3,8 @@
 //   (a) the outpatient dispensing call of one prescription (SP_YF_MZCFCL, inside its transaction: the header's
 //       batch update, the call, the commit, as the dispensing run sends them);
 //   (b) the confirmation of a 1-line stock-out of the pharmacy to a department (the type read, the retail prices
-//       set, SP_YF_YPCKD0_AUDIT, the commit, as the review window sends them);
+//       set, SP_YF_YPCKD0_AUDIT, the commit, as the review window sends them: the prices by the routine
+//       yf_stock_out_retail_prices where the database has it, else by an update of the lines);
 //   (c) one workstation's throughput: dispensing runs of 2 prescriptions and confirmations of 5-line stock-outs,
 //       in turn (the mix of yf_bench_workstations), operations a second.
 // (a) and (b) are timed by the call alone and by the whole transaction.
@@ -214,9 +215,24 @@ struct Side
     std::string copy; // this round's copy
     PGconn* module = nullptr;
     bool signsIn = false;
+    bool pricesByRoutine = false; // the review window sets the retail prices through yf_stock_out_retail_prices
 };
 
-void PrepareStatements(PGconn* c)
+// The review window's price update of a stock-out (PRICES(number) in a text) as it reaches the database.
+std::string WithPrices(std::string text, bool routine, const std::string& number)
+{
+    const std::string mark = "PRICES(" + number + ")";
+    const std::string update = routine
+        ? "perform yf_stock_out_retail_prices('" + number + "');"
+        : "update YF_YPCKMX X set LSDJ00 = (select round(D.LSJ000 * X.ZHL000 / D.K2J000, 4) from BM_YD0000 D"
+          " where X.YPNM00 = D.YPNM00) where CKDH00 = '"
+            + number + "' and exists (select 1 from YF_YPCKD0 where CKDH00 = '" + number + "' and CKZT00 = '0');";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + update.size()))
+        text.replace(at, mark.size(), update);
+    return text;
+}
+
+void PrepareStatements(PGconn* c, bool pricesByRoutine)
 {
     Prepare(c, "batch", "select nextval('SQ_YF_MZCF00_KFPC00')");
     Prepare(c, "header", "UPDATE YF_MZCF00 SET KFPC00=$1 WHERE CFLSH0=$2 ");
@@ -225,9 +241,10 @@ void PrepareStatements(PGconn* c)
         " $7::varchar, $8::varchar)");
     Prepare(c, "type", "select CKLXBH from YF_YPCKD0 where CKDH00 = $1");
     Prepare(c, "prices",
-        "UPDATE YF_YPCKMX X SET LSDJ00=(SELECT ROUND(D.LSJ000*X.ZHL000/D.K2J000,4) FROM BM_YD0000 D"
-        " WHERE X.YPNM00=D.YPNM00) WHERE CKDH00=$1 and exists (select 1 from YF_YPCKD0 where CKDH00=$1"
-        " and CKZT00='0')");
+        pricesByRoutine ? "select yf_stock_out_retail_prices($1)"
+                        : "UPDATE YF_YPCKMX X SET LSDJ00=(SELECT ROUND(D.LSJ000*X.ZHL000/D.K2J000,4) FROM BM_YD0000 D"
+                          " WHERE X.YPNM00=D.YPNM00) WHERE CKDH00=$1 and exists (select 1 from YF_YPCKD0"
+                          " where CKDH00=$1 and CKZT00='0')");
     Prepare(c, "day", "select to_char(sysdate(), 'YYYYMMDD')");
     Prepare(c, "time", "select to_char(sysdate(), 'HH24:MI:SS')");
     Prepare(c, "confirm",
@@ -303,7 +320,8 @@ const char* const kPartNames[] = {
 constexpr int Parts = 4;
 
 // A procedure of the session's own that runs the pieces n times and leaves each one's mean in µs in a table of
-// the session's own. A call that does not go through stops it: a refusal would be timed as work.
+// the session's own. A call that does not go through stops it: a refusal would be timed as work. PRICES(number)
+// stands for the review window's price update (WithPrices).
 const char* const kPartsProcedure = R"sql(
 create temporary table if not exists bench_part_times (part int, us float8);
 create or replace procedure pg_temp.bench_parts(n int) language plpgsql as $$
@@ -322,9 +340,7 @@ begin
     commit;
     spent[1] := spent[1] + extract(epoch from clock_timestamp() - t0);
     t0 := clock_timestamp();
-    update YF_YPCKMX X set LSDJ00 = (select round(D.LSJ000 * X.ZHL000 / D.K2J000, 4) from BM_YD0000 D
-                                      where X.YPNM00 = D.YPNM00)
-     where CKDH00 = 'BCT001' and exists (select 1 from YF_YPCKD0 where CKDH00 = 'BCT001' and CKZT00 = '0');
+    PRICES(BCT001)
     commit;
     spent[2] := spent[2] + extract(epoch from clock_timestamp() - t0);
     update YF_MZCF00 set KFPC00 = nextval('SQ_YF_MZCF00_KFPC00') where CFLSH0 = 'BCA001';
@@ -337,9 +353,7 @@ begin
       raise exception 'dispensing BCA001 did not go through';
     end if;
     rollback;
-    update YF_YPCKMX X set LSDJ00 = (select round(D.LSJ000 * X.ZHL000 / D.K2J000, 4) from BM_YD0000 D
-                                      where X.YPNM00 = D.YPNM00)
-     where CKDH00 = 'BCS001' and exists (select 1 from YF_YPCKD0 where CKDH00 = 'BCS001' and CKZT00 = '0');
+    PRICES(BCS001)
     t0 := clock_timestamp();
     done := null;
     call SP_YF_YPCKD0_AUDIT('BCS001'::varchar, '20261216'::varchar, '10:00:00'::varchar, 1001::numeric,
@@ -479,7 +493,8 @@ int main(int argc, char** argv)
                 if (result != "1001")
                     Fail("signing in as YF01", result.c_str());
             }
-            PrepareStatements(s.module);
+            s.pricesByRoutine = Run(s.module, "select to_regproc('yf_stock_out_retail_prices') is not null") == "t";
+            PrepareStatements(s.module, s.pricesByRoutine);
             // One of each kind, unmeasured: the first of a session plans the routines' statements.
             Dispense(s.module, Numbered("BCA", count + 1), Exec(s.module, "batch", {}));
             Confirm(s.module, Numbered("BCS", count + 1));
@@ -495,7 +510,8 @@ int main(int argc, char** argv)
             // The loops in ten turns a side, so that a change of load falls on both alike.
             double us[2][Parts] = {};
             for (Side& s : sides)
-                Run(s.module, kPartsProcedure);
+                Run(s.module,
+                    WithPrices(WithPrices(kPartsProcedure, s.pricesByRoutine, "BCT001"), s.pricesByRoutine, "BCS001"));
             const int turns = 10;
             for (int t = 0; t < turns; ++t)
                 for (int j = 0; j < 2; ++j) {

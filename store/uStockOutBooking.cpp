@@ -285,12 +285,10 @@ TStockOutOutcome ConfirmStockOut(const QString& number, const TStockOutConfirmSe
             out.Message = u"用户没有权限，确认失败！"_s;
             return out;
         }
-        if (settings.BatchStockControl == u"N"_s) {
-            DefaultDatabase()->Execute(u"UPDATE YF_YPCKMX X SET LSDJ00=(SELECT ROUND(D.LSJ000*X.ZHL000/D.K2J000,4)"
-                                       u" FROM BM_YD0000 D WHERE X.YPNM00=D.YPNM00) WHERE CKDH00=:CKDH00"
-                                       u" and exists (select 1 from YF_YPCKD0 where CKDH00=:CKDH00 and CKZT00='0')"_sql,
-                {{u"CKDH00"_s, number}});
-        }
+        // Each line at its drug's retail price per its unit, by the database's routine, which holds the document
+        // while it writes and refuses as the lines' guard does; a document no longer entered keeps its prices.
+        if (settings.BatchStockControl == u"N"_s)
+            DefaultDatabase()->Execute(u"select yf_stock_out_retail_prices(:CKDH00)"_sql, {{u"CKDH00"_s, number}});
         const TSpResult audit
             = AuditStockOutDoc(number, GetServerDateText(u"YYYYMMDD"_s), GetServerDateText(u"HH24:MI:SS"_s),
                 QString::number(settings.OperatorNo), QString::number(settings.DeptNo), u"N"_s);

@@ -427,3 +427,47 @@ begin
   P_OUT_CKDH := v_back;
 end
 $$;
+
+-- The review's refresh of an entered stock-out's retail prices before it confirms: each line at its drug's retail
+-- price per the line's unit. In place of the window's own update, whose lines' guard (yf_guard_yf_ypckmx) cost a
+-- trigger call a line: one statement holds the header while it writes (a confirmation waits, and one that booked
+-- first leaves nothing to write) and takes the document's state and departments in its own condition; only when
+-- no line changed is the reason worked out, with the guard's refusals in the guard's order (the header held, then
+-- the departments). A document no longer entered, without lines or unknown is left to the confirmation's answer,
+-- as the window's update left it.
+create or replace function yf_stock_out_retail_prices(P_CKDH00 varchar) returns void
+language plpgsql as $$
+declare
+  v_rows integer;
+  v_head record;
+  v_deps numeric[];
+begin
+  update YF_YPCKMX X
+     set LSDJ00 = (select round(D.LSJ000 * X.ZHL000 / D.K2J000, 4) from BM_YD0000 D where D.YPNM00 = X.YPNM00)
+   where X.CKDH00 = P_CKDH00
+     and exists (select 1 from YF_YPCKD0 H
+                  where H.CKDH00 = P_CKDH00 and H.CKZT00 = '0' and H.JYSFGH is distinct from 'Y'
+                    and (exists (select 1 from yf_signed_by_session() s where s.BMBH00 in (H.YFBMBH, H.CKBMBH))
+                         or pg_has_role(session_user, current_user, 'MEMBER')
+                            and coalesce(H.YFBMBH, H.CKBMBH) is not null)
+                  for share);
+  get diagnostics v_rows = row_count;
+  if v_rows > 0 then
+    return;
+  end if;
+  select CKZT00, JYSFGH, array[YFBMBH, CKBMBH]::numeric[] NAMED into v_head from YF_YPCKD0 where CKDH00 = P_CKDH00;
+  if v_head.CKZT00 is distinct from '0' or not exists (select 1 from YF_YPCKMX where CKDH00 = P_CKDH00) then
+    return;
+  end if;
+  if v_head.JYSFGH = 'Y' then
+    raise exception using message = 'yf_stock_out_retail_prices:单据已经确认,不能修改!*', errcode = 'YF003';
+  end if;
+  v_deps := yf_session_departments();
+  if not coalesce(v_head.NAMED && v_deps, cardinality(array_remove(v_head.NAMED, null)) > 0) then
+    if v_deps is not null and cardinality(v_deps) = 0 then
+      raise exception using message = 'yf_stock_out_retail_prices:没有登录科室,不能修改单据!*', errcode = 'YF004';
+    end if;
+    raise exception using message = 'yf_stock_out_retail_prices:单据不属于本科室,不能修改!*', errcode = 'YF004';
+  end if;
+end
+$$;

@@ -599,8 +599,10 @@ end
 $b$;
 begin
   -- Only a line that names a conversion fires it: each kind of statement has its own trigger, whose condition may
-  -- name the row (that of a trigger of several kinds may not).
-  perform yf_make_table_guard('conversion', array['yf_ypckmx'], 'before update',
+  -- name the row (that of a trigger of several kinds may not). An update fires it only when it sets a column the
+  -- guard compares: the condition is read and run on every line of every other update, the routines' too.
+  perform yf_make_table_guard('conversion', array['yf_ypckmx'],
+                              'before update of CKDH00, YPNM00, CKSL00, ZHL000, JYCKPC',
                               'old.JYCKPC is not null or new.JYCKPC is not null', body);
   perform yf_make_table_guard('conversion_new', array['yf_ypckmx'], 'before insert', 'new.JYCKPC is not null', body);
   perform yf_make_table_guard('conversion_gone', array['yf_ypckmx'], 'before delete', 'old.JYCKPC is not null', body);

@@ -59,7 +59,8 @@ language sql immutable as $$
   ('yf_ypckmx', 'lines', 'yf_guard_yf_ypckmx, yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckmx_conversion_gone, '
    'yf_guard_yf_ypckmx_conversion_new',
    'a stock-out''s lines; a line that takes a borrowing''s converted rest out again is only confirmed '
-   '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0_conversion)'),
+   '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0_conversion); the review sets an entered one''s retail '
+   'prices through yf_stock_out_retail_prices, which refuses as yf_guard_yf_ypckmx does'),
   ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_giveback, yf_guard_yf_yprkd0_kind, '
    'yf_guard_yf_yprkd0_source, yf_guard_yf_yprkd0_steps',
    'a pharmacy''s stock-in; its link to its source (YPQLDH) is set only by the routine that makes it, and a '

@@ -52,7 +52,7 @@ language sql immutable as $$
     -- store requisitions
     'sp_yf_fsqld0', 'sp_yf_fyyklstb', 'sp_yf_gxsfsl', 'sp_yf_ypcfzdcl', 'sp_yf_ypsljhsc', 'sp_yf_ypslrkqr',
     -- stock out
-    'sp_yf_ckpccx', 'sp_yf_ypckd0_audit', 'sp_yf_ypckmx_edit',
+    'sp_yf_ckpccx', 'sp_yf_ypckd0_audit', 'sp_yf_ypckmx_edit', 'yf_stock_out_retail_prices',
     -- price changes
     'sp_yf_ypdpctjsy', 'sp_yf_yptj',
     -- department returns

@@ -1,10 +1,12 @@
-// Stock-out review: confirmation through the booking procedure with its slip, the loss right, the review
-// of mode 2, a transfer received by the other pharmacy, the workbook import, and two workstations
-// confirming one document.
+// Stock-out review: confirmation through the booking procedure with its slip, the loss right, a workstation not
+// signed in for the document, the review of mode 2, a transfer received by the other pharmacy, the workbook
+// import, and two workstations confirming one document.
 #include "ExpandComboBox.h"
+#include "SessionSignIn.h"
 #include "StockOutFixture.h"
 #include "TestPaths.h"
 #include "UnitYF_YPCKQR.h"
+#include "UserMessage.h"
 #include "uPrintCanvas.h"
 #include "uStockOutBooking.h"
 
@@ -149,6 +151,39 @@ TEST_F(StockOutReview, ALossNeedsTheOperatorInTheRightsListAndARefusalKeepsThePr
     EXPECT_EQ(State(u"CKT6700031"_s), u"1"_s);
     // Confirmed with the drug's retail price, per the line's unit.
     EXPECT_EQ(Scalar(u"select round(LSDJ00, 2) from YF_YPCKMX where CKDH00 = :N"_sql, u"CKT6700031"_s), u"12.00"_s);
+}
+
+// The refresh of the prices is the first write of a confirmation: a workstation whose sign-in does not cover the
+// document's departments meets its refusal there, in the module's words, and the document stays as it was.
+TEST_F(StockOutReview, AWorkstationNotSignedInForTheDocumentIsRefusedAtThePrices)
+{
+    Document(u"CKT6700035"_s, u"01"_s, 201, {{1, u"盒"_s, 24, 5}});
+    Open(0);
+    const struct
+    {
+        const char* who;
+        int dept; // the one department the workstation is signed in for, 0 none
+        QString words;
+    } cases[] = {{"never signed in", 0, u"没有登录科室,不能修改单据!"_s},
+        {"signed in for another pharmacy", 402, u"单据不属于本科室,不能修改!"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        prompter.Reset();
+        testDb->Exec(u"delete from yf_signed_in where pid = :P"_sql, {{u"P"_s, connection->BackendPid()}});
+        if (c.dept != 0)
+            SignInFor(*testDb, *connection, 1001, c.dept);
+        Current(u"CKT6700035"_s);
+        form->TBtnConfirm->click();
+        SignInEveryone(*testDb, *connection);
+        ASSERT_EQ(prompter.Log().size(), 1u);
+        const PromptRequest& box = prompter.Log().front().request;
+        EXPECT_EQ(box.kind, PromptKind::Error);
+        EXPECT_EQ(box.text, u"错误"_s);
+        EXPECT_EQ(ExtractUserMessage(box.detail.section(u'\n', 0, 0)), c.words) << box.detail.toStdString();
+        EXPECT_FALSE(connection->InTransaction());
+        EXPECT_EQ(State(u"CKT6700035"_s), u"0"_s);
+        EXPECT_EQ(Scalar(u"select round(LSDJ00, 2) from YF_YPCKMX where CKDH00 = :N"_sql, u"CKT6700035"_s), u"5.00"_s);
+    }
 }
 
 TEST_F(StockOutReview, LossesAreReviewedApartWhenTheSiteRunsTheLossAction)
