@@ -111,3 +111,58 @@ begin
   end loop;
 end
 $$;
+
+-- A number a sequence keeps in a table the module's role writes is written there by a workstation only once the
+-- sequence has handed it out (a window draws it, then inserts it): one planted ahead would make the routine that
+-- draws it fail on another pharmacy's workstation. A row that already holds a number keeps it when written again.
+-- Made by db/finish.sql from the map above, a guard a table, yf_guard_<table>_drawn; the kinds 'passes' pass over
+-- numbers already held, so a workstation may type those (a site's own document numbers).
+create or replace function yf_make_drawn_number_guards() returns void
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  t record;
+  c record;
+  v_body text;
+begin
+  for t in
+    select c0.relname::text tab, r.TABNAME from yf_sequence_rows() r
+      join pg_class c0 on c0.oid = r.TABNAME::regclass
+      left join yf_table_map() m on m.tab = c0.relname
+     where r.KIND = 'rows' and coalesce(m.kind, 'open') not in ('kept', 'sign-in')
+     group by c0.relname, r.TABNAME
+     order by 1
+  loop
+    v_body := 'declare v_drawn numeric; begin ';
+    for c in
+      select r.COLNAME, r.SEQNAME, s.seqincrement, format_type(a.atttypid, null) = 'numeric' is_numeric
+        from yf_sequence_rows() r
+        join pg_sequence s on s.seqrelid = ('public.' || quote_ident(r.SEQNAME))::regclass
+        join pg_attribute a on a.attrelid = r.TABNAME::regclass and a.attname = r.COLNAME
+       where r.KIND = 'rows' and r.TABNAME = t.TABNAME and s.seqincrement > 0
+       order by r.COLNAME
+    loop
+      v_body := v_body || format(
+        'if tg_op = ''INSERT'' or new.%1$I is distinct from old.%1$I then '
+        '  v_drawn := pg_catalog.pg_sequence_last_value(%2$L::regclass); '
+        '  if v_drawn is null then '
+        '    select s.seqstart - s.seqincrement into v_drawn from pg_catalog.pg_sequence s '
+        '     where s.seqrelid = %2$L::regclass; '
+        '  end if; '
+        '  if %3$s then '
+        '    raise exception using message = ''@guard@:流水号'' || new.%1$I || ''尚未由系统分配,不能使用!*'', '
+        '      errcode = ''YF005''; '
+        '  end if; '
+        'end if; ',
+        c.COLNAME, 'public.' || quote_ident(c.SEQNAME),
+        case when c.is_numeric then format('new.%I > v_drawn', c.COLNAME)
+             else format('(case when new.%1$I::text ~ ''^[[:space:]]*[0-9]+[[:space:]]*$'' '
+                         'then pg_catalog.btrim(new.%1$I::text)::numeric > v_drawn else false end)', c.COLNAME) end);
+    end loop;
+    v_body := v_body || 'return new; end';
+    perform yf_make_table_guard('drawn', array[t.tab],
+      'before insert or update of ' || (select string_agg(quote_ident(r.COLNAME), ', ' order by r.COLNAME)
+                                          from yf_sequence_rows() r where r.KIND = 'rows' and r.TABNAME = t.TABNAME),
+      null, v_body);
+  end loop;
+end
+$$;
