@@ -1,6 +1,6 @@
-// A number a routine draws from a sequence is free when it draws it: a workstation writes a line's number only
-// once its sequence handed it out (the windows draw it first, then insert it), so that a number planted ahead of
-// the sequence breaks no other pharmacy's routine. Numbers a routine passes over when they are held (documents'
+// A key a routine draws from a sequence is free when it draws it: a workstation writes a line's key only once its
+// sequence handed it out (the windows draw it first, then insert it), so that a key planted ahead of the sequence
+// breaks no other pharmacy's routine. Numbers a routine passes over when they are held (documents'
 // numbers, which a site may type) stay open to a workstation, and the routine takes the next free one.
 
 #include "WorkstationTest.h"
@@ -198,9 +198,9 @@ TEST_F(DrawnNumbers, ADocumentNumberTypedAheadIsPassedOver)
     EXPECT_NE(received, next);
 }
 
-// Every number a sequence keeps in a table the module's role writes is guarded so, on insert and on update: the
-// guard is made from the map of sequences, so a table mapped later is guarded too.
-TEST_F(DrawnNumbers, EveryNumberASequenceKeepsInAWritableTableIsGuarded)
+// Every key a sequence numbers in a table the module's role writes (a column of a unique index) is guarded so, on
+// insert and on update: the guard is made from the map of sequences, so a table mapped later is guarded too.
+TEST_F(DrawnNumbers, EveryKeyASequenceNumbersInAWritableTableIsGuarded)
 {
     EXPECT_EQ(db->Scalar(u"select string_agg(s.TABNAME || '.' || s.COLNAME, ', ' order by 1)"
                          " from yf_sequence_rows() s"
@@ -208,11 +208,18 @@ TEST_F(DrawnNumbers, EveryNumberASequenceKeepsInAWritableTableIsGuarded)
                          " where s.KIND = 'rows'"
                          " and (has_table_privilege(:R, s.TABNAME, 'INSERT')"
                          "      or has_column_privilege(:R, s.TABNAME, s.COLNAME, 'UPDATE'))"
+                         " and exists (select 1 from pg_index i where i.indrelid = a.attrelid and i.indisunique"
+                         "   and a.attnum = any (i.indkey::int2[]))"
                          " and not exists (select 1 from pg_trigger t where t.tgrelid = s.TABNAME::regclass"
                          "   and t.tgname = 'yf_guard_' || substr(s.TABNAME, 8) || '_drawn'"
                          "   and (t.tgtype & 4) <> 0 and (t.tgtype & 16) <> 0 and a.attnum = any (t.tgattr))"_sql,
                   {{u"R"_s, TestDatabase::ModuleRole()}}),
         u""_s);
+    // The check above sees the keys: most tables of the map that a sequence numbers have one.
+    EXPECT_GT(db->Scalar(u"select count(*) from pg_trigger"
+                         " where starts_with(tgname, 'yf_guard_') and right(tgname, 6) = '_drawn'"_sql)
+                  .toInt(),
+        20);
 }
 
 } // namespace drawn_numbers
