@@ -116,10 +116,11 @@ $$;
 -- sequence has handed it out (a window draws it, then inserts it): one planted ahead would make the routine that
 -- draws it fail on another pharmacy's workstation with a duplicate key. A row that already holds a number keeps it
 -- when written again. Made by db/finish.sql from the map above and the unique keys of the tables, a guard a table,
--- yf_guard_<table>_drawn; a number no key holds (a run's batch, a work list's marker) is nobody's to take. The
--- kinds 'passes' pass over numbers already held, so a workstation may type those (a site's own document numbers).
--- The trigger's condition calls the guard only for a number above the sequence's last (any number of a sequence
--- not drawn from yet), so the windows' own writes and the routines' (the owner's) cost no call.
+-- yf_guard_<table>_undrawn, which fires after the table's other guards; a number no key holds (a run's batch, a
+-- work list's marker) is nobody's to take. The kinds 'passes' pass over numbers already held, so a workstation may
+-- type those (a site's own document numbers). The trigger's condition calls the guard only for a number above the
+-- sequence's last (any number of a sequence not drawn from yet), so the windows' own writes and the routines' (the
+-- owner's) cost no call.
 create or replace function yf_make_drawn_number_guards() returns void
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
@@ -143,7 +144,7 @@ begin
      group by c0.relname, r.TABNAME
      order by 1
   loop
-    v_guard := 'yf_guard_' || t.tab || '_drawn';
+    v_guard := 'yf_guard_' || t.tab || '_undrawn';
     v_body := 'declare v_drawn numeric; begin ';
     v_ahead := '{}';
     for c in
@@ -170,7 +171,8 @@ begin
         '     where s.seqrelid = %2$L::regclass; '
         '  end if; '
         '  if %3$s > v_drawn then '
-        '    raise exception using message = %4$L || new.%1$I || ''尚未由系统分配,不能使用!*'', errcode = ''YF005''; '
+        '    raise exception using message = %4$L || new.%1$I || ''尚未由系统分配,不能使用!*'', '
+        '      errcode = ''YF005''; '
         '  end if; '
         'end if; ',
         c.COLNAME, c.seq,

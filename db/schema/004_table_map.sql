@@ -13,13 +13,14 @@
 --   open      written by any workstation: `why` names the routines that read it and why nothing they book
 --             comes from it, or says that no routine reads it (the test compares it with the routines' text)
 --
--- `guards` names the triggers on the table, but the empty-text one and yf_guard_<table>_drawn (made from the map
--- of sequences, yf_sequence_rows), in the order they fire (the test checks both). A trigger and its function go by one name. A guard (a trigger that refuses a write of the module's
+-- `guards` names the triggers on the table, but the empty-text one, in the order they fire (the test checks
+-- both). A trigger and its function go by one name. A guard (a trigger that refuses a write of the module's
 -- role) is named after its table: yf_guard_<table> is the one db/finish.sql makes of the document lists, which
 -- decides a refusal in this order: the document's header booked (for a line), the row itself booked, then the
 -- departments; yf_guard_<table>_<what> is written by hand beside its routines (yf_make_table_guard) and, named
 -- so, fires after it. Each message a guard raises begins with its name, and carries the code of its kind
--- (yf_refusal_codes).
+-- (yf_refusal_codes). Nor does `guards` name yf_guard_<table>_undrawn, made from the map of sequences
+-- (yf_sequence_rows) on the tables whose keys they number.
 create or replace function yf_table_map()
 returns table (tab text, kind text, guards text, why text)
 language sql immutable as $$

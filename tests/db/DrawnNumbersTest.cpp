@@ -211,13 +211,13 @@ TEST_F(DrawnNumbers, EveryKeyASequenceNumbersInAWritableTableIsGuarded)
                          " and exists (select 1 from pg_index i where i.indrelid = a.attrelid and i.indisunique"
                          "   and a.attnum = any (i.indkey::int2[]))"
                          " and not exists (select 1 from pg_trigger t where t.tgrelid = s.TABNAME::regclass"
-                         "   and t.tgname = 'yf_guard_' || substr(s.TABNAME, 8) || '_drawn'"
+                         "   and t.tgname = 'yf_guard_' || substr(s.TABNAME, 8) || '_undrawn'"
                          "   and (t.tgtype & 4) <> 0 and (t.tgtype & 16) <> 0 and a.attnum = any (t.tgattr))"_sql,
                   {{u"R"_s, TestDatabase::ModuleRole()}}),
         u""_s);
     // The check above sees the keys: most tables of the map that a sequence numbers have one.
     EXPECT_GT(db->Scalar(u"select count(*) from pg_trigger"
-                         " where starts_with(tgname, 'yf_guard_') and right(tgname, 6) = '_drawn'"_sql)
+                         " where starts_with(tgname, 'yf_guard_') and right(tgname, 8) = '_undrawn'"_sql)
                   .toInt(),
         20);
 }
