@@ -111,3 +111,85 @@ begin
   end loop;
 end
 $$;
+
+-- A key a sequence numbers in a table the module's role writes is written there by a workstation only once the
+-- sequence has handed it out (a window draws it, then inserts it): one planted ahead would make the routine that
+-- draws it fail on another pharmacy's workstation with a duplicate key. A row that already holds a number keeps it
+-- when written again. Made by db/finish.sql from the map above and the unique keys of the tables, a guard a table,
+-- yf_guard_<table>_undrawn, which fires after the table's other guards; a number no key holds (a run's batch, a
+-- work list's marker) is nobody's to take. The kinds 'passes' pass over numbers already held, so a workstation may
+-- type those (a site's own document numbers). The trigger's condition calls the guard only for a number above the
+-- sequence's last (any number of a sequence not drawn from yet), so the windows' own writes and the routines' (the
+-- owner's) cost no call.
+create or replace function yf_make_drawn_number_guards() returns void
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  t record;
+  c record;
+  v_guard text;
+  v_body text;
+  v_ahead text[];
+begin
+  for t in
+    select c0.relname::text tab, r.TABNAME,
+           string_agg(quote_ident(r.COLNAME), ', ' order by r.COLNAME) cols
+      from yf_sequence_rows() r
+      join pg_class c0 on c0.oid = r.TABNAME::regclass
+      join pg_sequence s on s.seqrelid = ('public.' || quote_ident(r.SEQNAME))::regclass
+      join pg_attribute a on a.attrelid = c0.oid and a.attname = r.COLNAME
+      left join yf_table_map() m on m.tab = c0.relname
+     where r.KIND = 'rows' and coalesce(m.kind, 'open') not in ('kept', 'sign-in') and s.seqincrement > 0
+       and exists (select 1 from pg_index i where i.indrelid = c0.oid and i.indisunique
+                    and a.attnum = any (i.indkey::int2[]))
+     group by c0.relname, r.TABNAME
+     order by 1
+  loop
+    v_guard := 'yf_guard_' || t.tab || '_undrawn';
+    v_body := 'declare v_drawn numeric; begin ';
+    v_ahead := '{}';
+    for c in
+      select r.COLNAME, 'public.' || quote_ident(r.SEQNAME) seq,
+             format_type(a.atttypid, null) = 'numeric' is_numeric
+        from yf_sequence_rows() r
+        join pg_sequence s on s.seqrelid = ('public.' || quote_ident(r.SEQNAME))::regclass
+        join pg_attribute a on a.attrelid = r.TABNAME::regclass and a.attname = r.COLNAME
+       where r.KIND = 'rows' and r.TABNAME = t.TABNAME and s.seqincrement > 0
+         and exists (select 1 from pg_index i where i.indrelid = a.attrelid and i.indisunique
+                      and a.attnum = any (i.indkey::int2[]))
+       order by r.COLNAME
+    loop
+      -- The number as a number: a text column's only where it holds digits alone.
+      v_ahead := v_ahead || format('%s > coalesce(pg_catalog.pg_sequence_last_value(%L::regclass), -1)',
+        case when c.is_numeric then format('new.%I', c.COLNAME)
+             else format('(case when new.%1$I::text ~ ''^[[:space:]]*[0-9]+[[:space:]]*$'' '
+                         'then pg_catalog.btrim(new.%1$I::text)::numeric end)', c.COLNAME) end, c.seq);
+      v_body := v_body || format(
+        'if tg_op = ''INSERT'' or new.%1$I is distinct from old.%1$I then '
+        '  v_drawn := pg_catalog.pg_sequence_last_value(%2$L::regclass); '
+        '  if v_drawn is null then '
+        '    select s.seqstart - s.seqincrement into v_drawn from pg_catalog.pg_sequence s '
+        '     where s.seqrelid = %2$L::regclass; '
+        '  end if; '
+        '  if %3$s > v_drawn then '
+        '    raise exception using message = %4$L || new.%1$I || ''尚未由系统分配,不能使用!*'', '
+        '      errcode = ''YF005''; '
+        '  end if; '
+        'end if; ',
+        c.COLNAME, c.seq,
+        case when c.is_numeric then format('new.%I', c.COLNAME)
+             else format('(case when new.%1$I::text ~ ''^[[:space:]]*[0-9]+[[:space:]]*$'' '
+                         'then pg_catalog.btrim(new.%1$I::text)::numeric end)', c.COLNAME) end,
+        v_guard || ':流水号');
+    end loop;
+    v_body := v_body || 'return new; end';
+    execute format('create or replace function %I() returns trigger language plpgsql '
+                   'set search_path = public, oracle, pg_catalog, pg_temp as %L', v_guard, v_body);
+    execute format('revoke all on function %I() from public', v_guard);
+    execute format('drop trigger if exists %I on %I', v_guard, t.tab);
+    -- The owner's writes pass before the sequences are read.
+    execute format('create trigger %I before insert or update of %s on %I for each row '
+                   'when (not has_table_privilege(%L::regclass, %L) and (%s)) execute function %I()',
+                   v_guard, t.cols, t.tab, 'public.' || t.tab, 'TRIGGER', array_to_string(v_ahead, ' or '), v_guard);
+  end loop;
+end
+$$;

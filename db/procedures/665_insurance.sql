@@ -12,10 +12,11 @@ language sql stable as $$
   where r.YBJKID = case when trim(PYBJKID) ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' then trim(PYBJKID)::numeric end
 $$;
 
--- The same as a number: 0 when the item is blank or not a number.
+-- The same as a number: 0 when the item is blank or not a number. Inlined into its caller's statement, so its text
+-- holds no backslash, whose meaning the caller's session would decide.
 create or replace function yf_text_to_number(PTEXT varchar) returns numeric
 language sql immutable as $$
-  select case when trim(PTEXT) ~ '^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)$' then trim(PTEXT)::numeric else 0 end
+  select case when trim(PTEXT) ~ '^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)$' then trim(PTEXT)::numeric else 0 end
 $$;
 create or replace function SF_SF_GETYBJKMX_NUM(PYBJKID varchar, PITEM varchar, PKIND varchar) returns numeric
 language sql stable as $$ select yf_text_to_number(SF_SF_GETYBJKMX(PYBJKID, PITEM, PKIND)) $$;

@@ -77,7 +77,7 @@ begin
      set ZXSL00 = coalesce(ZXSL00, 0) + coalesce(PZXSL00, 1),
          XMZT00 = 2,
          ZXKS00 = PZXKS00,
-         ZXRQ00 = to_char(localtimestamp, 'YYYYMMDD')
+         ZXRQ00 = to_char(sysdate(), 'YYYYMMDD')
    where YJDJH0 = PYJDJH0;
 end
 $$;

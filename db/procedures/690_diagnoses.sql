@@ -64,7 +64,7 @@ begin
                            SL0000, ZXSL00, ZFJE00, KDYS00, KDKSBH, YJKSBH, KDRQ00, KDSJ00, LRXM00, ZLXMJC, SFDJH0)
     values (v_new, v_item.ZLXMID, coalesce(PBRID00, v_reg.BRID00), v_reg.XM0000, 0, v_reg.GHH000, PGHID00,
             coalesce(PMZZYBZ, '0'), '0', null, v_qty, 0, v_item.DJ0000 * v_qty, PKDYS00, PKDKSBH, PYJKSBH,
-            to_char(localtimestamp, 'YYYYMMDD'), to_char(localtimestamp, 'HH24:MI:SS'), v_operator,
+            to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), v_operator,
             v_item.ZLXMJC, null);
     insert into YJ_YWJJ00 (YJDJH0, XH0000, XMBH00, XMMC00, DJ0000, SL0000, JE0000, ZFJE00)
     values (v_new, 1, v_item.ZLXMID::text, coalesce(v_item.ZLXMMC, v_item.ZLXMJC), v_item.DJ0000, v_qty,
@@ -109,8 +109,8 @@ begin
   insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, BRXM00, XMZT00, ZYHGHH, ZYGHID, MZZYBZ, FJDJBZ, CXDJH0,
                          SL0000, ZXSL00, ZFJE00, KDYS00, KDKSBH, YJKSBH, KDRQ00, KDSJ00, LRXM00, ZLXMJC, SFDJH0)
   select v_new, ZLXMID, BRID00, BRXM00, 0, ZYHGHH, ZYGHID, MZZYBZ, FJDJBZ, YJDJH0,
-         -SL0000, 0, -ZFJE00, KDYS00, KDKSBH, YJKSBH, to_char(localtimestamp, 'YYYYMMDD'),
-         to_char(localtimestamp, 'HH24:MI:SS'), v_operator, ZLXMJC, null
+         -SL0000, 0, -ZFJE00, KDYS00, KDKSBH, YJKSBH, to_char(sysdate(), 'YYYYMMDD'),
+         to_char(sysdate(), 'HH24:MI:SS'), v_operator, ZLXMJC, null
     from YJ_YW0000 where YJDJH0 = v_order.YJDJH0;
   insert into YJ_YWJJ00 (YJDJH0, XH0000, XMBH00, XMMC00, DJ0000, SL0000, JE0000, ZFJE00)
   select v_new, XH0000, XMBH00, XMMC00, DJ0000, -SL0000, -JE0000, -ZFJE00

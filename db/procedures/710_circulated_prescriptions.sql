@@ -1,11 +1,12 @@
 -- Texts the circulated-prescription review lists.
 
--- Age from a birth date 'YYYYMMDD': years ("45岁"), under one year months ("7月"), under a month days
--- ("12天"); empty for no or a malformed date.
+-- Age from a birth date 'YYYYMMDD' on the site's day: years ("45岁"), under one year months ("7月"), under a
+-- month whole days ("12天"); empty for no or a malformed date.
 create or replace function SF_XT_CSRQTONL(P_CSRQ00 varchar) returns varchar
 language plpgsql stable as $$
 declare
-  born date;
+  born pg_catalog.date;
+  today pg_catalog.date := sysdate()::pg_catalog.date;
   age interval;
 begin
   if P_CSRQ00 is null or P_CSRQ00 !~ '^\d{8}$' then
@@ -16,13 +17,13 @@ begin
   exception when others then
     return null;
   end;
-  age := age(localtimestamp::date, born);
+  age := age(today, born);
   if extract(year from age) >= 1 then
     return extract(year from age)::int || '岁';
   elsif extract(month from age) >= 1 then
     return extract(month from age)::int || '月';
   end if;
-  return greatest(localtimestamp::date - born, 0) || '天';
+  return greatest(today - born, 0) || '天';
 end $$;
 
 -- The insurance platform's code and name of a professional title, "code;name": the title's entry of

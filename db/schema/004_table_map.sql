@@ -19,7 +19,8 @@
 -- decides a refusal in this order: the document's header booked (for a line), the row itself booked, then the
 -- departments; yf_guard_<table>_<what> is written by hand beside its routines (yf_make_table_guard) and, named
 -- so, fires after it. Each message a guard raises begins with its name, and carries the code of its kind
--- (yf_refusal_codes).
+-- (yf_refusal_codes). Nor does `guards` name yf_guard_<table>_undrawn, made from the map of sequences
+-- (yf_sequence_rows) on the tables whose keys they number.
 create or replace function yf_table_map()
 returns table (tab text, kind text, guards text, why text)
 language sql immutable as $$

@@ -72,7 +72,7 @@ QString Faults(const TestDatabase& db)
             " order by m.tab) from yf_table_map() m left join lateral (select string_agg(t.tgname, ', '"
             "   order by (t.tgtype & 2) = 0, t.tgname collate \"C\") fired from pg_trigger t"
             "   where t.tgrelid = to_regclass('public.' || quote_ident(m.tab)) and not t.tgisinternal"
-            "   and t.tgname <> 'yf_empty_as_null') g on true"
+            "   and t.tgname <> 'yf_empty_as_null' and t.tgname <> 'yf_guard_' || m.tab || '_undrawn') g on true"
             " where to_regclass('public.' || quote_ident(m.tab)) is not null"
             " and m.guards is distinct from coalesce(g.fired, '')"_sql},
         {"a trigger whose function goes by another name",
