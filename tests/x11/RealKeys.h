@@ -104,6 +104,7 @@ public:
         }
     }
     ~WindowManager() { Stop(); }
+    qint64 Pid() const { return wm_.processId(); }
     QString error; // empty when it runs
 
 private:
