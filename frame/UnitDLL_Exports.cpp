@@ -1,11 +1,13 @@
 #include "DLL_YF_QPNV.h"
 
 #include "HandlerGuard.h"
+#include "KeyboardHandOver.h"
 #include "uBaseDLLForm.h"
 #include "uControlTexts.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
+#include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uModuleHooks.h"
 #include "uModuleLifetime.h"
@@ -24,10 +26,16 @@ namespace {
 // Library attach and detach.
 struct LibraryLifetime
 {
-    LibraryLifetime() { OwnApplication = QCoreApplication::instance(); }
+    LibraryLifetime()
+    {
+        OwnApplication = QCoreApplication::instance();
+        // Keys typed ahead that no window took are dropped with a line in the module's log.
+        SetKeyboardLog([](const QString& line) { WriteLog(line); });
+    }
     ~LibraryLifetime()
     {
         try {
+            SetKeyboardLog(nullptr);
             // After the application object has gone the process is ending: nothing is freed then.
             if (QCoreApplication::instance()) {
                 FreeDataModule();

@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
@@ -13,6 +14,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 // Qt's own entry for a key pressed at a window: the shortcut map first (a window's Alt+letter), as for a key read
 // from the display. Exported by Qt for its test library.
@@ -23,6 +27,11 @@ namespace {
 
 const char* const kKeysAheadName = "KeysTypedAhead";
 const char* const kHeld = "held";
+// The X time of the last key the program was given, for moving the keyboard itself.
+const char* const kKeyTime = "keyTime";
+// The application's property that holds the function writing a line to the module's log (SetKeyboardLog), as a
+// number: the program's copies of this code share it.
+const char* const kLog = "yfKeyboardLog";
 
 // The head of a key event as the X display sends it: `event` is the window X gave the key to.
 struct XKeyEventHead
@@ -62,7 +71,10 @@ public:
             return false;
         auto* key = static_cast<XKeyEventHead*>(message);
         const uint8_t kind = key->responseType & 0x7f;
-        if ((kind != kXKeyPress && kind != kXKeyRelease) || Known(key->event))
+        if (kind != kXKeyPress && kind != kXKeyRelease)
+            return false;
+        setProperty(kKeyTime, uint(key->time));
+        if (Known(key->event))
             return false;
         if (!catcher_) {
             // Never shown and never destroyed: it lives as long as the program's connection to the display.
@@ -130,6 +142,7 @@ private:
         QWindow* window = QGuiApplication::focusWindow();
         if (Held() || !window || !window->isVisible() || ForTheNextWindow(window)) {
             if (!Held() && ++tries_ > 100) {
+                Log(QStringLiteral("预先输入的%1个按键等待约2秒仍无窗口接收，已丢弃").arg(Presses()));
                 keys_.clear();
                 tries_ = 0;
                 return;
@@ -138,6 +151,19 @@ private:
             return;
         }
         HandOn(window);
+    }
+    // Presses only: a key is a press and its release.
+    qsizetype Presses() const
+    {
+        qsizetype presses = 0;
+        for (const auto& key : keys_)
+            presses += key->type() == QEvent::KeyPress ? 1 : 0;
+        return presses;
+    }
+    void Log(const QString& line) const
+    {
+        if (const auto write = reinterpret_cast<void (*)(const QString&)>(qApp->property(kLog).value<quintptr>()))
+            write(line);
     }
     void HandOn(QWindow* window)
     {
@@ -214,9 +240,34 @@ public:
 // went back to closes) is not yet Qt's active window, and hears no deactivation.
 QPointer<QWidget> handedTo;
 
+// The X input focus moved to the window at once, as a program may move it between its own windows while one of
+// them has it. A window manager, asked to activate a window, does it only when it next reads its events: a box
+// hidden meanwhile leaves X the keyboard for no window of the program, and the keys typed then (straight on
+// after the Enter that closed the box, on a busy workstation) are lost before the program could read them. Only
+// for a window on the screen: X refuses the focus to any other.
+void FocusOnX(QWidget* window)
+{
+#if QT_CONFIG(xcb)
+    const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const QWindow* handle = window->windowHandle();
+    if (!connection || !handle || !handle->isExposed())
+        return;
+    // At the time of the last key: X takes no focus moved at a time before the last move.
+    const QObject* keeper = KeysAhead();
+    const uint time = keeper ? keeper->property(kKeyTime).toUInt() : 0;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(handle->winId()),
+        time != 0 ? xcb_timestamp_t(time) : xcb_timestamp_t(XCB_CURRENT_TIME));
+    xcb_flush(connection);
+#else
+    Q_UNUSED(window);
+#endif
+}
+
 void Activate(QWidget* window)
 {
     handedTo = window;
+    FocusOnX(window);
     window->activateWindow();
 }
 
@@ -299,15 +350,28 @@ void HandKeyboardOver(QWidget* window)
     window->installEventFilter(new HandOverFilter(window));
 }
 
+void SetKeyboardLog(void (*write)(const QString& line))
+{
+    if (qApp)
+        qApp->setProperty(kLog, QVariant::fromValue(reinterpret_cast<quintptr>(write)));
+}
+
 void TakeKeyboardNow(QWidget* window)
 {
     const KeysHeld held;
     if (!window->isActiveWindow())
         Activate(window);
+    // A window just shown is on the screen only once the window manager has put it there: the keyboard is
+    // moved to it then, not left to the manager's turn.
+    bool focused = window->windowHandle() && window->windowHandle()->isExposed();
     QElapsedTimer waited;
     waited.start();
     while (!window->isActiveWindow() && window->isVisible() && waited.elapsed() < 1000) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!focused && window->windowHandle() && window->windowHandle()->isExposed()) {
+            focused = true;
+            FocusOnX(window);
+        }
         if (!window->isActiveWindow())
             QThread::msleep(5);
     }

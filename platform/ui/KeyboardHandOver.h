@@ -2,11 +2,14 @@
 // Without a window manager nobody hands the keyboard on when a window over another opens or closes: X leaves it
 // with no window of the program and the keys typed next are lost. A window over another notes who had the
 // keyboard when it is shown, and before it goes gives it back to that window and the control in it that had it.
+// With a window manager too the program moves the X keyboard to that window itself before the box goes: the manager
+// would do it only once it has read that the box went, and the keys typed meanwhile would reach no window.
 
 // Keys X gave a box that the program reads only once the box is answered and hidden or destroyed (typed straight on
 // after the Enter that closed it, on a busy workstation) are kept and handed, in order, to the window that has the
 // keyboard next, before any key typed after them; any of the functions below sets this up for the program.
 
+class QString;
 class QWidget;
 
 // A window with this property set (true) takes no key: it stays up once answered while the program makes the window
@@ -31,3 +34,6 @@ void PassKeyboardOn(QWidget* from, QWidget* to);
 // is on the screen, and the keys typed while the program is busy with something else (building its first page)
 // would find no window. They wait for the window instead.
 void TakeKeyboardNow(QWidget* window);
+// Where the keeper of keys typed ahead says what it drops: the keys no window took within two seconds of the
+// program's time. One writer serves the whole program (the module's log); nullptr: none.
+void SetKeyboardLog(void (*write)(const QString& line));

@@ -51,9 +51,11 @@ private:
             noServer = u"Xvfb is not installed (scripts/setup installs it)"_s;
             return;
         }
-        // Xvfb picks a free display and writes its number on standard output.
-        server_.start(
-            xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s});
+        // Xvfb picks a free display and writes its number on standard output. A key repeats only once held for
+        // 10 s: on a busy machine xdotool may hold a key longer than a hand does, and a repeat is a key more.
+        server_.start(xvfb,
+            {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s, u"-ardelay"_s,
+                u"10000"_s});
         if (!server_.waitForStarted(10000) || !server_.waitForReadyRead(10000)) {
             noServer = u"Xvfb did not start: "_s + QString::fromUtf8(server_.readAllStandardError()).trimmed();
             return;
@@ -104,6 +106,7 @@ public:
         }
     }
     ~WindowManager() { Stop(); }
+    qint64 Pid() const { return wm_.processId(); }
     QString error; // empty when it runs
 
 private:

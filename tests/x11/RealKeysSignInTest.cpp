@@ -67,6 +67,28 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return Announced(u"TfrmYF_YPCKD"_s, pages); }, 20000))
             << "the password typed again went nowhere";
     }
+    // The next case of a table on a fresh copy of the demo, under a window manager when asked: openbox, for as
+    // long as the case runs.
+    void NextCaseOn(bool windowManager)
+    {
+        NextCase();
+        wm_.reset();
+        if (windowManager) {
+            wm_ = std::make_unique<WindowManager>(XDisplay::Get().name);
+            ASSERT_TRUE(wm_->error.isEmpty()) << wm_->error.toStdString();
+        }
+    }
+    // The case on a bare display, then under a window manager.
+    void OnBothDisplays(const std::function<void()>& oneCase)
+    {
+        for (const bool windowManager : {false, true}) {
+            SCOPED_TRACE(windowManager ? "window manager" : "bare display");
+            ASSERT_NO_FATAL_FAILURE(NextCaseOn(windowManager));
+            oneCase();
+            if (HasFatalFailure())
+                return;
+        }
+    }
     bool Announced(const QString& form, int times = 1) const
     {
         int seen = 0;
@@ -75,7 +97,16 @@ protected:
                 ++seen;
         return seen >= times;
     }
+
+    std::unique_ptr<WindowManager> wm_;
 };
+
+const Sql kNoPassword = u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
+                        "delete from yf_password_held where YGBH00 = 1001"_sql;
+// A stock-out typed through from Alt+A: to 内科, 阿莫西林胶囊, 2 boxes, saved.
+const QStringList kStockOut {u"alt+a"_s, u"Return"_s, u"2"_s, u"0"_s, u"1"_s, u"Return"_s, u"Return"_s, u"Return"_s,
+    u"Return"_s, u"Return"_s, u"a"_s, u"m"_s, u"x"_s, u"l"_s, u"j"_s, u"n"_s, u"Return"_s, u"2"_s, u"Return"_s,
+    u"alt+s"_s};
 
 // The pharmacist signs in with the password, Enter (on to the OK button) and Enter, and types a stock-out at once,
 // as in the stock-out entry's own case: Alt+A needs the window to hold the keyboard. Also when his first sign-in
@@ -84,8 +115,6 @@ protected:
 // types: the first key comes 10 ms after it, while the host is still signing him in.
 TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterTheSignInIsSaved)
 {
-    const Sql noPassword = u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
-                           "delete from yf_password_held where YGBH00 = 1001"_sql;
     const struct
     {
         const char* road;
@@ -95,9 +124,9 @@ TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterTheSignInIsSaved)
         bool straightOn; // no pause between the closing Enter and the stock-out's keys
     } cases[] = {
         {"the dialog", u"select 1"_sql, u"YF01"_s, false, false},
-        {"the first-password notice", noPassword, QString(), true, false},
+        {"the first-password notice", kNoPassword, QString(), true, false},
         {"straight on from the dialog", u"select 1"_sql, u"YF01"_s, false, true},
-        {"straight on from the first-password notice", noPassword, QString(), true, true},
+        {"straight on from the first-password notice", kNoPassword, QString(), true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.road);
@@ -164,11 +193,6 @@ TEST_F(RealKeysSignIn, AStockOutTypedStraightAfterTheSignInIsSaved)
 // window manager.
 TEST_F(RealKeysSignIn, AWholeStockOutTypedAheadOfItsPageIsSaved)
 {
-    const Sql noPassword = u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
-                           "delete from yf_password_held where YGBH00 = 1001"_sql;
-    const QStringList stockOut {u"alt+a"_s, u"Return"_s, u"2"_s, u"0"_s, u"1"_s, u"Return"_s, u"Return"_s, u"Return"_s,
-        u"Return"_s, u"Return"_s, u"a"_s, u"m"_s, u"x"_s, u"l"_s, u"j"_s, u"n"_s, u"Return"_s, u"2"_s, u"Return"_s,
-        u"alt+s"_s};
     enum class Road { Workstation, Dialog, Notice };
     const struct
     {
@@ -186,14 +210,9 @@ TEST_F(RealKeysSignIn, AWholeStockOutTypedAheadOfItsPageIsSaved)
     const QStringList fast {u"key"_s, u"--delay"_s, u"10"_s};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.road);
-        NextCase();
-        std::unique_ptr<WindowManager> wm;
-        if (c.windowManager) {
-            wm = std::make_unique<WindowManager>(XDisplay::Get().name);
-            ASSERT_TRUE(wm->error.isEmpty()) << wm->error.toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(NextCaseOn(c.windowManager));
         if (c.how == Road::Notice)
-            db_->Exec(noPassword);
+            db_->Exec(kNoPassword);
         const QString before = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
         // A busy server: the page's first read (the kinds of stock-out) waits until every key is typed.
         auto owner = db_->ConnectAsOwner();
@@ -215,19 +234,19 @@ TEST_F(RealKeysSignIn, AWholeStockOutTypedAheadOfItsPageIsSaved)
                 },
                 30000))
                 << "the host's window is not shown";
-            Xdo(fast + stockOut);
+            Xdo(fast + kStockOut);
         } else {
             const QString dialog = ShownWindow(u"登录"_s);
             ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
             Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
             if (c.how == Road::Dialog) {
                 Type(u"YF01"_s);
-                Xdo(fast + QStringList {u"Return"_s, u"Return"_s} + stockOut);
+                Xdo(fast + QStringList {u"Return"_s, u"Return"_s} + kStockOut);
             } else {
                 Keys({u"Return"_s, u"Return"_s});
                 ASSERT_FALSE(ShownWindow(u"提示"_s).isEmpty()) << "no notice of the new password";
                 QThread::msleep(300);
-                Xdo(fast + QStringList {u"Return"_s} + stockOut);
+                Xdo(fast + QStringList {u"Return"_s} + kStockOut);
             }
         }
         busy->Rollback();
@@ -240,20 +259,13 @@ TEST_F(RealKeysSignIn, AWholeStockOutTypedAheadOfItsPageIsSaved)
 // the password typed again signs him in, without a click, on a bare display and under a window manager.
 TEST_F(RealKeysSignIn, AfterAWrongPasswordTheDialogHasTheKeyboardAgain)
 {
-    for (const bool windowManager : {false, true}) {
-        SCOPED_TRACE(windowManager ? "window manager" : "bare display");
-        NextCase();
-        std::unique_ptr<WindowManager> wm;
-        if (windowManager) {
-            wm = std::make_unique<WindowManager>(XDisplay::Get().name);
-            ASSERT_TRUE(wm->error.isEmpty()) << wm->error.toStdString();
-        }
+    OnBothDisplays([&] {
         ASSERT_NO_FATAL_FAILURE(LaunchForTheDialog(u"ACT_YF_CKDSR"_s));
         const QString dialog = ShownWindow(u"登录"_s);
         ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
         Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
         WrongPasswordThenTheRightOne(1);
-    }
+    });
 }
 
 // The Enter that closes the sign-in dialog, or his first sign-in's notice of his new password, and the stock-out
@@ -262,9 +274,6 @@ TEST_F(RealKeysSignIn, AfterAWrongPasswordTheDialogHasTheKeyboardAgain)
 // display and under a window manager.
 TEST_F(RealKeysSignIn, KeysReadTogetherWithTheEnterThatClosesTheSignInReachThePage)
 {
-    const QStringList stockOut {u"alt+a"_s, u"Return"_s, u"2"_s, u"0"_s, u"1"_s, u"Return"_s, u"Return"_s, u"Return"_s,
-        u"Return"_s, u"Return"_s, u"a"_s, u"m"_s, u"x"_s, u"l"_s, u"j"_s, u"n"_s, u"Return"_s, u"2"_s, u"Return"_s,
-        u"alt+s"_s};
     const struct
     {
         const char* road;
@@ -278,15 +287,9 @@ TEST_F(RealKeysSignIn, KeysReadTogetherWithTheEnterThatClosesTheSignInReachThePa
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.road);
-        NextCase();
-        std::unique_ptr<WindowManager> wm;
-        if (c.windowManager) {
-            wm = std::make_unique<WindowManager>(XDisplay::Get().name);
-            ASSERT_TRUE(wm->error.isEmpty()) << wm->error.toStdString();
-        }
+        ASSERT_NO_FATAL_FAILURE(NextCaseOn(c.windowManager));
         if (c.notice)
-            db_->Exec(u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
-                      "delete from yf_password_held where YGBH00 = 1001"_sql);
+            db_->Exec(kNoPassword);
         const QString before = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
         ASSERT_NO_FATAL_FAILURE(LaunchForTheDialog(u"ACT_YF_CKDSR"_s));
         const QString dialog = ShownWindow(u"登录"_s);
@@ -302,7 +305,7 @@ TEST_F(RealKeysSignIn, KeysReadTogetherWithTheEnterThatClosesTheSignInReachThePa
             closing << u"Return"_s;
         }
         ::kill(pid_t(host_->processId()), SIGSTOP);
-        Xdo(QStringList {u"key"_s, u"--delay"_s, u"10"_s} + closing + stockOut);
+        Xdo(QStringList {u"key"_s, u"--delay"_s, u"10"_s} + closing + kStockOut);
         ::kill(pid_t(host_->processId()), SIGCONT);
         const QString saved = SavedStockOut(before);
         EXPECT_EQ(saved, u"201 1001 2"_s) << "the keys read with the closing Enter went nowhere";
@@ -314,14 +317,7 @@ TEST_F(RealKeysSignIn, KeysReadTogetherWithTheEnterThatClosesTheSignInReachThePa
 // the new connection, without a click, on a bare display and under a window manager.
 TEST_F(RealKeysSignIn, SigningInAgainAfterAWrongPasswordTheDialogHasTheKeyboard)
 {
-    for (const bool windowManager : {false, true}) {
-        SCOPED_TRACE(windowManager ? "window manager" : "bare display");
-        NextCase();
-        std::unique_ptr<WindowManager> wm;
-        if (windowManager) {
-            wm = std::make_unique<WindowManager>(XDisplay::Get().name);
-            ASSERT_TRUE(wm->error.isEmpty()) << wm->error.toStdString();
-        }
+    OnBothDisplays([&] {
         // The second page is opened a moment after the first, once the connection is gone.
         ASSERT_NO_FATAL_FAILURE(LaunchForTheDialog(
             u"ACT_YF_CKDSR"_s, {u"--pause"_s, u"6"_s, u"--action"_s, u"ACT_YF_CKDSR"_s, u"--pause"_s, u"600"_s}));
@@ -351,7 +347,45 @@ TEST_F(RealKeysSignIn, SigningInAgainAfterAWrongPasswordTheDialogHasTheKeyboard)
         QThread::msleep(300);
         WrongPasswordThenTheRightOne(2);
         EXPECT_EQ(db_->Scalar(hisSessions), u"1"_s) << "not signed in on the new connection";
-    }
+    });
+}
+
+// His first sign-in's notice of his new password closed with Enter, and the stock-out typed straight on while the
+// keyboard moves on from the notice: the workstation too busy to read a key (the host stopped once the notice has
+// gone) and the window manager too busy to hand the keyboard on (stopped before the Enter). The mouse rests on the
+// desktop. The keys reach the page, not the desktop; on a bare display and under a window manager.
+TEST_F(RealKeysSignIn, KeysTypedWhileTheKeyboardMovesOnFromTheNoticeReachThePage)
+{
+    OnBothDisplays([&] {
+        db_->Exec(kNoPassword);
+        const QString before = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
+        ASSERT_NO_FATAL_FAILURE(LaunchForTheDialog(u"ACT_YF_CKDSR"_s));
+        const QString dialog = ShownWindow(u"登录"_s);
+        ASSERT_FALSE(dialog.isEmpty()) << "no sign-in dialog";
+        Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
+        Keys({u"Return"_s, u"Return"_s});
+        const QString notice = ShownWindow(u"^提示$"_s);
+        ASSERT_FALSE(notice.isEmpty()) << "no notice of the new password";
+        QThread::msleep(300);
+        Xdo({u"mousemove"_s, u"0"_s, u"0"_s});
+        const auto pause = [](qint64 pid, bool stop) { ::kill(pid_t(pid), stop ? SIGSTOP : SIGCONT); };
+        if (wm_)
+            pause(wm_->Pid(), true);
+        Keys({u"Return"_s});
+        const QString pid = QString::number(host_->processId());
+        const bool gone = WaitFor(
+            [&] {
+                return !Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n').contains(notice);
+            },
+            20000);
+        pause(host_->processId(), true);
+        Xdo(QStringList {u"key"_s, u"--delay"_s, QString::number(kKeyDelayMs)} + kStockOut);
+        pause(host_->processId(), false);
+        if (wm_)
+            pause(wm_->Pid(), false);
+        ASSERT_TRUE(gone) << "Enter did not close the notice";
+        EXPECT_EQ(SavedStockOut(before), u"201 1001 2"_s) << "the keys typed as the notice went were lost";
+    });
 }
 
 } // namespace
