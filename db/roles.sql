@@ -33,6 +33,11 @@ begin
   -- The sign-in ties an operator to the workstation's session by its backend's start, which the owner's routines
   -- read: a role sees that of another role's sessions only with this.
   execute format('grant pg_read_all_stats to %I', owner);
+  -- The settings the roles carry are these and no other (yf_role_settings_changed, which the sign-in asks, knows
+  -- them too): the module's role none, the report role a read-only default and its two limits. A role may change
+  -- its own; a load sets them again.
+  execute format('alter role %I reset all', module);
+  execute format('alter role %I reset all', report);
   execute format('alter role %I set default_transaction_read_only = on', report);
   execute format('alter role %I set statement_timeout = %L', report, '60s');
   execute format('alter role %I set temp_file_limit = %L', report, '1GB');

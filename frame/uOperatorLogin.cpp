@@ -38,8 +38,12 @@ int LoginOperator(Query* q, const QString& systemCode, const QString& userCode, 
 
     // The flag of the system and a first password are written by the sign-in itself: kept only when it ends.
     Transaction tx(q->GetDatabase());
+    // The sign-in names a role that gave itself settings (a time limit of a millisecond, a search path): its
+    // statement runs without the limit and finds the routine by its schema. For this transaction only.
+    q->GetDatabase()->Execute(u"set local statement_timeout = 0"_sql);
     q->Close();
-    q->SetSQL(u"select P_RESULT, P_MOVED from yf_sign_in(:XTDM00, :XKH000, :MM0000, :ZDMM00, :DKBZ00, :BMBH00)"_sql);
+    q->SetSQL(
+        u"select P_RESULT, P_MOVED from public.yf_sign_in(:XTDM00, :XKH000, :MM0000, :ZDMM00, :DKBZ00, :BMBH00)"_sql);
     q->ParamByName(u"XTDM00"_s).SetAsString(systemCode);
     q->ParamByName(u"XKH000"_s).SetAsString(user);
     q->ParamByName(u"MM0000"_s).SetAsString(password.trimmed());

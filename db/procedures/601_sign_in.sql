@@ -386,6 +386,35 @@ revoke all on function yf_note_password_held(), yf_trim_blanks(text), yf_badge_u
   from public;
 
 
+-- What the settings of the roles the workstations and the reports connect as (yf_connecting_roles) have that
+-- db/roles.sql does not give them: the module's role carries none, the report role its read-only default and
+-- its two limits, for every database, and neither carries one in this database alone. PostgreSQL lets a role
+-- change its own settings, and every workstation holds the password: one the shared role gave itself (read-only,
+-- a time limit of a millisecond, a search path) would make every workstation's sign-in fail in the server's
+-- words. The sign-in's words naming each role and setting, or NULL when none changed.
+create or replace function yf_role_settings_changed() returns text
+language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
+  with given (kind, setting) as (
+    values ('report', 'default_transaction_read_only=on'), ('report', 'statement_timeout=60s'),
+           ('report', 'temp_file_limit=1GB')),
+  carried as (
+    select r.kind, r.rolname, s.setdatabase <> 0 here, c.setting
+      from yf_connecting_roles r
+      join pg_catalog.pg_db_role_setting s on s.setrole = pg_catalog.to_regrole(r.rolname)
+       and s.setdatabase in (0, (select d.oid from pg_catalog.pg_database d
+                                  where d.datname = pg_catalog.current_database()))
+      cross join lateral unnest(s.setconfig) c (setting)),
+  changed (kind, rolname, name) as (
+    select c.kind, c.rolname, split_part(c.setting, '=', 1) from carried c
+     where c.here or not exists (select 1 from given g where g.kind = c.kind and g.setting = c.setting)
+    union
+    select r.kind, r.rolname, split_part(g.setting, '=', 1) from given g join yf_connecting_roles r on r.kind = g.kind
+     where not exists (select 1 from carried c where c.kind = g.kind and not c.here and c.setting = g.setting))
+  select string_agg('数据库用户' || x.rolname || '的设置已被改动(' || x.names || ')', ';' order by x.kind)
+    from (select kind, rolname, string_agg(distinct name, ',') names from changed group by kind, rolname) x
+$$;
+revoke all on function yf_role_settings_changed() from public;
+
 -- The sign-in of a staff member to a system (p_system, its login mode DLFS00 and password-format flag MMXSF0).
 -- p_auto_hash: the hash the workstation keeps, given only when its automatic login applies; p_card_read 'Y' when
 -- the person reached the sign-in by reading a staff card. p_result: the staff number, or -1 (unknown staff in
@@ -410,7 +439,12 @@ declare
   expected text;
   given text;
   new_password text;
+  changed text := yf_role_settings_changed();
 begin
+  -- Named before anything is read or written: a read-only default would refuse the first write.
+  if changed is not null then
+    raise exception 'yf_sign_in:%,请系统管理员恢复后再登录!*', changed;
+  end if;
   p_moved := 'N';
   begin
     select DLFS00, MMXSF0 into mode, flag from XT_YYXT00 where XTDM00 = p_system limit 1;

@@ -374,7 +374,7 @@ begin
     return;
   end if;
   -- Numbers of one pharmacy are drawn one at a time.
-  perform pg_advisory_xact_lock(hashtext('YF_CFDL00'), v_rx.YFBMBH::int);
+  perform yf_take_turn('YF_CFDL00', v_rx.YFBMBH);
   if exists (select 1 from YF_CFDL00 where CFLSH0 = as_CFLSH0) then
     as_YHMSG0 := '处方' || as_CFLSH0 || '已在队列中!';
     as_SYSMSG := 'SP_PY_SCPHDL:YF_CFDL00';

@@ -183,7 +183,7 @@ begin
     return;
   end if;
   -- One serial counter per pharmacy and day: runs of two workstations take turns here.
-  perform pg_advisory_xact_lock(hashtext('SP_YF_BQFY00_CKQR'), PYFBMBH::int);
+  perform yf_take_turn('SP_YF_BQFY00_CKQR', PYFBMBH);
   for v_sheet in
     select D.CKDH00 from YF_YPCKD0 D
      where D.CKDH00 in (select distinct J.CKDH00 from YF_ZYFYJL J

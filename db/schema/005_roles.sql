@@ -10,15 +10,54 @@
 --   test_role:   '' except for the test command: may pin the clock, nothing else.
 -- Tables and sequences the owner makes later (a test's fixture, a site's own table) get the same rights.
 
+-- The start of this session's backend, read with the owner's rights: no other role reads the server's list of
+-- sessions (db/server.sql), which holds every workstation's statement text; the owner reads the start of the
+-- module role's sessions through pg_read_all_stats. It answers for the calling session only. PL/pgSQL: a policy
+-- that asks it on every row runs its kept plan (an SQL function with its own settings runs its query afresh).
+create or replace function yf_this_backend_start() returns timestamptz
+language plpgsql stable security definer set search_path = pg_catalog, pg_temp as $$
+begin
+  return (select a.backend_start from pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a);
+end
+$$;
+
 -- Who this session is: its backend's pid and the backend's start, so that a pid the server hands out again is
 -- another session. The sign-in notes it (yf_signed_in), and the work rows' stamp and their policy ask it; the
--- department checks find the session by the mark its sign-in left (yf_signed_by_session). A session sees its own
--- start; the owner's routines see the start of the module role's sessions through pg_read_all_stats. An SQL
--- function, so that a caller's statement reads it in its own plan.
+-- department checks find the session by the mark its sign-in left (yf_signed_by_session). An SQL function, so
+-- that a caller's statement reads it in its own plan, once.
 create or replace function yf_this_session() returns table (pid integer, started timestamptz)
 language sql stable as $$
-  select a.pid, a.backend_start from pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a
+  select pg_catalog.pg_backend_pid(), public.yf_this_backend_start()
 $$;
+
+-- A routine's turn: runs of two sessions that draw from one counter (a pharmacy's queue numbers of a day) take
+-- turns on a row of this table, which only the owner reaches, so that no workstation can hold a routine's turn
+-- (the server's advisory locks are closed to every role: db/server.sql). A run waits for the turn as long as its
+-- session's lock_timeout and is then refused as any lock wait is. The row is made at the first turn of its key.
+create table if not exists yf_routine_turn (
+  routine varchar2(40) not null,
+  key numeric not null,
+  primary key (routine, key)
+);
+
+create or replace function yf_take_turn(p_routine varchar, p_key numeric) returns void
+language plpgsql volatile set search_path = public, oracle, pg_catalog, pg_temp as $$
+begin
+  -- Without a key there is no counter to share.
+  if p_key is null then
+    return;
+  end if;
+  insert into yf_routine_turn (routine, key) values (p_routine, p_key) on conflict do nothing;
+  perform 1 from yf_routine_turn where routine = p_routine and key = p_key for no key update;
+end
+$$;
+
+-- The roles the workstations and the reports connect as (yf_grant_roles notes them): the sign-in refuses while
+-- either carries settings other than those db/roles.sql gives it (yf_role_settings_changed).
+create table if not exists yf_connecting_roles (
+  kind varchar2(6) not null primary key check (kind in ('module', 'report')),
+  rolname varchar2(63) not null
+);
 
 -- Whether the session of the pid and start has ended (one whose start cannot be read runs still); the work rows
 -- keep the start in seconds since 1970.
@@ -154,7 +193,10 @@ begin
       end loop;
     end loop;
   end;
-  execute format('revoke all on yf_password_held, yf_signed_in from %I, %I', module_role, report_role);
+  execute format('revoke all on yf_password_held, yf_signed_in, yf_routine_turn, yf_connecting_roles from %I, %I',
+                 module_role, report_role);
+  delete from yf_connecting_roles;
+  insert into yf_connecting_roles (kind, rolname) values ('module', module_role), ('report', report_role);
   execute format('revoke insert, update, delete, truncate on yf_clock from %I', module_role);
   if test_role <> '' then
     execute format('grant execute on function yf_pin_clock(timestamp), yf_unpin_clock() to %I', test_role);

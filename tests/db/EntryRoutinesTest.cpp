@@ -199,6 +199,7 @@ TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignI
         {"yf_session_departments", "the check itself: the departments the guards of drafts ask once a row"},
         {"yf_check_checker_password", "the sign-in of a second person"},
         {"yf_verify_operator_password", "the operator's own password check, a sign-in"},
+        {"yf_this_backend_start", "writes nothing: the start of the caller's own session"},
         {"sp_xt_tsxz00", "reads the rule of a registration"},
         {"sp_yf_cfgjtsxz", "reads the prescribing limit of a patient"},
         {"sp_yf_fyyklstb", "writes nothing: one department numbering"},
@@ -268,9 +269,11 @@ TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignI
                     return true;
         return false;
     };
-    // Whether all they write is the map's work rows, registers or open tables (and they write something).
-    const QSet<QString> bookingNothing = RoutineNames(routinesDb->Scalar(
+    // Whether all they write is the map's work rows, registers or open tables (and they write something), and
+    // the turns routines take (yf_take_turn), which hold nothing.
+    QSet<QString> bookingNothing = RoutineNames(routinesDb->Scalar(
         u"select string_agg(tab, ',') from yf_table_map() where kind in ('work', 'register', 'open')"_sql));
+    bookingNothing.insert(u"yf_routine_turn"_s);
     const auto writesOnlyWhatBooksNothing = [&writes, &reached, &bookingNothing](const QString& routine) {
         QSet<QString> written;
         for (const QString& name : reached(routine))

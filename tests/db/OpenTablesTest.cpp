@@ -56,6 +56,16 @@ protected:
     }
 
     static QString Rows(const Sql& sql) { return openDb->Scalar(sql); }
+
+    // The stamp of the station's session on its work rows (pid and start in seconds since 1970), which another
+    // workstation may know or guess, though it reads no other session's start.
+    static QVariantMap SessionOf(Database& station)
+    {
+        const QVariantMap pid {{u"PID"_s, station.BackendPid()}};
+        return {{u"PID"_s, station.BackendPid()},
+            {u"START"_s,
+                openDb->Scalar(u"select extract(epoch from backend_start) from pg_stat_get_activity(:PID)"_sql, pid)}};
+    }
 };
 
 // A share of the drugs' insurance classes is the drug register's: no workstation writes one, signed in or
@@ -218,10 +228,10 @@ TEST_F(OpenTables, ATickListOfAPartialCollectionIsItsSessions)
     // Another workstation's session ticks 1001 under the same process number; a row that names the pharmacy's
     // session is the writer's all the same.
     EXPECT_EQ(Committed(*other, tick, {{u"YP"_s, 1001}}), QString());
-    EXPECT_EQ(Committed(*other,
-                  u"insert into YF_KSCFLY_TEMP (SESSPID, SESSSTART, SYSID0, YPNM00) select a.pid,"
-                  " extract(epoch from a.backend_start), 777, 1001 from pg_stat_get_activity(:PID) a"_sql,
-                  {{u"PID"_s, pharmacy->BackendPid()}}),
+    EXPECT_EQ(
+        Committed(*other,
+            u"insert into YF_KSCFLY_TEMP (SESSPID, SESSSTART, SYSID0, YPNM00) values (:PID, :START, 777, 1001)"_sql,
+            SessionOf(*pharmacy)),
         QString());
     EXPECT_EQ(Committed(*pharmacy, tick, {{u"YP"_s, 1101}}), QString());
 
@@ -285,7 +295,7 @@ TEST_F(OpenTables, AWindowsWorkRowsAreItsSessions)
         station.Execute(u"ROLLBACK"_sql);
         return n;
     };
-    const QVariantMap session {{u"PID"_s, pharmacy->BackendPid()}};
+    const QVariantMap session = SessionOf(*pharmacy);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.view);
         const Sql view = Sql::PlainName(QString::fromLatin1(c.view));
@@ -310,8 +320,7 @@ TEST_F(OpenTables, AWindowsWorkRowsAreItsSessions)
         // A row written into the table under the pharmacy's stamp is the writer's.
         EXPECT_EQ(Committed(*other,
                       u"insert into "_sql + table + u" (SESSPID, SESSSTART, "_sql + column
-                          + u") select a.pid, extract(epoch from a.backend_start), '777'"
-                            " from pg_stat_get_activity(:PID) a"_sql,
+                          + u") values (:PID, :START, '777')"_sql,
                       session),
             QString());
         EXPECT_EQ(count(*pharmacy, u"select string_agg("_sql + column + u"::text, ',') from "_sql + view), u"4242"_s);

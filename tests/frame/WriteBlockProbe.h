@@ -128,7 +128,8 @@ template <class Routine> void RunToTheEnd(Routine routine)
     } catch (...) { }
 }
 
-// What the module's session left behind, seen from another workstation.
+// What the module's session left behind, seen from another workstation (its state by the owner: no workstation
+// reads another's activity).
 struct LeftBehind
 {
     QString sessionState; // pg_stat_activity.state: "idle" when no transaction is open
@@ -139,11 +140,9 @@ inline LeftBehind SeenFromAnotherWorkstation(
     const TestDatabase& testDb, int modulePid, const Sql& lockRow, const QVariantMap& params = {})
 {
     LeftBehind seen;
+    seen.sessionState = testDb.Scalar(
+        "select state from pg_stat_activity where pid = :PID"_sql, {{QStringLiteral("PID"), modulePid}});
     std::unique_ptr<Database> other = testDb.Connect();
-    Query state("select state from pg_stat_activity where pid = :PID"_sql, other.get());
-    state.ParamByName(QStringLiteral("PID")).SetValue(modulePid);
-    state.Open();
-    seen.sessionState = state.Fields(0).AsString();
     try {
         Query lock(lockRow, other.get());
         for (auto it = params.begin(); it != params.end(); ++it)

@@ -706,8 +706,9 @@ TEST_F(OwnShareChargeTest, TheConnectionLostAfterTheCardPaidGivesThePaymentBackT
     Account(0);
     AddPriced(u"T45LOST"_s, 15, 3, u"0.1"_s); // own share 4.50
     const QString credits = testDb->Scalar(u"select count(*) from SF_YKTZF0"_sql);
-    // The credit's record ends its own session: the card has paid by then.
-    testDb->Exec(u"create function yf_test_cut_credit() returns trigger language plpgsql as $$ begin "
+    // The credit's record ends its own session (as the owner: no workstation signals a backend): the card has
+    // paid by then.
+    testDb->Exec(u"create function yf_test_cut_credit() returns trigger language plpgsql security definer as $$ begin "
                  "perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5); return new; end $$"_sql);
     testDb->Exec(u"create trigger yf_test_cut_credit before insert on SF_YKTZF0 for each row "
                  "execute function yf_test_cut_credit()"_sql);

@@ -361,11 +361,12 @@ TEST_F(ReturnRefundTest, TheConnectionLostWhileTheReviewCommitsPaysTheCardOnce)
     delete DLLDM;
     DLLDM = new TDLLDM(workstation.get());
     SetDefaultDatabase(workstation.get());
-    // Another connection ends the workstation's session as soon as its commit waits.
+    // Another connection (the owner's: no workstation watches or ends another) ends the workstation's session
+    // as soon as its commit waits.
     const qint64 pid = workstation->BackendPid();
     QProcess killer;
     killer.start(u"psql"_s,
-        {u"-X"_s, u"-q"_s, u"-d"_s, testDb->ConnInfo(), u"-c"_s,
+        {u"-X"_s, u"-q"_s, u"-d"_s, u"dbname="_s + testDb->Name() + u" user="_s + TestDatabase::OwnerRole(), u"-c"_s,
             u"do $$ declare i int := 0; begin "
             "while i < 600 and not exists (select 1 from pg_stat_activity where pid = %1 and wait_event = 'PgSleep') "
             "loop perform pg_sleep(0.05); i := i + 1; end loop; perform pg_terminate_backend(%1, 5000); end $$"_s.arg(

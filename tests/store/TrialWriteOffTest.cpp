@@ -573,11 +573,11 @@ TEST_F(TrialWriteOff, TwoWorkstationsConfirmingOneWriteOffAtOnceTakeItOutOnce)
         confirmed = true;
         for (int i = 0; i < 200 && !waited; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            Query lock(
-                u"select count(*) from pg_stat_activity where pid = :P and wait_event_type = 'Lock'"_sql, db.get());
-            lock.ParamByName(u"P"_s).SetAsInteger(modulePid);
-            lock.Open();
-            waited = lock.Fields(0).AsString() == u"1"_s;
+            // Seen by the owner: no workstation reads another's activity.
+            waited = testDb->Scalar(
+                         u"select count(*) from pg_stat_activity where pid = :P and wait_event_type = 'Lock'"_sql,
+                         {{u"P"_s, modulePid}})
+                == u"1"_s;
         }
         db->Execute(u"COMMIT"_sql);
     });

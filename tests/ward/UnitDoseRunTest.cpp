@@ -1022,7 +1022,8 @@ TEST_F(UnitDoseRunTest, ARunCutOffPartWayLeavesEverySheetItDispensedOntoFinished
         }
         // The third patient's dispensing is where the run is cut off.
         testDb->Exec(c.killed
-                ? u"create function yf_test_cut_run() returns trigger language plpgsql as $$ begin "
+                // Ends the session as the owner: no workstation signals a backend.
+                ? u"create function yf_test_cut_run() returns trigger language plpgsql security definer as $$ begin "
                   "perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5); return new; end $$"_sql
                 : u"create function yf_test_cut_run() returns trigger language plpgsql as $$ begin "
                   "raise exception 'SP_YF_BQFY00:发药中断!*'; end $$"_sql);
