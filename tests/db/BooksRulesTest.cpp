@@ -29,10 +29,9 @@ const Sql kRefund = "(select DJH000 from YF_MZCF00 where BCCFH0 = '0000000001')"
 
 // Stock enough at 401 for its loss 0000000001 (a box of 1001, batch A2401), and the loss confirmed.
 const Sql kLossStock = "call SP_YF_KCBD00(401, 1001, 240, null, 'P', 'FIXTURE', null, 0, 'books')"_sql;
-const Sql kLossConfirmed
-    = "do $$ declare f numeric; t varchar; x varchar; begin"
-      " call SP_YF_YPCKD0_AUDIT('0000000001', null, null, 1001, 401, 'N', f, t, x);"
-      " if f is distinct from 1 then raise exception '%', t; end if; end $$"_sql;
+const Sql kLossConfirmed = "do $$ declare f numeric; t varchar; x varchar; begin"
+                           " call SP_YF_YPCKD0_AUDIT('0000000001', null, null, 1001, 401, 'N', f, t, x);"
+                           " if f is distinct from 1 then raise exception '%', t; end if; end $$"_sql;
 
 // The loan line 8703 of 402's entered borrowing slip 0000008702 marked '-' and the slip confirmed: it lent nothing.
 const Sql kUnlentLoan = "call SP_YF_KCBD00(402, 1001, 240, null, 'P', 'FIXTURE', null, 0, 'books');"
@@ -105,7 +104,8 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
             " values ('GB00000002', 402, 55555, '11', '1', 1011, '20261201', '08:00:00');"
             " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
-            " YKRKPC, YPCKPC, CXBZ00) values (99000901, 'GB00000002', 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10,"
+            " YKRKPC, YPCKPC, CXBZ00) values (99000901, 'GB00000002', 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, "
+            "10,"
             " 12, 1, 8703, 'Z');"
             " insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('RK11', '借药归还') on conflict (BDLXBH) do nothing;"
             " call SP_YF_KCBD00(402, 1001, 24, null, 'RK11', 'GB00000002', 99000901, 1011, 'planted')"_sql,
@@ -190,8 +190,9 @@ namespace {
 // What ward 301 keeps deposited of a drug at a pharmacy, in dose units.
 QString Deposited(const TestDatabase& db, int pharmacy, int drug)
 {
-    return db.Scalar("select trim_scale(sum(m.SYJCSL)) from YF_KSJYMX m join YF_KSJY00 d on d.JYDH00 = m.JYDH00"
-                     " where d.JYLXBH = '0' and d.JYZT00 = '1' and d.BQBMBH = 301 and d.YFBMBH = :P and m.YPNM00 = :D"_sql,
+    return db.Scalar(
+        "select trim_scale(sum(m.SYJCSL)) from YF_KSJYMX m join YF_KSJY00 d on d.JYDH00 = m.JYDH00"
+        " where d.JYLXBH = '0' and d.JYZT00 = '1' and d.BQBMBH = 301 and d.YFBMBH = :P and m.YPNM00 = :D"_sql,
         {{u"P"_s, pharmacy}, {u"D"_s, drug}});
 }
 
@@ -215,8 +216,9 @@ TEST(BooksRules, APickUpDrawsOnlyTheDepositsOfItsPharmacy)
             " update YF_KSJY00 set JYZT00 = '1', QRR000 = 1011, QYR000 = 3001 where JYDH00 = 7906"_sql);
     EXPECT_EQ(Deposited(db, 401, 1001), u"24"_s);
     EXPECT_EQ(books.Breaches(),
-        QStringList {u"a ward's deposit is drawn only by the pharmacy that holds it: pick-ups of ward 301 at pharmacy 402"
-                     " took 24 of drug 1001, its deposits there fell by 0"_s});
+        QStringList {
+            u"a ward's deposit is drawn only by the pharmacy that holds it: pick-ups of ward 301 at pharmacy 402"
+            " took 24 of drug 1001, its deposits there fell by 0"_s});
 }
 
 } // namespace

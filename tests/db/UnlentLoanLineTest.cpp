@@ -26,7 +26,10 @@ protected:
                 {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}},
             u"PTSXX00"_s);
     }
-    QString Stock() const { return db->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = 402 and YPNM00 = 1001"_sql); }
+    QString Stock() const
+    {
+        return db->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = 402 and YPNM00 = 1001"_sql);
+    }
 };
 
 TEST_F(UnlentLoanLine, IsNeitherGivenBackNorConverted)
@@ -45,10 +48,10 @@ TEST_F(UnlentLoanLine, IsNeitherGivenBackNorConverted)
         db->Exec(u"call SP_YF_KCBD00(402, 1001, 240, null, 'P', 'FIXTURE', null, 0, 'books')"_sql);
         SignIn(u"ZY01"_s, 402);
         ASSERT_EQ(Run({c.draft}), u""_s);
-        ASSERT_EQ(Call(u"SP_YF_YPCKD0_AUDIT"_s,
-                      {{u"PCKDH00"_s, u"0000008702"_s}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402},
-                          {u"PCOMMIT"_s, u"N"_s}},
-                      u"PTSXX00"_s),
+        ASSERT_EQ(
+            Call(u"SP_YF_YPCKD0_AUDIT"_s,
+                {{u"PCKDH00"_s, u"0000008702"_s}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}},
+                u"PTSXX00"_s),
             u"确认成功"_s);
         const Books books(*db);
         const QString stock = Stock();
