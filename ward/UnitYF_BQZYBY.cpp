@@ -39,6 +39,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -524,9 +525,26 @@ void TfrmYF_BQZYBY::ShowCheckAndAdmission(TDataGrid* grid)
     grid->ColumnByField(u"RKSJ00"_s)->OnGetDisplayText = &DateDisplayText;
 }
 
+// A key let go in the tree loads the list of the node it leaves chosen; not a key of the window (a button's
+// Alt+letter, whose release the tree gets after the button acted: 全选(&A) would be undone at once), nor Alt, Ctrl or
+// Shift let go alone.
+bool TfrmYF_BQZYBY::MovesInTheTree(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Alt:
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+        return false;
+    default:
+        return !(key.modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+    }
+}
+
 bool TfrmYF_BQZYBY::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cxtwBYD && event->type() == QEvent::KeyRelease)
+    if (watched == cxtwBYD && event->type() == QEvent::KeyRelease && MovesInTheTree(*static_cast<QKeyEvent*>(event)))
         RunGuarded([this] { cxtwBYDClick(); });
     else if ((watched == EditZZ || watched == edtGMS) && event->type() == QEvent::MouseButtonRelease) {
         const QString text = static_cast<QLineEdit*>(watched)->text();

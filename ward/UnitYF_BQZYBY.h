@@ -12,6 +12,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -189,6 +190,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static bool MovesInTheTree(const QKeyEvent& key);
     QWidget* BuildTreePanel();
     void BuildTopPanel();
     void BuildSideControls();

@@ -22,6 +22,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+// Qt's entry for a key read from the display: the control with the focus first, then the shortcuts.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(
+    QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods, const QString& text, bool autorep, ushort count);
+
 namespace {
 
 // One open request line of pharmacy 402 in ward 301 (department 201).
@@ -534,6 +538,45 @@ TEST_F(UnitDoseTest, SelectAllSkipsUnchargedLinesWhenAskedAndCanKeepTheLinesInAW
     EXPECT_EQ(q.Fields(0).AsString(), u"6120101,6120102"_s);
 }
 
+// 全选(&A) and 全不选(&N) answer their keys wherever the focus is in the window: in the tree, where the window puts it
+// when it opens, in the edits at the top (the lookup of the preparer shown), in the list. The keys go as a key read
+// from the display goes, Alt down, the letter down and up, Alt up: the control with the focus may take the letter
+// first, then the window's shortcuts; the releases go to the control with the focus.
+TEST_F(UnitDoseTest, AltAAndAltNSelectAndUnselectWhereverTheFocusIs)
+{
+    Stay(62001, u"T01"_s,
+        {{6200101, 62011, 1001, "0", "0", 1, "20310310", nullptr, "20310310", "09:00:00", "1", 1.5},
+            {6200102, 62012, 1001, "0", "0", 1, "20310310", nullptr, "20310310", "09:00:00", "1", 2}});
+    SysParam(u"YF_MZYFBQFYTJRQR"_s, u"Y|402"_s);
+    auto* f = OpenAtPatient(62001, u"T01"_s);
+    QApplication::setActiveWindow(f);
+    const auto send = [](QEvent::Type type, int key, Qt::KeyboardModifiers held, const QString& text = {}) {
+        QKeyEvent event(type, key, held, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    const auto altKey = [&](int key, const QString& text) {
+        send(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        if (!qt_sendShortcutOverrideEvent(QApplication::focusWidget(), 0, key, Qt::AltModifier, text, false, 1))
+            send(QEvent::KeyPress, key, Qt::AltModifier, text);
+        send(QEvent::KeyRelease, key, Qt::AltModifier, text);
+        send(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    };
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             f->cxtwBYD, f->EditKH, f->EditXM, f->cbbBYTJ, f->cbbZYH, f->IEdt_tjr, f->cxGridDB_BYMX}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus();
+        ASSERT_TRUE(control->hasFocus());
+        altKey(Qt::Key_A, u"a"_s);
+        EXPECT_EQ(f->btnXZ->text(), u"全不选(&N)"_s);
+        EXPECT_EQ(f->Selection.Lines(), (QStringList {u"6200101"_s, u"6200102"_s}));
+        EXPECT_EQ(f->lb_HJJE00->text(), u"药品费用:3.50"_s);
+        altKey(Qt::Key_N, u"n"_s);
+        EXPECT_EQ(f->btnXZ->text(), u"全选(&A)"_s);
+        EXPECT_TRUE(f->Selection.IsEmpty());
+        EXPECT_EQ(f->lb_HJJE00->text(), u"药品费用:0.00"_s);
+    }
+}
+
 TEST_F(UnitDoseTest, TheTimerRefreshesOnlyWhileNothingIsChosen)
 {
     Stay(61301, u"T31"_s, {{6130101, 61311}});
@@ -786,3 +829,4 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
 }
 
 } // namespace
+
