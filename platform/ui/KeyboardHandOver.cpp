@@ -2,9 +2,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QThread>

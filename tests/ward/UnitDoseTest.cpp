@@ -829,4 +829,3 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
 }
 
 } // namespace
-
