@@ -260,4 +260,23 @@ TEST(RealKeysClosedBox, KeysGivenToABoxDestroyedBeforeTheyWereReadReachTheNextWi
     EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), u"yf401"_s);
 }
 
+// Keys kept for the next window that no window takes within two seconds (the page went too) are dropped, and the
+// log says how many, not which: they may be a password.
+TEST(RealKeysClosedBox, KeysNoWindowTakesAreDroppedWithALineInTheLog)
+{
+    const XDisplay& display = XDisplay::Get();
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "no X server can start here: " << display.noServer.toStdString();
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, display.name);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationDirPath() + u"/x11_closed_box_keys"_s, {u"yf401"_s, u"nobody"_s});
+    ASSERT_TRUE(probe.waitForFinished(30000)) << probe.errorString().toStdString();
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(),
+        u"预先输入的5个按键等待约2秒仍无窗口接收，已丢弃"_s);
+}
+
 } // namespace
