@@ -386,12 +386,12 @@ revoke all on function yf_note_password_held(), yf_trim_blanks(text), yf_badge_u
   from public;
 
 
--- What the settings of the roles the workstations and the reports connect as (yf_connecting_roles) have that
--- db/roles.sql does not give them: the module's role carries none, the report role its read-only default and
--- its two limits, for every database, and neither carries one in this database alone. PostgreSQL lets a role
--- change its own settings, and every workstation holds the password: one the shared role gave itself (read-only,
--- a time limit of a millisecond, a search path) would make every workstation's sign-in fail in the server's
--- words. The sign-in's words naming each role and setting, or NULL when none changed.
+-- The settings the roles of the workstations and of the reports (yf_connecting_roles) carry other than those
+-- db/roles.sql gives them (the module's role none; the report role its read-only default and its two limits, for
+-- the whole server; neither one for this database alone), in the sign-in's words naming each role and setting;
+-- NULL when they carry just those. PostgreSQL lets a role change its own settings and every workstation holds
+-- the password: a read-only default, a time limit of a millisecond or a search path the shared role gave itself
+-- would else make every workstation's sign-in fail in the server's words.
 create or replace function yf_role_settings_changed() returns text
 language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
   with given (kind, setting) as (
