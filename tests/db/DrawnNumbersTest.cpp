@@ -54,8 +54,7 @@ protected:
     {
         SignIn(u"YF01"_s, 401);
         return Call(u"SP_YF_YPSLJHSC"_s,
-            {{u"P_YKBMBH"_s, 501}, {u"P_YFBMBH"_s, 401}, {u"P_CZYBH0"_s, 1001}, {u"P_LYRBH0"_s, 1001}},
-            u"P_CGJHDH"_s);
+            {{u"P_YKBMBH"_s, 501}, {u"P_YFBMBH"_s, 401}, {u"P_CZYBH0"_s, 1001}, {u"P_LYRBH0"_s, 1001}}, u"P_CGJHDH"_s);
     }
     // 401 draws up a transfer to 402 from 402's stock limits: the new number, or the refusal.
     QString DrawUpTransfer()
@@ -183,9 +182,10 @@ TEST_F(DrawnNumbers, ANumberTheSequenceHandedOutIsWritten)
 TEST_F(DrawnNumbers, ADocumentNumberTypedAheadIsPassedOver)
 {
     // The number the routine would take next: the sequence's next one that no stock-in holds.
-    const QString next = db->Scalar(u"select min(lpad(n::text, 10, '0')) from generate_series(:N, :N + 1000) n"
-                                    " where not exists (select 1 from YF_YPRKD0 where RKDH00 = lpad(n::text, 10, '0'))"_sql,
-        {{u"N"_s, Next(u"SQ_YF_YPRKD0_RKDH00"_s)}});
+    const QString next
+        = db->Scalar(u"select min(lpad(n::text, 10, '0')) from generate_series(:N, :N + 1000) n"
+                     " where not exists (select 1 from YF_YPRKD0 where RKDH00 = lpad(n::text, 10, '0'))"_sql,
+            {{u"N"_s, Next(u"SQ_YF_YPRKD0_RKDH00"_s)}});
     SignIn(u"ZY01"_s, 402);
     EXPECT_EQ(Coded({u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000)"
                      " values (:N, 402, 9001, '03', '0', 1011)"_sql},
