@@ -215,6 +215,8 @@ TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignI
         {"sp_yf_pckcmx_disable_ayplb", "not open: refuses every call"},
         {"sp_yf_ypkcjz", "not open: refuses every call"},
         {"sp_yf_zlkcypckc", "not open: refuses every call"},
+        {"yf_stock_out_retail_prices",
+            "the lines' guard's check: the session signed in for a department the draft names (yf_signed_by_session)"},
     };
     QSet<QString> exempted;
     for (const Exempt& e : exempt)

@@ -88,8 +88,8 @@ TEST_F(SchemaConventions, RoutinesComposeTextsWholeWhenAPartIsEmpty)
     // A count that names no sheet is refused in words, not with an empty message.
     db->Exec("do $$ declare done numeric; message varchar; detail varchar; begin"
              " call SP_YF_BGPDZT(null, '1', 1021, 401, 'N', done, message, detail);"
-             " perform set_config('yf.probe_message', coalesce(message, '<null>'), false); end $$"_sql);
-    EXPECT_EQ(db->Scalar("select current_setting('yf.probe_message')"_sql), QStringLiteral("盘点单不存在！"));
+             " if message is distinct from '盘点单不存在！' then"
+             " raise exception 'the refusal reads [%]', coalesce(message, '<null>'); end if; end $$"_sql);
 }
 
 TEST_F(SchemaConventions, PinnedClockIsWhatSysdateReads)

@@ -267,6 +267,8 @@ TEST_F(GridHelpersTest, UsageLogRowIsWrittenAndClosedWithServerDates)
     CurIPAddress = u"10.0.0.7"_s;
     form.setWindowTitle(u"门诊发药"_s);
     testDb->PinClock(QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10)));
+    // The window writes a number the log's sequence handed out.
+    testDb->Scalar(u"select setval('sq_xt_cdjcrz_lsh000', 9100)"_sql);
     WriteModuleUsageLog(u"0"_s, &form, u"9001"_s);
     testDb->PinClock(QDateTime(QDate(2024, 3, 6), QTime(17, 0, 1)));
     EXPECT_EQ(testDb->Scalar(u"select coalesce(TCRQ00,'-') from XT_CDJCRZ where LSH000=9001"_sql), u"-"_s);
@@ -282,6 +284,7 @@ TEST_F(GridHelpersTest, UsageLogRowIsWrittenAndClosedWithServerDates)
 
 TEST_F(GridHelpersTest, AFailedUsageLogRollsBackAndSaysSo)
 {
+    testDb->Scalar(u"select setval('sq_xt_cdjcrz_lsh000', 9100)"_sql);
     WriteModuleUsageLog(u"0"_s, &form, u"9002"_s);
     WriteModuleUsageLog(u"0"_s, &form, u"9002"_s); // the number is taken
     ASSERT_EQ(prompter.Log().size(), 1u);

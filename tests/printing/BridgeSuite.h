@@ -105,9 +105,10 @@ protected:
     // A ward sheet with its dispensing condition.
     void AddSheet(const QString& sheet, const QString& condition)
     {
-        Exec(u"insert into YF_BYTJ00 (ID0000, MC0000) select coalesce(max(ID0000), 0) + 1, :MC0000 from YF_BYTJ00"_sql,
+        Exec(u"insert into YF_BYTJ00 (ID0000, MC0000) values (nextval('sq_yf_bytj00_id0000'), :MC0000)"_sql,
             {{u"MC0000"_s, condition}});
-        Exec(u"insert into YF_YPCKD0 (CKDH00, YFBMBH, BYTJID) select :CKDH00, 402, max(ID0000) from YF_BYTJ00"_sql,
+        Exec(
+            u"insert into YF_YPCKD0 (CKDH00, YFBMBH, BYTJID) values (:CKDH00, 402, currval('sq_yf_bytj00_id0000'))"_sql,
             {{u"CKDH00"_s, sheet}});
     }
     // A drug of the given material class (YPCZFL) and category, copied from the amoxicillin row.

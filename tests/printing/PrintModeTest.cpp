@@ -137,14 +137,14 @@ TEST_F(PrintModeTest, TemplatePrintPieces)
         int copy;
         const char16_t *title, *copyText, *classText, *view, *mode;
     } cases[] = {
-        {u'0', u'0', u'0', u'0', 1, u")||'处方笺' TITLE,", u"'第一联'", u"instr(GHKS00,'儿')", u"VW_YF_MZXYCF_MSQL",
-            u"1"},
-        {u'0', u'1', u'1', u'2', 2, u")||'门诊处方笺(补打)' TITLE,", u"'第二联'", u"'毒麻处方' CFXZ00",
+        {u'0', u'0', u'0', u'0', 1, u")::varchar2||'处方笺' TITLE,", u"'第一联'", u"instr(GHKS00,'儿')",
+            u"VW_YF_MZXYCF_MSQL", u"1"},
+        {u'0', u'1', u'1', u'2', 2, u")::varchar2||'门诊处方笺(补打)' TITLE,", u"'第二联'", u"'毒麻处方' CFXZ00",
             u"VW_YF_MZZYCF_MSQL", u"0"},
-        {u'1', u'0', u'2', u'2', 1, u")||'住院处方笺(补打)' TITLE,", u"'第一联'", u"instr(DQBQ00,'儿')",
+        {u'1', u'0', u'2', u'2', 1, u")::varchar2||'住院处方笺(补打)' TITLE,", u"'第一联'", u"instr(DQBQ00,'儿')",
             u"VW_YF_ZYCYCF_MSQL", u"1"},
-        {u'1', u'0', u'0', u'0', 1, u")||'处方笺' TITLE,", u"'第一联'", u"instr(DQBQ00,'儿')", u"VW_YF_ZYXYCF_MSQL",
-            u"1"},
+        {u'1', u'0', u'0', u'0', 1, u")::varchar2||'处方笺' TITLE,", u"'第一联'", u"instr(DQBQ00,'儿')",
+            u"VW_YF_ZYXYCF_MSQL", u"1"},
     };
     for (const Case& c : cases) {
         templateCalls.clear();
