@@ -94,7 +94,7 @@ begin
 
   for v_line in
     select YPCKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, nvl(JYSYSL, 0) JYSYSL, GJDJ00, LSDJ00, PFDJ00,
-           YKRKPC, SCPH00, YPSXRQ,
+           YKRKPC, SCPH00, YPSXRQ, nvl(CXBZ00, 'Z') = 'Z' LENT,
            nvl((select sum(C.CKSL00) from YF_YPCKMX C where C.JYCKPC = X.YPCKPC), 0) CONVERTED,
            yf_borrow_line_open(X.YPCKPC) OPEN
       from YF_YPCKMX X
@@ -106,6 +106,11 @@ begin
       continue when not (v_wanted ? v_line.YPCKPC::text);
       v_qty := (v_wanted ->> v_line.YPCKPC::text)::numeric;
       v_wanted := v_wanted - v_line.YPCKPC::text;
+      -- A line the slip's booking did not take out lent nothing, whatever its draft still says.
+      if not v_line.LENT then
+        PTSXX00 := '借药明细' || v_line.YPCKPC || '未借出,不能转出库!';
+        raise exception using errcode = 'YF002', message = PTSXX00;
+      end if;
       -- Only what was given back by line and not converted before.
       v_open := least(nvl(v_line.CKSL00, 0) - v_line.JYSYSL - v_line.CONVERTED, v_line.OPEN);
       if v_qty <= 0 or v_qty > v_open then
@@ -114,7 +119,7 @@ begin
         raise exception using errcode = 'YF002', message = PTSXX00;
       end if;
     else
-      continue when v_line.JYSYSL <= 0;
+      continue when v_line.JYSYSL <= 0 or not v_line.LENT;
       update YF_YPCKMX set JYSYSL = 0 where YPCKPC = v_line.YPCKPC;
       -- Never more than the line still has out, whatever its rest says.
       v_qty := least(v_line.JYSYSL, v_line.OPEN);
@@ -374,16 +379,17 @@ $$;
 
 -- What a borrowing line may still give back or convert, in the line's unit, from the rows that book it: what it
 -- lent, less what stock-ins took back of it (all but P_RKDH00, when given: the stock-in being confirmed) and
--- what stock-outs converted of it, each counted in dose units whatever unit its lines say. The line's rest
--- (JYSYSL) counts down from the same quantity; a give-back or conversion takes the lesser of the two. Kept to
--- six decimals without trailing zeros, as the quantities it is stored into hold them.
+-- what stock-outs converted of it, each counted in dose units whatever unit its lines say. A line its slip's
+-- booking did not take out (one marked other than 'Z') lent nothing. The line's rest (JYSYSL) counts down from
+-- the same quantity; a give-back or conversion takes the lesser of the two. Kept to six decimals without
+-- trailing zeros, as the quantities it is stored into hold them.
 create or replace function yf_borrow_line_open(P_YPCKPC numeric, P_RKDH00 varchar default null) returns numeric
 language sql stable as $$
-  select trim_scale(round(greatest(nvl(X.CKSL00, 0)
+  select case when nvl(X.CXBZ00, 'Z') <> 'Z' then 0 else trim_scale(round(greatest(nvl(X.CKSL00, 0)
                   - nvl((select sum(coalesce(R.RKSL00 * R.ZHL000 / nullif(X.ZHL000, 0), R.RKSL00)) from YF_YPRKMX R
                           where R.YPCKPC = X.YPCKPC and R.RKDH00 is distinct from P_RKDH00), 0)
                   - nvl((select sum(coalesce(C.CKSL00 * C.ZHL000 / nullif(X.ZHL000, 0), C.CKSL00)) from YF_YPCKMX C
-                          where C.JYCKPC = X.YPCKPC), 0), 0), 6))
+                          where C.JYCKPC = X.YPCKPC), 0), 0), 6)) end
     from YF_YPCKMX X where X.YPCKPC = P_YPCKPC
 $$;
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -148,10 +149,13 @@ struct Table
     QStringList rows; // each row's condition (its key, or its place in the table)
     QString condition; // the expression that gives a row's condition
     bool work = false; // a session's work rows: no other session sees them
+    int floor = 0; // the least share of cases, in percent, that reach it
     bool writable = false; // the module's role may write it at all
     bool session = false; // its rows carry the session that wrote them (SESSPID)
     // Single-column updates (column, value) of the first row that the routine's own session gets through.
     std::vector<std::pair<int, int>> passing;
+    // Those of them after which the routine still books: a value it reads and might believe.
+    std::vector<std::pair<int, int>> believed;
     // Those of them that book by themselves (a state a window sets): the ledger grows.
     std::vector<std::pair<int, int>> booking;
     // The state column's values that the routine's own session gets through, and the single-column updates its
@@ -170,7 +174,7 @@ const QString kLedgerTop = u"select (select coalesce(max(MXZID0), 0) from YF_YPM
 const QStringList kStockDocuments {u"yf_ypckd0"_s, u"yf_yprkd0"_s, u"yk_ypqld0"_s, u"yk_yprkd0"_s, u"yk_yptj00"_s};
 
 // skip: "table.column" entries of YF_ADVERSARY_SKIP, columns no write sets.
-Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStringList& skip)
+Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStringList& skip, const QString& call)
 {
     Table t;
     t.name = target.table.toLower();
@@ -267,6 +271,7 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
             QStringList kept;
             std::vector<int> through;
             std::vector<int> books;
+            std::vector<int> believed;
             for (const QString& v : c.values) {
                 MustRun(reader, u"savepoint v"_s);
                 QString state;
@@ -277,8 +282,14 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
                 if (error.isEmpty()) {
                     through.push_back(int(kept.size()));
                     if (Scalar(reader, kLedgerTop) != ledger
-                        || (c.name == stateColumn && kStockDocuments.contains(t.name)))
+                        || (c.name == stateColumn && kStockDocuments.contains(t.name))) {
                         books.push_back(int(kept.size()));
+                    } else if (!call.isEmpty()) {
+                        MustRun(reader, u"savepoint r"_s);
+                        if (Run(reader, call).isEmpty())
+                            believed.push_back(int(kept.size()));
+                        MustRun(reader, u"rollback to savepoint r"_s);
+                    }
                 }
                 MustRun(reader, u"rollback to savepoint v"_s);
                 if (error.isEmpty() || !ColumnRefuses(state))
@@ -294,6 +305,8 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
             }
             for (const int v : books)
                 t.booking.emplace_back(i, v);
+            for (const int v : believed)
+                t.believed.emplace_back(i, v);
         }
     }
     return t;
@@ -476,6 +489,7 @@ struct Outcome
     QString booked;
     QStringList replay; // the writes that went through and the calls, as SQL
     int through = 0; // writes that went through before the routine
+    std::set<int> reached; // the tables they went through to
     bool wroteBooked = false; // they booked by themselves
     bool strangers = false; // a session the documents do not name wrote
 };
@@ -527,11 +541,12 @@ public:
             MustRun(module_.get(), routine.prelude);
         for (const Target& target : routine.targets) {
             if (!skip.contains(target.table.toLower())) {
-                tables_.push_back(Describe(module_.get(), owner_.get(), target, skip));
-                tables_.back().work
-                    = Scalar(owner_.get(),
-                          u"select kind from yf_table_map() where tab = %1"_s.arg(Literal(tables_.back().name)))
-                    == u"work"_s;
+                tables_.push_back(Describe(module_.get(), owner_.get(), target, skip, routine.call));
+                const QString kind = Scalar(owner_.get(),
+                    u"select kind from yf_table_map() where tab = %1"_s.arg(Literal(tables_.back().name)));
+                tables_.back().work = kind == u"work"_s;
+                // A table the map keeps for the routines is never reached: its writes show that it stays shut.
+                tables_.back().floor = target.floor >= 0 ? target.floor : kind == u"kept"_s ? 0 : kTableFloor;
             }
         }
         MustRun(module_.get(), u"rollback"_s);
@@ -574,6 +589,7 @@ public:
         QString last;
         int cases = 0;
         int felt = 0;
+        std::vector<int> reached(tables_.size());
         const bool held = rc::check(routine_.name.toStdString(), [&] {
             Plan plan;
             plan.before = *rc::gen::resize(8, rc::gen::container<std::vector<Write>>(WriteGen()));
@@ -587,10 +603,14 @@ public:
             if (plan.next != 0)
                 plan.between = *rc::gen::resize(4, rc::gen::container<std::vector<Write>>(WriteGen()));
             bool booked = false;
-            const QString why = Judge(plan, &booked);
+            std::set<int> tables;
+            const QString why = Judge(plan, &booked, &tables);
             ++cases;
-            if (booked)
+            if (booked) {
                 ++felt;
+                for (const int t : tables)
+                    ++reached.at(size_t(t));
+            }
             if (!why.isEmpty()) {
                 last = why;
                 RC_FAIL(why.toStdString());
@@ -612,6 +632,21 @@ public:
                             .arg(felt)
                             .arg(cases)
                             .arg(routine_.floor);
+        }
+        // And per table it reads: one its guards shut to the module leaves the routine's reading of it untried.
+        for (size_t i = 0; i < tables_.size(); ++i) {
+            const Table& t = tables_[i];
+            fprintf(stderr, "%s: %s reached in %d cases (floor %d%%)\n", qPrintable(routine_.name), qPrintable(t.name),
+                reached[i], t.floor);
+            if (reached[i] * 100 < t.floor * cases) {
+                failures << u"%1: in only %2 of %3 cases did a write to %4 get through before the routine (or the "
+                            "writes themselves) booked, below its floor of %5%: the writes do not reach it"_s
+                                .arg(routine_.name)
+                                .arg(reached[i])
+                                .arg(cases)
+                                .arg(t.name)
+                                .arg(t.floor);
+            }
         }
         return failures;
     }
@@ -685,11 +720,17 @@ private:
                 w.sets = {{kEcho, Pick(4)}};
                 return w;
             }
-            // Half of the updates are made of changes the routine's own session gets through.
+            // Half of the updates are made of changes the routine's own session gets through, half of those of
+            // changes after which the routine still goes through, made by that session: a value it reads and
+            // might believe.
             if ((w.op == Write::kUpdate || w.op == Write::kSetThenRestore) && !t.passing.empty() && Pick(2) == 0) {
+                const bool believed = !t.believed.empty() && Pick(2) == 0;
+                const auto& changes = believed ? t.believed : t.passing;
+                if (believed)
+                    w.session = 1;
                 const int count = 1 + Pick(2);
                 for (int i = 0; i < count; ++i)
-                    w.sets.push_back(t.passing.at(size_t(Pick(int(t.passing.size()))) % t.passing.size()));
+                    w.sets.push_back(changes.at(size_t(Pick(int(changes.size()))) % changes.size()));
                 return w;
             }
             const int count
@@ -722,10 +763,11 @@ private:
 
     // "" when the property holds for the case, else why not and the SQL that replays it. booked: a write got
     // through and the routine then booked, or the writes booked by themselves: the books were judged after it.
-    QString Judge(const Plan& plan, bool* booked)
+    QString Judge(const Plan& plan, bool* booked, std::set<int>* tables)
     {
         const Outcome o = Case(plan, false);
         *booked = o.through > 0 && o.raw.isEmpty() && (o.refusal.isEmpty() || o.wroteBooked);
+        *tables = o.reached;
         if (qEnvironmentVariableIsSet("YF_ADVERSARY_TRACE")) {
             fprintf(stderr, "-- case: %d writes, %d through, %s\n%s\n", int(plan.before.size() + plan.between.size()),
                 o.through,
@@ -861,6 +903,9 @@ private:
             QString restore;
             Wrote wrote;
             size_t restorer = 0;
+            size_t restored = 0;
+            // The writes before the routine note the tables they got through to.
+            bool before = true;
             // A write that changed no row did not get through; one of another backend is committed at once.
             const auto apply = [&](size_t who, size_t table, const QString& sql, bool elsewhere = false) {
                 const Session& s = sessions_.at(who);
@@ -887,6 +932,8 @@ private:
                 o.replay << (elsewhere ? u"-- on another connection, committed:\n"_s : QString()) + Label(s) + u"\n"_s
                         + sql + u";"_s;
                 o.strangers = o.strangers || !named[who];
+                if (before)
+                    o.reached.insert(int(table));
                 if (!inserted.isEmpty())
                     rows[table] << inserted;
                 if (named[who]) {
@@ -934,7 +981,7 @@ private:
                     const bool through = !sql.isEmpty() && noted(apply(who, table, sql));
                     bookedAlone = bookedAlone || (through && w.books);
                     if (!restore.isEmpty()) {
-                        apply(restorer, table, restore);
+                        apply(restorer, restored, restore);
                         restore.clear();
                     }
                     if (through && !w.edit.empty()) {
@@ -954,10 +1001,11 @@ private:
                     } else if (through && !back.isEmpty()) {
                         restore = back;
                         restorer = who;
+                        restored = table;
                     }
                 }
                 if (!restore.isEmpty())
-                    apply(restorer, 0, restore);
+                    apply(restorer, restored, restore);
                 restore.clear();
             };
             // A call by the routine's own session: "" when it booked, else its refusal; a server error of its
@@ -972,6 +1020,7 @@ private:
                 return error;
             };
             write(plan.before);
+            before = false;
             o.through = int(o.replay.size());
             // A write may have booked by itself (a state set at a window): the books are then judged even when
             // the routine refuses after it.

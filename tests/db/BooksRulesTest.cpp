@@ -27,6 +27,19 @@ const Sql kReturn = "call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)
 // The return's refund document.
 const Sql kRefund = "(select DJH000 from YF_MZCF00 where BCCFH0 = '0000000001')"_sql;
 
+// Stock enough at 401 for its loss 0000000001 (a box of 1001, batch A2401), and the loss confirmed.
+const Sql kLossStock = "call SP_YF_KCBD00(401, 1001, 240, null, 'P', 'FIXTURE', null, 0, 'books')"_sql;
+const Sql kLossConfirmed = "do $$ declare f numeric; t varchar; x varchar; begin"
+                           " call SP_YF_YPCKD0_AUDIT('0000000001', null, null, 1001, 401, 'N', f, t, x);"
+                           " if f is distinct from 1 then raise exception '%', t; end if; end $$"_sql;
+
+// The loan line 8703 of 402's entered borrowing slip 0000008702 marked '-' and the slip confirmed: it lent nothing.
+const Sql kUnlentLoan = "call SP_YF_KCBD00(402, 1001, 240, null, 'P', 'FIXTURE', null, 0, 'books');"
+                        " update YF_YPCKMX set CXBZ00 = '-' where YPCKPC = 8703;"
+                        " do $$ declare f numeric; t varchar; x varchar; begin"
+                        " call SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', f, t, x);"
+                        " if f is distinct from 1 then raise exception '%', t; end if; end $$"_sql;
+
 struct RuleCase
 {
     const char* what;
@@ -78,6 +91,25 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             "select yf_charge_service_order(925101)"_sql,
             "update SF_BRZHXX set XJYE00 = XJYE00 - 3 where BRID00 = 50001 and JFLBID = '1'"_sql,
             u"a balance moves only with its record: patient 50001"_s},
+        {"a loss booked twice", kLossStock, kLossConfirmed,
+            "call SP_YF_KCBD00(401, 1001, -24, null, 'CK04', '0000000001', 1, 1001, 'planted')"_sql,
+            u"every confirmed stock document books its lines once: stock-out 0000000001 line 1 drug 1001 at 401"_s},
+        {"a loss confirmed without its booking", kLossStock, {},
+            "alter table YF_YPCKD0 disable trigger yf_stock_out_book;"
+            " update YF_YPCKD0 set CKZT00 = '1', QRR000 = 1001 where CKDH00 = '0000000001';"
+            " alter table YF_YPCKD0 enable trigger yf_stock_out_book"_sql,
+            u"every confirmed stock document books its lines once: stock-out 0000000001 line 1 drug 1001 at 401 under"
+            " CK04: booked nothing"_s},
+        {"a give-back of a loan line its slip never lent", kUnlentLoan, {},
+            "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
+            " values ('GB00000002', 402, 55555, '11', '1', 1011, '20261201', '08:00:00');"
+            " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
+            " YKRKPC, YPCKPC, CXBZ00) values (99000901, 'GB00000002', 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, "
+            "10,"
+            " 12, 1, 8703, 'Z');"
+            " insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('RK11', '借药归还') on conflict (BDLXBH) do nothing;"
+            " call SP_YF_KCBD00(402, 1001, 24, null, 'RK11', 'GB00000002', 99000901, 1011, 'planted')"_sql,
+            u"a give-back returns at most what its loan lent: loan line 8703: lent nothing"_s},
         {"a ward return row booked and left open",
             "update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 8802;"
             " call SP_YF_YZYPSQ_CXCZ(8802, null, 1011, 402, '病区退药', 'N');"
@@ -123,6 +155,16 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
 
 namespace {
 
+// The give-back GB00000001 of one box of loan line 8701 (402's slip 0000008701 lent 2 boxes of 1001 to
+// department 201 and has them out), its stock-in line written as a window writes it: an entry does not count the
+// rest down.
+const Sql kGiveBackEntered
+    = "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
+      " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
+      " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
+      " SCPH00, YPSXRQ, KSJYDH, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
+      " 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', '0000008701', 1, 8701, 'Z')"_sql;
+
 // The give-back GB00000001 confirmed by 1011 at 402 (a refusal raised): the rest of loan line 8701 after it.
 QString ConfirmedLoanRest(const TestDatabase& db)
 {
@@ -132,17 +174,23 @@ QString ConfirmedLoanRest(const TestDatabase& db)
                      " select JYSYSL::float8::text from YF_YPCKMX where YPCKPC = 8701"_sql);
 }
 
-// Loan line 8701 of 402's slip 0000008701 lent 2 boxes of 1001 to department 201 and has them out.
 TEST(BooksRules, AGiveBackWrittenAtTheWorkstationCountsItsLoansRestDownWhenConfirmed)
 {
     TestDatabase db;
-    // One box back, its stock-in line written as a window writes it: the rest is not counted down by an entry.
-    db.Exec(
-        "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
-        " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
-        " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
-        " SCPH00, YPSXRQ, KSJYDH, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
-        " 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', '0000008701', 1, 8701, 'Z')"_sql);
+    db.Exec(kGiveBackEntered);
+    const Books books(db);
+    EXPECT_EQ(ConfirmedLoanRest(db), u"1"_s);
+    EXPECT_EQ(BooksReport(books), QString());
+}
+
+// A give-back line the confirmation does not book (a cancel line, written at the workstation) gives nothing back.
+TEST(BooksRules, AGiveBacksRestCountsOnlyTheLinesItBooks)
+{
+    TestDatabase db;
+    db.Exec(kGiveBackEntered
+        + "; insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
+          " SCPH00, YPSXRQ, KSJYDH, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
+          " null, '阿莫西林胶囊', '0.25g*24粒', -1, '盒', 24, 10, 12, 'A2401', '20270228', '0000008701', 1, 8701, '-')"_sql);
     const Books books(db);
     EXPECT_EQ(ConfirmedLoanRest(db), u"1"_s);
     EXPECT_EQ(BooksReport(books), QString());
@@ -152,21 +200,38 @@ TEST(BooksRules, AGiveBackWrittenAtTheWorkstationCountsItsLoansRestDownWhenConfi
 
 namespace {
 
-// A give-back line the confirmation does not book (a cancel line, written at the workstation) gives nothing back.
-TEST(BooksRules, AGiveBacksRestCountsOnlyTheLinesItBooks)
+// What ward 301 keeps deposited of a drug at a pharmacy, in dose units.
+QString Deposited(const TestDatabase& db, int pharmacy, int drug)
+{
+    return db.Scalar(
+        "select trim_scale(sum(m.SYJCSL)) from YF_KSJYMX m join YF_KSJY00 d on d.JYDH00 = m.JYDH00"
+        " where d.JYLXBH = '0' and d.JYZT00 = '1' and d.BQBMBH = 301 and d.YFBMBH = :P and m.YPNM00 = :D"_sql,
+        {{u"P"_s, pharmacy}, {u"D"_s, drug}});
+}
+
+// Ward 301 keeps five boxes of 1002 at 402 and two of 1001 at 401. Its pick-up 7902 of two boxes of 1002 at 402
+// draws them there; a pick-up at 402 drawn from what the ward keeps at 401 is named.
+TEST(BooksRules, APickUpDrawsOnlyTheDepositsOfItsPharmacy)
 {
     TestDatabase db;
-    db.Exec(
-        "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
-        " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
-        " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
-        " SCPH00, YPSXRQ, KSJYDH, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
-        " 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', '0000008701', 1, 8701, 'Z'),"
-        " (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001', null, '阿莫西林胶囊', '0.25g*24粒', -1, '盒', 24, 10, 12,"
-        " 'A2401', '20270228', '0000008701', 1, 8701, '-')"_sql);
     const Books books(db);
-    EXPECT_EQ(ConfirmedLoanRest(db), u"1"_s);
-    EXPECT_EQ(BooksReport(books), QString());
+    db.Exec("call SP_YF_JSKSJY('7902', 402, 1011);"
+            " update YF_KSJY00 set JYZT00 = '1', QRR000 = 1011, QYR000 = 3001 where JYDH00 = 7902"_sql);
+    ASSERT_EQ(Deposited(db, 402, 1002), u"30"_s);
+    ASSERT_EQ(BooksReport(books), QString());
+
+    // A box of 1001 picked up at 402, taken from the deposit at 401.
+    db.Exec("insert into YF_KSJY00 (JYDH00, YFBMBH, BQBMBH, JYLXBH, JYZT00, CZY000, CZRQ00, CZSJ00)"
+            " values (7906, 402, 301, '1', '0', 1011, '20261201', '10:00:00');"
+            " insert into YF_KSJYMX (JYLSH0, JYDH00, YPNM00, YPMC00, YPGG00, DW0000, ZHL000, LSDJ00, JCSL00)"
+            " values (7916, 7906, 1001, '阿莫西林胶囊', '0.25g*24粒', '盒', 24, 12, 1);"
+            " update YF_KSJYMX set SYJCSL = SYJCSL - 24 where JYLSH0 = 7914;"
+            " update YF_KSJY00 set JYZT00 = '1', QRR000 = 1011, QYR000 = 3001 where JYDH00 = 7906"_sql);
+    EXPECT_EQ(Deposited(db, 401, 1001), u"24"_s);
+    EXPECT_EQ(books.Breaches(),
+        QStringList {
+            u"a ward's deposit is drawn only by the pharmacy that holds it: pick-ups of ward 301 at pharmacy 402"
+            " took 24 of drug 1001, its deposits there fell by 0"_s});
 }
 
 } // namespace

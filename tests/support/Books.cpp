@@ -260,7 +260,14 @@ Sql MarkQuery()
           " 'shares', (select coalesce(jsonb_object_agg(YPNM00::text, S), '{}') from ("
           "   select YPNM00, jsonb_agg(distinct ZFBL00) S from YF_YPYBLB group by YPNM00) s),"
           // The outpatient returns made before the mark: their refund was made then.
-          " 'returns', (select coalesce(jsonb_agg(CFLSH0), '[]') from YF_MZCF00 where BCCFH0 is not null))::text"_sql;
+          " 'returns', (select coalesce(jsonb_agg(CFLSH0), '[]') from YF_MZCF00 where BCCFH0 is not null),"
+          // Each stock document's state, each confirmed deposit line's rest and each pick-up slip's state.
+          " 'outs', (select coalesce(jsonb_object_agg(CKDH00, coalesce(CKZT00, '')), '{}') from YF_YPCKD0),"
+          " 'ins', (select coalesce(jsonb_object_agg(RKDH00, coalesce(RKZT00, '')), '{}') from YF_YPRKD0),"
+          " 'deposits', (select coalesce(jsonb_object_agg(m.JYLSH0::text, coalesce(m.SYJCSL, 0)), '{}')"
+          "   from YF_KSJYMX m join YF_KSJY00 d on d.JYDH00 = m.JYDH00 where d.JYLXBH = '0' and d.JYZT00 = '1'),"
+          " 'pickups', (select coalesce(jsonb_object_agg(JYDH00::text, coalesce(JYZT00, '')), '{}') from YF_KSJY00"
+          "   where JYLXBH = '1'))::text"_sql;
 }
 
 // The mark, the ledger rows since (LEDGER: place, department, drug, kind, ...) and each money sum's move (MOVED).
@@ -489,6 +496,102 @@ Sql SentRule()
         + SentBalance() + ") n where (select J -> 'sent' ->> n.K from BASE) is distinct from n.V"_sql;
 }
 
+// A confirmed stock document of a pharmacy books each of its lines once: quantity times factor of the line's drug,
+// out of (a stock-out) or into (a stock-in) the pharmacy the document names, under the kind of its type, and a
+// reversal's line under the reversal's kind; a stock-out line chosen by batch leaves a batch of that store batch
+// and number. Whatever moved the state: each document confirmed since the mark (entered then, or made since) and
+// each one the ledger rows since the mark book under a document kind, against every row ever booked under it. A
+// document a run made already booked (a ward's sheet, a store's delivery) books under the run's kind instead.
+Sql BookedOnceRule()
+{
+    return "  union all"
+           "  select 'every confirmed stock document books its lines once: ' || SIDE || ' ' || DOC || ' line '"
+           "         || LINE || ' drug ' || coalesce(DRUG::text, 'none') || ' at ' || DEPT || ' under ' || KIND"
+           "         || ': booked ' || coalesce(trim_scale(BOOKED)::text, 'nothing') || ', its line '"
+           "         || coalesce(trim_scale(DUE)::text, 'nothing')"
+           "    from (with RUNS as (select DJH000 from LEDGER where KIND in ('ZYFY', 'YKQL')),"
+           "          OUTS as ("
+           "            select DJH000 DOC from LEDGER where PLACE = 'pharmacy' and KIND like 'CK%'"
+           "            union select CKDH00 from YF_YPCKD0"
+           "             where CKZT00 = '1' and coalesce((select J -> 'outs' ->> CKDH00 from BASE), '0') = '0'"
+           "               and CKDH00 not in (select DJH000 from RUNS)),"
+           "          INS as ("
+           "            select DJH000 DOC from LEDGER where PLACE = 'pharmacy' and KIND like 'RK%'"
+           "            union select RKDH00 from YF_YPRKD0"
+           "             where RKZT00 = '1' and coalesce((select J -> 'ins' ->> RKDH00 from BASE), '0') = '0'"
+           "               and RKDH00 not in (select DJH000 from RUNS)),"
+           // Every row ever booked under the documents' kinds.
+           "          BOOKED as ("
+           "            select 'stock-out' SIDE, DJH000 DOC, YFBMBH DEPT, YPNM00 DRUG, DJMXID LINE, RCLXBH KIND,"
+           "                   sum(SL0000) QTY"
+           "              from YF_YPMXZ0 where DJH000 in (select DOC from OUTS) and RCLXBH like 'CK%'"
+           "             group by 1, 2, 3, 4, 5, 6"
+           "            union all"
+           "            select 'stock-in', DJH000, YFBMBH, YPNM00, DJMXID, RCLXBH, sum(SL0000)"
+           "              from YF_YPMXZ0 where DJH000 in (select DOC from INS) and RCLXBH like 'RK%'"
+           "             group by 1, 2, 3, 4, 5, 6),"
+           // What the booking of a confirmed document took: each line as it was confirmed (or reversed since),
+           // a reversal's line.
+           "          DUE as ("
+           "            select 'stock-out' SIDE, d.CKDH00 DOC, d.YFBMBH DEPT, x.YPNM00 DRUG, x.YPCKPC LINE,"
+           "                   case when x.CXBZ00 = '-' then 'CKCX' else 'CK' || coalesce(d.CKLXBH, '00') end KIND,"
+           "                   -x.CKSL00 * x.ZHL000 QTY"
+           "              from YF_YPCKD0 d join YF_YPCKMX x on x.CKDH00 = d.CKDH00"
+           "             where d.CKZT00 = '1' and d.CKDH00 in (select DOC from OUTS)"
+           "               and (coalesce(x.CXBZ00, 'Z') = 'Z' or x.CXBZ00 = '-' and x.CXCKPC is not null"
+           "                    or x.CXBZ00 = 'F' and exists (select 1 from YF_YPCKMX c where c.CXCKPC = x.YPCKPC))"
+           "            union all"
+           "            select 'stock-in', d.RKDH00, d.YFBMBH, x.YPNM00, x.YPRKPC,"
+           "                   case when x.CXBZ00 = '-' then 'RKCX' else 'RK' || coalesce(d.RKLXBH, '00') end,"
+           "                   x.RKSL00 * x.ZHL000"
+           "              from YF_YPRKD0 d join YF_YPRKMX x on x.RKDH00 = d.RKDH00"
+           "             where d.RKZT00 = '1' and d.RKDH00 in (select DOC from INS)"
+           "               and (coalesce(x.CXBZ00, 'Z') = 'Z' or x.CXBZ00 = '-' and x.CXRKPC is not null"
+           "                    or x.CXBZ00 = 'F' and exists (select 1 from YF_YPRKMX c where c.CXRKPC = x.YPRKPC)))"
+           "          select coalesce(b.SIDE, e.SIDE) SIDE, coalesce(b.DOC, e.DOC) DOC, coalesce(b.LINE, e.LINE) LINE,"
+           "                 coalesce(b.DRUG, e.DRUG) DRUG, coalesce(b.DEPT, e.DEPT) DEPT, coalesce(b.KIND, e.KIND) "
+           "KIND,"
+           "                 b.QTY BOOKED, e.QTY DUE"
+           "            from BOOKED b full join DUE e"
+           "              on e.SIDE = b.SIDE and e.DOC = b.DOC and e.DEPT = b.DEPT and e.DRUG = b.DRUG"
+           "             and e.LINE = b.LINE and e.KIND = b.KIND"
+           "           where not abs(coalesce(b.QTY, 0) - coalesce(e.QTY, 0)) <= 0.0001) lines"
+           // A stock-out line chosen by batch left a batch of that store batch and number.
+           "  union all"
+           "  select 'every confirmed stock document books its lines once: stock-out ' || x.CKDH00 || ' line '"
+           "         || x.YPCKPC || ' names batch ' || x.YKRKPC || ' ' || coalesce(x.SCPH00, '') || ', left batch '"
+           "         || l.KCLSH0 || ' of ' || coalesce(p.YKRKPC::text, 'none') || ' ' || coalesce(p.SCPH00, '')"
+           "    from LEDGER l join YF_YPCKD0 d on d.CKDH00 = l.DJH000 and l.KIND = 'CK' || coalesce(d.CKLXBH, '00')"
+           "    join YF_YPCKMX x on x.CKDH00 = d.CKDH00 and x.YPCKPC = l.DJMXID"
+           "    left join YF_PCKCMX p on p.KCLSH0 = l.KCLSH0"
+           "   where l.PLACE = 'pharmacy' and coalesce(x.YKRKPC, 0) <> 0"
+           "     and (p.YKRKPC is distinct from x.YKRKPC or coalesce(p.SCPH00, ' ') <> coalesce(x.SCPH00, ' '))"_sql;
+}
+
+// A ward's deposit at a pharmacy is drawn by that pharmacy's pick-ups: per pharmacy, ward and drug, the pick-up
+// slips confirmed since the mark took no more than the ward's confirmed deposits there fell since the mark (from
+// their rest at the mark, or from what they deposited when confirmed since).
+Sql DepositRule()
+{
+    return "  union all"
+           "  select 'a ward''s deposit is drawn only by the pharmacy that holds it: pick-ups of ward ' || t.BQBMBH"
+           "         || ' at pharmacy ' || t.YFBMBH || ' took ' || trim_scale(t.QTY) || ' of drug ' || t.YPNM00"
+           "         || ', its deposits there fell by ' || trim_scale(coalesce(f.QTY, 0))"
+           "    from (select d.YFBMBH, d.BQBMBH, m.YPNM00, sum(coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0)) QTY"
+           "            from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
+           "           where d.JYLXBH = '1' and d.JYZT00 = '1'"
+           "             and coalesce((select J -> 'pickups' ->> d.JYDH00::text from BASE), '0') = '0'"
+           "           group by 1, 2, 3) t"
+           "    left join (select d.YFBMBH, d.BQBMBH, m.YPNM00,"
+           "                      sum(coalesce((select cast(J -> 'deposits' ->> m.JYLSH0::text as numeric) from BASE),"
+           "                                   coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0)) - coalesce(m.SYJCSL, 0)) "
+           "QTY"
+           "                 from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
+           "                where d.JYLXBH = '0' and d.JYZT00 = '1'"
+           "                group by 1, 2, 3) f on f.YFBMBH = t.YFBMBH and f.BQBMBH = t.BQBMBH and f.YPNM00 = t.YPNM00"
+           "   where not coalesce(f.QTY, 0) >= t.QTY - 0.0001"_sql;
+}
+
 // One line per broken rule: "rule: row: what".
 Sql BreachesQuery()
 {
@@ -595,11 +698,11 @@ Sql BreachesQuery()
           "d.CKDH00"
           "                    and l.DEPT = d.YFBMBH)"
           "     and (coalesce(d.JYSFGH, 'N') <> 'N' or d.KSHYDH is not null)"
-          // A give-back returns at most what its loan line lent, of the same drug.
+          // A give-back returns at most what its loan line lent, of the same drug; a line its slip's booking did
+          // not take out lent nothing.
           "  union all"
           "  select 'a give-back returns at most what its loan lent: loan line ' || g.YPCKPC || ': lent '"
-          "         || coalesce((c.CKSL00 * c.ZHL000)::text, 'nothing') || ' of drug ' || coalesce(c.YPNM00::text, "
-          "'none')"
+          "         || coalesce(c.LENT::text, 'nothing') || ' of drug ' || coalesce(c.YPNM00::text, 'none')"
           "         || ', given back ' || g.BACK || ' of drug ' || g.YPNM00"
           "    from (select m.YPCKPC, m.YPNM00, sum(m.RKSL00 * m.ZHL000) BACK from YF_YPRKMX m"
           "            join YF_YPRKD0 d on d.RKDH00 = m.RKDH00"
@@ -608,8 +711,9 @@ Sql BreachesQuery()
           "             and m.YPCKPC in (select n.YPCKPC from YF_YPRKMX n"
           "                               where n.YPRKPC in (select DJMXID from LEDGER where KIND like 'RK%'))"
           "           group by m.YPCKPC, m.YPNM00) g"
-          "    left join YF_YPCKMX c on c.YPCKPC = g.YPCKPC"
-          "   where c.YPCKPC is null or c.YPNM00 <> g.YPNM00 or not g.BACK <= c.CKSL00 * c.ZHL000"
+          "    left join (select YPCKPC, YPNM00, case when coalesce(CXBZ00, 'Z') = 'Z' then CKSL00 * ZHL000 end LENT"
+          "                 from YF_YPCKMX) c on c.YPCKPC = g.YPCKPC"
+          "   where c.YPCKPC is null or c.YPNM00 <> g.YPNM00 or not g.BACK <= coalesce(c.LENT, 0)"
           "  union all"
           "  select 'a give-back returns at most what its loan lent: give-back ' || d.RKDH00 || ' line ' || m.YPRKPC"
           "         || ' names no loan line'"
@@ -647,7 +751,7 @@ Sql BreachesQuery()
           "') + 1)"
           "   where a.K like 'costs of stay %' and a.DELTA <> coalesce(f.DELTA, 0)"_sql
         + TakenAtMostSent() + TakenAtTheSendersValue() + RefundRule() + ShareRule() + LoanRestRule()
-        + ClosedReturnRule() + SentRule() + " ) x"_sql;
+        + ClosedReturnRule() + SentRule() + BookedOnceRule() + DepositRule() + " ) x"_sql;
 }
 
 QStringList Lines(const QString& rows)
