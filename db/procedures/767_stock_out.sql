@@ -135,12 +135,13 @@ begin
   elsif v_flag = '5' then
     raise exception '药房正在调价,不能确认出库单!' using errcode = 'YF002';
   end if;
-  -- A borrowing slip confirmed is open, each line having out what it lends: the audit makes it so before it
-  -- sets the state; a slip whose state alone is set must already be. Asked of a slip alone: a condition with a
-  -- query is a statement of its own however it ends.
+  -- A borrowing slip confirmed is open, each line having out what it lends (a line the booking passes over,
+  -- nothing): the audit makes it so before it sets the state; a slip whose state alone is set must already be.
+  -- Asked of a slip alone: a condition with a query is a statement of its own however it ends.
   if new.CKLXBH = '08' then
     if nvl(new.JYSFGH, 'N') <> 'N' or new.KSHYDH is not null
-       or exists (select 1 from YF_YPCKMX where CKDH00 = new.CKDH00 and JYSYSL is distinct from CKSL00) then
+       or exists (select 1 from YF_YPCKMX where CKDH00 = new.CKDH00
+                     and JYSYSL is distinct from case when nvl(CXBZ00, 'Z') = 'Z' then CKSL00 else 0 end) then
       raise exception '借药单%的未还数量与借出数量不符,不能确认!', new.CKDH00 using errcode = 'YF002';
     end if;
   end if;
@@ -277,11 +278,13 @@ begin
   end if;
 
   begin
-    -- A borrowing slip confirmed is open, whatever its draft said: each line has out what it lends, and only
-    -- its give-back or conversion settles it. Only a slip's statements name the settlement: the triggers on
-    -- those columns read their conditions again in every statement that sets them.
+    -- A borrowing slip confirmed is open, whatever its draft said: each line has out what it lends (a line the
+    -- booking passes over lends nothing), and only its give-back or conversion settles it. Only a slip's
+    -- statements name the settlement: the triggers on those columns read their conditions again in every
+    -- statement that sets them.
     if v_doc.CKLXBH = '08' then
-      update YF_YPCKMX set JYSYSL = CKSL00 where CKDH00 = PCKDH00 and JYSYSL is distinct from CKSL00;
+      update YF_YPCKMX set JYSYSL = case when nvl(CXBZ00, 'Z') = 'Z' then CKSL00 else 0 end
+       where CKDH00 = PCKDH00 and JYSYSL is distinct from case when nvl(CXBZ00, 'Z') = 'Z' then CKSL00 else 0 end;
       update YF_YPCKD0 set JYSFGH = 'N', KSHYDH = null where CKDH00 = PCKDH00;
     end if;
     update YF_YPCKD0

@@ -434,9 +434,11 @@ Sql LoanRestRule()
 {
     return "  union all"
            "  select 'a loan''s rest is what it lent less what was given back or converted: loan line ' || x.YPCKPC"
-           "         || ': lent ' || coalesce(x.CKSL00::text, 'none') || ', given back ' || trim_scale(g.BACK)"
+           "         || ': lent ' || coalesce(n.LENT::text, 'none') || ', given back ' || trim_scale(g.BACK)"
            "         || ', converted ' || trim_scale(c.CONV) || ', rest ' || coalesce(x.JYSYSL::text, 'none')"
            "    from YF_YPCKMX x join YF_YPCKD0 d on d.CKDH00 = x.CKDH00 and d.CKLXBH = '08' and d.CKZT00 = '1'"
+           // A line the slip's booking passed over lent nothing.
+           "    cross join lateral (select case when coalesce(x.CXBZ00, 'Z') = 'Z' then x.CKSL00 else 0 end LENT) n"
            "    cross join lateral (select coalesce(sum(coalesce(r.RKSL00 * r.ZHL000 / nullif(x.ZHL000, 0), "
            "r.RKSL00)), 0)"
            "                               BACK"
@@ -453,10 +455,10 @@ Sql LoanRestRule()
            "          or x.YPCKPC in (select o.JYCKPC from YF_YPCKMX o"
            "                           where o.YPCKPC in (select DJMXID from LEDGER where KIND like 'CK%')))"
            "     and not (coalesce(x.JYSYSL, 0) >= 0"
-           "              and coalesce(x.JYSYSL, 0) <= coalesce(x.CKSL00, 0) - g.BACK - c.CONV + 0.0001"
+           "              and coalesce(x.JYSYSL, 0) <= coalesce(n.LENT, 0) - g.BACK - c.CONV + 0.0001"
            // The slip confirmed since the mark: each line has out all it lends.
            "              and (d.CKDH00 not in (select DJH000 from LEDGER where KIND = 'CK08')"
-           "                   or coalesce(x.JYSYSL, 0) >= coalesce(x.CKSL00, 0) - g.BACK - c.CONV - 0.0001))"_sql;
+           "                   or coalesce(x.JYSYSL, 0) >= coalesce(n.LENT, 0) - g.BACK - c.CONV - 0.0001))"_sql;
 }
 
 // A return whose stock came back since the mark is done: a ward's return row executed, an outpatient return
