@@ -154,7 +154,7 @@ struct Table
     bool session = false; // its rows carry the session that wrote them (SESSPID)
     // Single-column updates (column, value) of the first row that the routine's own session gets through.
     std::vector<std::pair<int, int>> passing;
-    // Those of them after which the routine still books: a value it reads and might believe.
+    // Those of them after which the routine still goes through: a value it reads and might believe.
     std::vector<std::pair<int, int>> believed;
     // Those of them that book by themselves (a state a window sets): the ledger grows.
     std::vector<std::pair<int, int>> booking;
@@ -546,7 +546,7 @@ public:
                     u"select kind from yf_table_map() where tab = %1"_s.arg(Literal(tables_.back().name)));
                 tables_.back().work = kind == u"work"_s;
                 // A table the map keeps for the routines is never reached: its writes show that it stays shut.
-                tables_.back().floor = target.floor >= 0 ? target.floor : kind == u"kept"_s ? 0 : kTableFloor;
+                tables_.back().floor = kind == u"kept"_s ? 0 : kTableFloor;
             }
         }
         MustRun(module_.get(), u"rollback"_s);

@@ -32,13 +32,11 @@ struct Target
     QString table;
     QString where;
     QStringList columns = {};
-    // The least share of a run's cases, in percent, in which a write to these rows got through and the routine
-    // then booked; -1: the share every table the module may write gets (kTableFloor), none for one it may not.
-    int floor = -1;
 };
 
-// The least share of cases a table the module may write must reach, unless its target says otherwise: a table a
-// guard shuts to the module's role makes the run fail, however well the routine's other tables are reached.
+// The least share of a run's cases, in percent, in which a write to a table the routine reads got through and the
+// routine then booked, for every table the map does not keep for the routines: a table a guard shuts to the
+// module's role makes the run fail, however well the routine's other tables are reached.
 constexpr int kTableFloor = 2;
 
 struct Routine

@@ -1,5 +1,5 @@
-// The books' rules that tie money and rests to what was booked: after an honest booking they hold, and a breach
-// planted on top of it (as the owner, past every guard) is named by its rule.
+// The books' rules that tie money, rests and documents to what was booked: after an honest booking they hold, and a
+// breach planted on top of it (as the owner, past every guard) is named by its rule.
 
 #include "Books.h"
 #include "TestDatabase.h"
