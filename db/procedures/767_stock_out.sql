@@ -105,8 +105,9 @@ begin
 end
 $$;
 
--- The booking of a stock-out sits on its move from entered ('0') to confirmed ('1'), whoever makes it (the
--- audit below, or a window that only sets the state), so a document is booked exactly once: each line
+-- The booking of a stock-out sits on its move to confirmed ('1') from entered ('0') or whatever state a draft
+-- holds, whoever makes it (the audit below, or a window that only sets the state), so a document is booked
+-- exactly once: each line
 -- leaves its batch (a line chosen by variety leaves the batches that expire first) through the stock
 -- routine, which writes the 'C' ledger rows. A borrowing slip that is not open in full, a pharmacy counting
 -- ('3') or changing prices ('5'), a line without a positive quantity, with a quantity or unit the stock cannot
@@ -212,7 +213,8 @@ $$;
 -- step is tested here rather than in the trigger's condition, which the routines' statements read anew each time.
 do $$ begin perform yf_make_table_guard('confirmer', array['yf_ypckd0'], 'before update of CKZT00', null, $b$
 begin
-  if old.CKZT00 = '0' and new.CKZT00 = '1' and not yf_acts_for(coalesce(new.QRR000, new.CZY000), new.YFBMBH) then
+  if old.CKZT00 is distinct from '1' and new.CKZT00 = '1'
+     and not yf_acts_for(coalesce(new.QRR000, new.CZY000), new.YFBMBH) then
     raise exception using message = '@guard@:操作员' || coalesce(coalesce(new.QRR000, new.CZY000)::text, '')
                                     || '不属于本药房,不能确认出库单!*', errcode = 'YF004';
   end if;
@@ -236,7 +238,7 @@ $b$); end $$;
 
 drop trigger if exists yf_stock_out_book on YF_YPCKD0;
 create trigger yf_stock_out_book after update of CKZT00 on YF_YPCKD0
-  for each row when (old.CKZT00 = '0' and new.CKZT00 = '1')
+  for each row when (old.CKZT00 is distinct from '1' and new.CKZT00 = '1')
   execute function yf_stock_out_book();
 
 -- Confirms an entered stock-out ('0'): the state change books it (yf_stock_out_book); the document gets

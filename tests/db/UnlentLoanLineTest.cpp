@@ -74,7 +74,8 @@ TEST_F(UnlentLoanLine, HasNothingOutAndLeavesTheSlipToBeSettled)
     db->Exec(u"call SP_YF_KCBD00(402, 1001, 240, null, 'P', 'FIXTURE', null, 0, 'books')"_sql);
     SignIn(u"ZY01"_s, 402);
     ASSERT_EQ(Run({u"insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00,"
-                   " LSDJ00, YKRKPC, SCPH00, YPSXRQ, CXBZ00, JYSYSL) select 99000701, CKDH00, YPNM00, YPMC00, YPGG00,"
+                   " LSDJ00, YKRKPC, SCPH00, YPSXRQ, CXBZ00, JYSYSL) select nextval('SQ_YF_YPCKMX_YPCKPC'), CKDH00,"
+                   " YPNM00, YPMC00, YPGG00,"
                    " CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00, YKRKPC, SCPH00, YPSXRQ, 'Z', JYSYSL from YF_YPCKMX"
                    " where YPCKPC = 8703"_sql,
                   u"update YF_YPCKMX set CXBZ00 = '-' where YPCKPC = 8703"_sql}),
@@ -83,18 +84,21 @@ TEST_F(UnlentLoanLine, HasNothingOutAndLeavesTheSlipToBeSettled)
                   {{u"PCKDH00"_s, u"0000008702"_s}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}},
                   u"PTSXX00"_s),
         u"确认成功"_s);
-    const auto rests = [this] {
-        return db->Scalar(u"select string_agg(YPCKPC || ':' || trim_scale(JYSYSL), ' ' order by YPCKPC)"
-                          " || ' ' || (select JYSFGH from YF_YPCKD0 where CKDH00 = '0000008702')"
-                          " from YF_YPCKMX where CKDH00 = '0000008702'"_sql);
+    const QString copy = db->Scalar(u"select YPCKPC from YF_YPCKMX where CKDH00 = '0000008702' and YPCKPC <> 8703"_sql);
+    // Line 8703's rest, the copy's, and whether the slip is given back.
+    const auto rests = [this, &copy] {
+        return db->Scalar(u"select (select trim_scale(JYSYSL) from YF_YPCKMX where YPCKPC = 8703) || ' '"
+                          " || (select trim_scale(JYSYSL) from YF_YPCKMX where YPCKPC = :C) || ' '"
+                          " || (select JYSFGH from YF_YPCKD0 where CKDH00 = '0000008702')"_sql,
+            {{u"C"_s, copy}});
     };
-    EXPECT_EQ(rests(), u"8703:0 99000701:1 N"_s);
+    EXPECT_EQ(rests(), u"0 1 N"_s);
     const QString giveBack = Call(u"yf_borrow_give_back_line"_s,
-        {{u"P_CKDH00"_s, u"0000008702"_s}, {u"P_YPCKPC"_s, 99000701}, {u"P_QTY"_s, 1}, {u"P_RESTOCK"_s, u"Y"_s},
+        {{u"P_CKDH00"_s, u"0000008702"_s}, {u"P_YPCKPC"_s, copy}, {u"P_QTY"_s, 1}, {u"P_RESTOCK"_s, u"Y"_s},
             {u"P_CZY000"_s, 1011}},
         u"P_RKDH00"_s);
     ASSERT_FALSE(giveBack.isEmpty());
-    EXPECT_EQ(rests(), u"8703:0 99000701:0 Y"_s);
+    EXPECT_EQ(rests(), u"0 0 Y"_s);
 }
 
 } // namespace unlent_loan_line

@@ -501,8 +501,8 @@ Sql SentRule()
 // A confirmed stock document of a pharmacy books each of its lines once: quantity times factor of the line's drug,
 // out of (a stock-out) or into (a stock-in) the pharmacy the document names, under the kind of its type, and a
 // reversal's line under the reversal's kind; a stock-out line chosen by batch leaves a batch of that store batch
-// and number. Whatever moved the state: each document confirmed since the mark (entered then, or made since) and
-// each one the ledger rows since the mark book under a document kind, against every row ever booked under it. A
+// and number. Whatever moved the state: each document confirmed since the mark (in any other state then, or made since)
+// and each one the ledger rows since the mark book under a document kind, against every row ever booked under it. A
 // document a run made already booked (a ward's sheet, a store's delivery) books under the run's kind instead.
 Sql BookedOnceRule()
 {
@@ -515,12 +515,12 @@ Sql BookedOnceRule()
            "          OUTS as ("
            "            select DJH000 DOC from LEDGER where PLACE = 'pharmacy' and KIND like 'CK%'"
            "            union select CKDH00 from YF_YPCKD0"
-           "             where CKZT00 = '1' and coalesce((select J -> 'outs' ->> CKDH00 from BASE), '0') = '0'"
+           "             where CKZT00 = '1' and coalesce((select J -> 'outs' ->> CKDH00 from BASE), '') <> '1'"
            "               and CKDH00 not in (select DJH000 from RUNS)),"
            "          INS as ("
            "            select DJH000 DOC from LEDGER where PLACE = 'pharmacy' and KIND like 'RK%'"
            "            union select RKDH00 from YF_YPRKD0"
-           "             where RKZT00 = '1' and coalesce((select J -> 'ins' ->> RKDH00 from BASE), '0') = '0'"
+           "             where RKZT00 = '1' and coalesce((select J -> 'ins' ->> RKDH00 from BASE), '') <> '1'"
            "               and RKDH00 not in (select DJH000 from RUNS)),"
            // Every row ever booked under the documents' kinds.
            "          BOOKED as ("
