@@ -418,15 +418,14 @@ $$;
 
 -- A pharmacy's stock-in books only through its confirmation (SP_YF_YPRKD0_AUDIT), which checks it against its
 -- source or loan and sets the state once it has booked: confirmed by its state at a workstation it would book
--- nothing. The routines, which run as the owner, pass.
+-- nothing. The routines, which run as the owner, pass. Named to fire after the guards of a receipt's own kind,
+-- whose refusals say more.
 do $$
 begin
-  perform yf_make_table_guard('confirmed', array['yf_yprkd0'], 'before update of RKZT00', null, $b$
+  perform yf_make_table_guard('unaudited', array['yf_yprkd0'], 'before update of RKZT00',
+                              'new.RKZT00 = ''1'' and old.RKZT00 is distinct from ''1''', $b$
 begin
-  if new.RKZT00 = '1' and old.RKZT00 is distinct from '1' then
-    raise exception using message = '@guard@:入库单只能通过入库审核确认!*', errcode = 'YF005';
-  end if;
-  return new;
+  raise exception using message = '@guard@:入库单只能通过入库审核确认!*', errcode = 'YF005';
 end
 $b$);
 end

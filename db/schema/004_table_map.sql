@@ -62,9 +62,9 @@ language sql immutable as $$
    'a stock-out''s lines; a line that takes a borrowing''s converted rest out again is only confirmed '
    '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0_conversion); the review sets an entered one''s retail '
    'prices through yf_stock_out_retail_prices, which refuses as yf_guard_yf_ypckmx does'),
-  ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_confirmed, yf_guard_yf_yprkd0_giveback, '
-   'yf_guard_yf_yprkd0_kind, yf_guard_yf_yprkd0_source, yf_guard_yf_yprkd0_steps',
-   'a pharmacy''s stock-in, confirmed only by its confirmation, which books it (yf_guard_yf_yprkd0_confirmed); '
+  ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_giveback, yf_guard_yf_yprkd0_kind, '
+   'yf_guard_yf_yprkd0_source, yf_guard_yf_yprkd0_steps, yf_guard_yf_yprkd0_unaudited',
+   'a pharmacy''s stock-in, confirmed only by its confirmation, which books it (yf_guard_yf_yprkd0_unaudited); '
    'its link to its source (YPQLDH) is set only by the routine that makes it, and a '
    'stock-in whose source was booked is kept (yf_guard_yf_yprkd0_source); the type of one a routine made from '
    'its source, a transfer, a delivery or a loan, is kept too (yf_guard_yf_yprkd0_kind); a transfer''s or a '

@@ -216,13 +216,13 @@ TEST_F(ModuleReach, ItRunsOnlyTheExtensionsFunctionsItsStatementsCall)
     const Sql isCalled
         = u" (n.nspname in ('oracle', 'pg_catalog', 'public') and p.proname = any (cast(:CALLED as text[]))"
           " or n.nspname || '.' || p.proname = any (cast(:QUALIFIED as text[])))"_sql;
-    // What the types, casts, operators and aggregates run.
+    // What the types, casts, operators and aggregates run, read from the dependencies the server records for
+    // them rather than from their columns as the load reads them, so that each derivation checks the other.
     const Sql madeOf
-        = u" p.oid in (select oprcode::oid from pg_operator union select castfunc from pg_cast"
-          " union select unnest(array[typinput, typoutput, typreceive, typsend, typmodin, typmodout,"
-          "   typanalyze])::oid from pg_type"
-          " union select unnest(array[aggtransfn, aggfinalfn, aggcombinefn, aggserialfn, aggdeserialfn, aggmtransfn,"
-          "   aggminvtransfn, aggmfinalfn])::oid from pg_aggregate union select prosupport::oid from pg_proc)"_sql;
+        = u" p.oid in (select d.refobjid from pg_depend d where d.refclassid = 'pg_proc'::regclass"
+          " and d.deptype = 'n' and (d.classid in ('pg_type'::regclass, 'pg_operator'::regclass, 'pg_cast'::regclass)"
+          " or d.classid = 'pg_proc'::regclass and exists (select 1 from pg_proc q where q.oid = d.objid"
+          " and (q.prokind = 'a' or q.prosupport = d.refobjid))))"_sql;
     EXPECT_EQ(reachDb->Scalar(u"select coalesce(string_agg(distinct p.oid::regprocedure::text, ','), '')"_sql
                       + ofTheExtension + u" where"_sql + isCalled
                       + u" and not (has_function_privilege(:M, p.oid, 'execute')"

@@ -150,12 +150,11 @@ TEST(TableMap, NamesEveryWritableTableAndTheGuardsAsTheyFire)
     db.Exec(u"create trigger yf_aaa_planted before update on YF_YPRKD0 for each row"
             " execute function oracle.replace_empty_strings()"_sql);
     const QString fired = Faults(db);
-    EXPECT_TRUE(
-        fired.contains(u"yf_yprkd0 [yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_confirmed, yf_guard_yf_yprkd0_giveback, "
-                       u"yf_guard_yf_yprkd0_kind, yf_guard_yf_yprkd0_source, yf_guard_yf_yprkd0_steps] fires "
-                       u"[yf_aaa_planted, yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_confirmed, "
-                       u"yf_guard_yf_yprkd0_giveback, yf_guard_yf_yprkd0_kind, yf_guard_yf_yprkd0_source, "
-                       u"yf_guard_yf_yprkd0_steps]"_s))
+    EXPECT_TRUE(fired.contains(u"yf_yprkd0 [yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_giveback, yf_guard_yf_yprkd0_kind, "
+                               u"yf_guard_yf_yprkd0_source, yf_guard_yf_yprkd0_steps, yf_guard_yf_yprkd0_unaudited] "
+                               u"fires [yf_aaa_planted, yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_giveback, "
+                               u"yf_guard_yf_yprkd0_kind, yf_guard_yf_yprkd0_source, yf_guard_yf_yprkd0_steps, "
+                               u"yf_guard_yf_yprkd0_unaudited]"_s))
         << fired.toStdString();
     EXPECT_TRUE(fired.contains(
         u"a trigger whose function goes by another name: yf_yprkd0.yf_aaa_planted runs replace_empty_strings"_s))
