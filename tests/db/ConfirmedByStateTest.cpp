@@ -13,7 +13,10 @@ namespace confirmed_by_state {
 class ConfirmedByState : public WorkstationTest
 {
 protected:
-    QString Stock() const { return db->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql); }
+    QString Stock() const
+    {
+        return db->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql);
+    }
 };
 
 TEST_F(ConfirmedByState, AStockOutBooksItsLinesWhateverStateItLeaves)
@@ -55,8 +58,8 @@ TEST_F(ConfirmedByState, AStockInIsConfirmedOnlyByItsConfirmation)
     const Books books(*db);
     for (const QString& number : {u"0000008401"_s, u"HAND000009"_s}) {
         SCOPED_TRACE(number.toStdString());
-        EXPECT_EQ(RunAll({{u"update YF_YPRKD0 set RKZT00 = '1', QRR000 = 1001 where RKDH00 = :N"_sql,
-                     {{u"N"_s, number}}}}),
+        EXPECT_EQ(
+            RunAll({{u"update YF_YPRKD0 set RKZT00 = '1', QRR000 = 1001 where RKDH00 = :N"_sql, {{u"N"_s, number}}}}),
             refused);
         EXPECT_EQ(db->Scalar(u"select RKZT00 from YF_YPRKD0 where RKDH00 = :N"_sql, {{u"N"_s, number}}), u"0"_s);
     }
