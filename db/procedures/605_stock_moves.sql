@@ -280,11 +280,11 @@ begin
   -- quantity by the rule in the statement that read it (P_CHECKED).
   if not P_CHECKED then
     if not yf_stock_quantity_fits(P_SL0000, (select greatest(K2J000, 1) from BM_YD0000 where YPNM00 = P_YPNM00)) then
-      raise exception '%:%的%数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00), v_kind;
+      raise exception '%:%的%数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00), v_kind using errcode = 'YF006';
     end if;
   end if;
   if v_direction <> 0 and v_sign <> v_direction then
-    raise exception '%:%的%数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00), v_kind;
+    raise exception '%:%的%数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00), v_kind using errcode = 'YF006';
   end if;
   -- A return or reversal moves back what its source line moved, so it names that line.
   if P_DJLX00 in ('MZTY', 'TYCX', 'CKCX', 'RKCX') and (P_YDJLX0 is null or P_YDJMXID is null) then
@@ -397,17 +397,17 @@ declare
   v_units numeric;
 begin
   if not yf_stock_price_valid(P_OLD_RETAIL) then
-    raise exception 'yf_stock_reprice:%的原零售价为无效数据!*', yf_stock_drug_name(P_YPNM00);
+    raise exception 'yf_stock_reprice:%的原零售价为无效数据!*', yf_stock_drug_name(P_YPNM00) using errcode = 'YF006';
   end if;
   if not yf_stock_price_valid(P_NEW_RETAIL) then
-    raise exception 'yf_stock_reprice:%的现零售价为无效数据!*', yf_stock_drug_name(P_YPNM00);
+    raise exception 'yf_stock_reprice:%的现零售价为无效数据!*', yf_stock_drug_name(P_YPNM00) using errcode = 'YF006';
   end if;
   -- No buying price keeps the batches' own.
   if P_OLD_BUY is not null and not yf_stock_price_valid(P_OLD_BUY) then
-    raise exception 'yf_stock_reprice:%的原购进价为无效数据!*', yf_stock_drug_name(P_YPNM00);
+    raise exception 'yf_stock_reprice:%的原购进价为无效数据!*', yf_stock_drug_name(P_YPNM00) using errcode = 'YF006';
   end if;
   if P_NEW_BUY is not null and not yf_stock_price_valid(P_NEW_BUY) then
-    raise exception 'yf_stock_reprice:%的现购进价为无效数据!*', yf_stock_drug_name(P_YPNM00);
+    raise exception 'yf_stock_reprice:%的现购进价为无效数据!*', yf_stock_drug_name(P_YPNM00) using errcode = 'YF006';
   end if;
   -- The drug rows first, in department order, as every stock change of the drug takes them.
   perform 1 from YF_YPKCXX where YPNM00 = P_YPNM00 order by YFBMBH for update;
@@ -464,7 +464,7 @@ create or replace procedure SP_YK_PCXXXG(P_YPRKPC numeric, P_SCPH00 varchar, P_Y
 language plpgsql as $$
 begin
   if exists (select 1 from YK_PCKCMX where YPRKPC = P_YPRKPC and not yf_signed_in_at(YKBMBH)) then
-    raise exception 'SP_YK_PCXXXG:操作员不属于本库房,不能修改批次!*';
+    raise exception 'SP_YK_PCXXXG:操作员不属于本库房,不能修改批次!*' using errcode = 'YF004';
   end if;
   if not exists (select 1 from YK_YPRKMX where YPRKPC = P_YPRKPC and SCPH00 is not distinct from P_SCPH00
                                             and YPSXRQ is not distinct from P_YPSXRQ) then

@@ -22,7 +22,7 @@ declare
   v_doc record;
 begin
   if not yf_signed_in_at(P_YFBMBH) then
-    raise exception 'yf_stock_rekind:操作员不属于本药房,不能修改入库类型!*';
+    raise exception 'yf_stock_rekind:操作员不属于本药房,不能修改入库类型!*' using errcode = 'YF004';
   end if;
   select RKLXBH into v_doc from YF_YPRKD0 where RKDH00 = P_DJH000 and YFBMBH = P_YFBMBH and RKZT00 = '1';
   if not found then

@@ -64,36 +64,33 @@ language sql immutable as $$
          end
 $$;
 
--- Refuses under P_CALLER, in the drug's name, a prescription line for the fault yf_sale_line_fault found; a
--- guard gives the code of its refusal (P_CODE).
-create or replace function yf_refuse_sale_line(P_CALLER varchar, P_YPNM00 numeric, P_FAULT integer,
-                                               P_CODE varchar default 'P0001') returns void
+-- Refuses under P_CALLER, in the drug's name, a prescription line for the fault yf_sale_line_fault found.
+create or replace function yf_refuse_sale_line(P_CALLER varchar, P_YPNM00 numeric, P_FAULT integer) returns void
 language plpgsql stable as $$
 begin
   if P_FAULT = 1 then
-    raise exception '%:%的数量必须大于0!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = P_CODE;
+    raise exception '%:%的数量必须大于0!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = 'YF006';
   elsif P_FAULT = 2 then
-    raise exception '%:%的退药数量为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = P_CODE;
+    raise exception '%:%的退药数量为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = 'YF006';
   elsif P_FAULT = 3 then
-    raise exception '%:%的单位换算为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = P_CODE;
+    raise exception '%:%的单位换算为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = 'YF006';
   elsif P_FAULT is not null then
-    raise exception '%:%的数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = P_CODE;
+    raise exception '%:%的数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = 'YF006';
   end if;
 end
 $$;
 
 -- Refuses under P_CALLER, in the drug's name, a prescription line that sells what it cannot
--- (yf_sale_line_fault); a guard gives the code of its refusal (P_CODE).
+-- (yf_sale_line_fault).
 create or replace function yf_check_sale_line(P_CALLER varchar, P_YPNM00 numeric, P_YPZSL0 numeric,
-                                              P_ZHL000 numeric, P_ZCXSL0 numeric,
-                                              P_CODE varchar default 'P0001') returns void
+                                              P_ZHL000 numeric, P_ZCXSL0 numeric) returns void
 language plpgsql stable as $$
 declare
   v_fault integer := yf_sale_line_fault(P_YPZSL0, P_ZHL000, P_ZCXSL0,
                                         (select K2J000 from BM_YD0000 where YPNM00 = P_YPNM00));
 begin
   if v_fault is not null then
-    perform yf_refuse_sale_line(P_CALLER, P_YPNM00, v_fault, P_CODE);
+    perform yf_refuse_sale_line(P_CALLER, P_YPNM00, v_fault);
   end if;
 end
 $$;
@@ -105,10 +102,10 @@ create or replace function yf_check_charged_line(P_CALLER varchar, P_YPNM00 nume
 language plpgsql stable as $$
 begin
   if not yf_stock_price_valid(P_LSDJ00) then
-    raise exception '%:%的零售价为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    raise exception '%:%的零售价为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = 'YF006';
   end if;
   if P_ZFBL00 is not null and not coalesce(P_ZFBL00 between 0 and 1, false) then
-    raise exception '%:%的自付比例为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    raise exception '%:%的自付比例为无效数据!*', P_CALLER, yf_stock_drug_name(P_YPNM00) using errcode = 'YF006';
   end if;
 end
 $$;
@@ -160,7 +157,7 @@ begin
       raise exception '%:处方%不存在!*', P_CALLER, coalesce(P_CFLSH0, '');
     end if;
     if v_rx.YFBMBH is distinct from P_YFBMBH then
-      raise exception '%:处方%不属于本药房,不能发药!*', P_CALLER, P_CFLSH0;
+      raise exception '%:处方%不属于本药房,不能发药!*', P_CALLER, P_CFLSH0 using errcode = 'YF004';
     end if;
   end if;
   if v_rx.CFZT00 = '2' or v_rx.TAKEN then
@@ -229,11 +226,11 @@ begin
   if found then
     perform yf_refuse_sale_line(p_caller, v_line.YPNM00, v_line.SALE);
     if v_line.CHARGE = 1 then
-      raise exception '%:%的零售价为无效数据!*', p_caller, yf_stock_drug_name(v_line.YPNM00);
+      raise exception '%:%的零售价为无效数据!*', p_caller, yf_stock_drug_name(v_line.YPNM00) using errcode = 'YF006';
     elsif v_line.CHARGE = 2 then
-      raise exception '%:%的自付比例为无效数据!*', p_caller, yf_stock_drug_name(v_line.YPNM00);
+      raise exception '%:%的自付比例为无效数据!*', p_caller, yf_stock_drug_name(v_line.YPNM00) using errcode = 'YF006';
     end if;
-    raise exception '%:%的金额为无效数据!*', p_caller, yf_stock_drug_name(v_line.YPNM00);
+    raise exception '%:%的金额为无效数据!*', p_caller, yf_stock_drug_name(v_line.YPNM00) using errcode = 'YF006';
   end if;
 
   update YF_MZCFMX m
@@ -308,10 +305,10 @@ begin
     raise exception 'SP_YF_MZCFCL:处方%不存在!*', P_CFLSH0;
   end if;
   if v_rx.YFBMBH is distinct from P_YFBMBH then
-    raise exception 'SP_YF_MZCFCL:处方%不属于本药房,不能发药!*', P_CFLSH0;
+    raise exception 'SP_YF_MZCFCL:处方%不属于本药房,不能发药!*', P_CFLSH0 using errcode = 'YF004';
   end if;
   if not yf_acts_for(P_CZYBH0, P_YFBMBH) then
-    raise exception 'SP_YF_MZCFCL:操作员%不属于本药房,不能发药!*', P_CZYBH0;
+    raise exception 'SP_YF_MZCFCL:操作员%不属于本药房,不能发药!*', P_CZYBH0 using errcode = 'YF004';
   end if;
   if coalesce(P_CFJSZT, '') <> '2' then
     raise exception 'SP_YF_MZCFCL:处方结束状态%无效!*', coalesce(P_CFJSZT, '');

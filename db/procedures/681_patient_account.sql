@@ -94,7 +94,8 @@ begin
   if P_YFBMBH is null or P_CZYBH0 is null
      or coalesce((select BMXZ00 from BM_BMBM00 where BMBH00 = P_YFBMBH), '') <> '2'
      or not yf_acts_for(P_CZYBH0, P_YFBMBH) then
-    raise exception 'yf_credit_prepaid_payment:操作员%不属于门诊药房,不能记账!*', coalesce(P_CZYBH0::text, '');
+    raise exception 'yf_credit_prepaid_payment:操作员%不属于门诊药房,不能记账!*', coalesce(P_CZYBH0::text, '')
+      using errcode = 'YF004';
   end if;
   select XJYE00 into v_balance from SF_BRZHXX where BRID00 = P_BRID00 and JFLBID = '1' for update;
   if not found then

@@ -117,7 +117,7 @@ begin
     raise exception using message = '@guard@:' || coalesce(yf_stock_drug_name(new.YPNM00), new.YPMC00, '')
       || '的退药数量不能修改!*', errcode = 'YF005';
   end if;
-  perform yf_check_sale_line('@guard@', new.YPNM00, new.YPZSL0, new.ZHL000, new.ZCXSL0, 'YF006');
+  perform yf_check_sale_line('@guard@', new.YPNM00, new.YPZSL0, new.ZHL000, new.ZCXSL0);
   if TG_OP = 'INSERT' or new.YPNM00 is distinct from old.YPNM00 or new.ZHL000 is distinct from old.ZHL000
      or new.LSDJ00 is distinct from old.LSDJ00 then
     select round(d.LSJ000 / d.K2J000 * new.ZHL000, 4) into v_price

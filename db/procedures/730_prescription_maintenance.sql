@@ -31,10 +31,10 @@ begin
     raise exception 'SP_YF_MZCFFY:处方%不存在!*', P_CFLSH0;
   end if;
   if v_rx.YFBMBH is distinct from P_YFBMBH then
-    raise exception 'SP_YF_MZCFFY:处方%不属于本药房,不能发药!*', P_CFLSH0;
+    raise exception 'SP_YF_MZCFFY:处方%不属于本药房,不能发药!*', P_CFLSH0 using errcode = 'YF004';
   end if;
   if not yf_acts_for(P_CZYBH0, P_YFBMBH) then
-    raise exception 'SP_YF_MZCFFY:操作员%不属于本药房,不能发药!*', P_CZYBH0;
+    raise exception 'SP_YF_MZCFFY:操作员%不属于本药房,不能发药!*', P_CZYBH0 using errcode = 'YF004';
   end if;
   if v_rx.CFZT00 = '2' then
     raise exception 'SP_YF_MZCFFY:处方%已发药,不能再发药!*', P_CFLSH0;

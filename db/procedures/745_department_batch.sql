@@ -73,10 +73,10 @@ begin
     raise exception 'SP_YF_KSLY_ZYCF:处方%不存在!*', P_CFLSH0;
   end if;
   if v_rx.YFBMBH is distinct from P_YFBMBH then
-    raise exception 'SP_YF_KSLY_ZYCF:处方%不属于本药房,不能发药!*', P_CFLSH0;
+    raise exception 'SP_YF_KSLY_ZYCF:处方%不属于本药房,不能发药!*', P_CFLSH0 using errcode = 'YF004';
   end if;
   if not yf_acts_for(P_CZYBH0, P_YFBMBH) then
-    raise exception 'SP_YF_KSLY_ZYCF:操作员%不属于本药房,不能发药!*', P_CZYBH0;
+    raise exception 'SP_YF_KSLY_ZYCF:操作员%不属于本药房,不能发药!*', P_CZYBH0 using errcode = 'YF004';
   end if;
   if v_rx.CFZT00 is distinct from '1' then
     raise exception 'SP_YF_KSLY_ZYCF:处方%已不是待领药状态,不能领药!*', P_CFLSH0;

@@ -80,7 +80,7 @@ begin
   -- Stock comes back only into the pharmacy that handed it out, for the patient it was handed to, and only
   -- against a prescription, not another return.
   if v_src.YFBMBH is distinct from v_ret.YFBMBH or v_src.BRID00 is distinct from v_ret.BRID00 then
-    raise exception 'SP_YF_MZCFTYWC:被冲处方%不属于本药房或本病人,不能退药!*', v_src.CFLSH0;
+    raise exception 'SP_YF_MZCFTYWC:被冲处方%不属于本药房或本病人,不能退药!*', v_src.CFLSH0 using errcode = 'YF004';
   end if;
   if v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 then
     raise exception 'SP_YF_MZCFTYWC:被冲处方%不是发药处方,不能退药!*', v_src.CFLSH0;
@@ -102,7 +102,7 @@ begin
     select r.BCCFID, -r.YPZSL0 QTY from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
   loop
     if v_line.QTY is null or not (v_line.QTY > 0) then
-      raise exception 'SP_YF_MZCFTYWC:冲销数量必须大于0!*';
+      raise exception 'SP_YF_MZCFTYWC:冲销数量必须大于0!*' using errcode = 'YF006';
     end if;
     update YF_MZCFMX set ZCXSL0 = coalesce(ZCXSL0, 0) + v_line.QTY
      where CFID00 = v_line.BCCFID and CFLSH0 = v_src.CFLSH0
@@ -172,7 +172,7 @@ begin
   end if;
   v_refusal := yf_not_ours('处方' || P_CFLSH0, v_src.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
-    raise exception 'SP_YF_MZCFTY:%,不能退药!*', v_refusal;
+    raise exception 'SP_YF_MZCFTY:%,不能退药!*', v_refusal using errcode = 'YF004';
   end if;
   if v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 or v_src.CFZT00 not in ('1', '2') then
     raise exception 'SP_YF_MZCFTY:处方%的状态不允许退药!*', P_CFLSH0;
@@ -307,7 +307,7 @@ begin
   end if;
   v_refusal := yf_not_ours('退药处方' || P_CFLSH0, v_ret.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
-    raise exception 'SP_YF_MZCFCXTY:%,不能撤销!*', v_refusal;
+    raise exception 'SP_YF_MZCFCXTY:%,不能撤销!*', v_refusal using errcode = 'YF004';
   end if;
   if v_ret.BCCFH0 is null or coalesce(v_ret.CFZJE0, 0) > 0 or v_ret.CFZT00 <> '0' then
     raise exception 'SP_YF_MZCFCXTY:只能撤销未审核的退药处方!*';

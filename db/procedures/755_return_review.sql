@@ -20,7 +20,7 @@ begin
   end if;
   v_refusal := yf_not_ours('退药处方' || P_CFLSH0, v_rx.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
-    raise exception 'SP_YF_MZCFTYSH:%,不能审核!*', v_refusal;
+    raise exception 'SP_YF_MZCFTYSH:%,不能审核!*', v_refusal using errcode = 'YF004';
   end if;
   if v_rx.BCCFH0 is null or coalesce(v_rx.CFZJE0, 0) > 0 then
     raise exception 'SP_YF_MZCFTYSH:处方%不是退药处方,不能审核!*', P_CFLSH0;
@@ -243,7 +243,7 @@ begin
   end if;
   v_refusal := yf_not_ours('退药处方' || P_CFLSH0, v_rx.YFBMBH, P_YFBMBH, P_CZY000);
   if v_refusal is not null then
-    raise exception using message = 'yf_return_refund:' || v_refusal || ',不能登记一卡通退费!*';
+    raise exception using message = 'yf_return_refund:' || v_refusal || ',不能登记一卡通退费!*', errcode = 'YF004';
   end if;
   return v_rx;
 end

@@ -144,7 +144,7 @@ begin
   v_refusal := yf_not_ours('请领批次' || PYPQLPC::varchar2, (select YFBMBH from YF_YZYPSQ where YPQLPC = PYPQLPC), PCZYKS0,
                            PCZY000);
   if v_refusal is not null then
-    raise exception 'SP_YF_PSPC00_EDIT:%,不能调整配送批次!*', v_refusal;
+    raise exception 'SP_YF_PSPC00_EDIT:%,不能调整配送批次!*', v_refusal using errcode = 'YF004';
   end if;
   -- Typed in the list; the column holds 30 bytes.
   if octet_length(trim(PNEWPC0)) > 30 then

@@ -287,7 +287,7 @@ declare
   v_refusal varchar := yf_not_ours('病区借药账', PYFBMBH, PCZYKS0, PCZY000);
 begin
   if v_refusal is not null then
-    raise exception 'SP_YF_BQFYJYGH_EDIT:%,不能记账!*', v_refusal;
+    raise exception 'SP_YF_BQFYJYGH_EDIT:%,不能记账!*', v_refusal using errcode = 'YF004';
   end if;
   begin
     v_ward := trim(PBQBMBH)::numeric;

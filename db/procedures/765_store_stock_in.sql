@@ -337,7 +337,7 @@ begin
     raise exception 'SP_YF_YPCFCL:入库单%不是本药房待确认的拆分组入库单!*', P_RKDH00;
   end if;
   if not yf_acts_for(P_QRR000, P_YFBMBH) then
-    raise exception 'SP_YF_YPCFCL:操作员%不属于本药房,不能确认!*', P_QRR000;
+    raise exception 'SP_YF_YPCFCL:操作员%不属于本药房,不能确认!*', P_QRR000 using errcode = 'YF004';
   end if;
   P_MESSAGE := null;
 end

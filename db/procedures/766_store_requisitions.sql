@@ -49,7 +49,7 @@ declare
   v_lines integer;
 begin
   if not yf_acts_for(P_CZYBH0, P_YFBMBH) then
-    raise exception 'SP_YF_YPSLJHSC:操作员%不属于本药房,不能生成申领单!*', coalesce(P_CZYBH0::text, '');
+    raise exception 'SP_YF_YPSLJHSC:操作员%不属于本药房,不能生成申领单!*', coalesce(P_CZYBH0::text, '') using errcode = 'YF004';
   end if;
   P_CGJHDH := '0';
   P_MESSAGE := null;
@@ -104,7 +104,7 @@ begin
   end if;
   v_refusal := yf_not_ours('申领单' || p_YPQLDH, v_req.CKQXBH, P_YFBMBH, P_QRRBH0);
   if v_refusal is not null then
-    raise exception 'SP_YF_YPSLRKQR:%,不能入库!*', v_refusal;
+    raise exception 'SP_YF_YPSLRKQR:%,不能入库!*', v_refusal using errcode = 'YF004';
   end if;
   if v_req.QLZT00 is distinct from '1' then
     raise exception 'SP_YF_YPSLRKQR:申领单%不是已出库状态,不能入库!*', p_YPQLDH;
@@ -146,7 +146,7 @@ declare
   v_link varchar;
 begin
   if not yf_signed_in_at((select CKQXBH from YK_YPQLD0 where YPQLDH = p_YPQLDH)) then
-    raise exception 'SP_YF_FSQLD0:操作员不属于本药房,不能发送申领单!*';
+    raise exception 'SP_YF_FSQLD0:操作员不属于本药房,不能发送申领单!*' using errcode = 'YF004';
   end if;
   v_link := yf_store_link();
   if v_link is null then
@@ -174,7 +174,7 @@ declare
   v_link varchar;
 begin
   if not yf_signed_in_at(P_YFBMBH) then
-    raise exception 'SP_YF_GXSFSL:操作员不属于本药房,不能更新实发数量!*';
+    raise exception 'SP_YF_GXSFSL:操作员不属于本药房,不能更新实发数量!*' using errcode = 'YF004';
   end if;
   v_link := yf_store_link();
   if v_link is null then

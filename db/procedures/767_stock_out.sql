@@ -111,8 +111,8 @@ $$;
 -- leaves its batch (a line chosen by variety leaves the batches that expire first) through the stock
 -- routine, which writes the 'C' ledger rows. A borrowing slip that is not open in full, a pharmacy counting
 -- ('3') or changing prices ('5'), a line without a positive quantity, with a quantity or unit the stock cannot
--- take, or a missing batch raise YF002; short stock raises YF001 from the stock routine. Either way the state
--- change is undone with the statement. Who may confirm is checked before (yf_guard_yf_ypckd0_confirmer).
+-- take, or a missing batch raise YF002 under its name; short stock raises YF001 from the stock routine. Either
+-- way the state change is undone with the statement. Who may confirm is checked before (yf_guard_yf_ypckd0_confirmer).
 create or replace function yf_stock_out_book() returns trigger
 language plpgsql as $$
 declare
@@ -132,9 +132,9 @@ declare
 begin
   select FYBZ00 into v_flag from BM_BMBM00 where BMBH00 = new.YFBMBH;
   if v_flag = '3' then
-    raise exception '药房正在盘点,不能确认出库单!' using errcode = 'YF002';
+    raise exception 'yf_stock_out_book:药房正在盘点,不能确认出库单!*' using errcode = 'YF002';
   elsif v_flag = '5' then
-    raise exception '药房正在调价,不能确认出库单!' using errcode = 'YF002';
+    raise exception 'yf_stock_out_book:药房正在调价,不能确认出库单!*' using errcode = 'YF002';
   end if;
   -- A borrowing slip confirmed is open, each line having out what it lends (a line the booking passes over,
   -- nothing): the audit makes it so before it sets the state; a slip whose state alone is set must already be.
@@ -143,7 +143,8 @@ begin
     if nvl(new.JYSFGH, 'N') <> 'N' or new.KSHYDH is not null
        or exists (select 1 from YF_YPCKMX where CKDH00 = new.CKDH00
                      and JYSYSL is distinct from case when nvl(CXBZ00, 'Z') = 'Z' then CKSL00 else 0 end) then
-      raise exception '借药单%的未还数量与借出数量不符,不能确认!', new.CKDH00 using errcode = 'YF002';
+      raise exception 'yf_stock_out_book:借药单%的未还数量与借出数量不符,不能确认!*', new.CKDH00
+        using errcode = 'YF002';
     end if;
   end if;
   -- The lines in one statement, locked and checked as they are read: the first without a positive quantity,
@@ -176,9 +177,9 @@ begin
     v_store_batches := v_store_batches || v_line.YKRKPC;
   end loop;
   if v_zero is not null then
-    raise exception '%的出库数量必须大于0!', v_zero_name using errcode = 'YF002';
+    raise exception 'yf_stock_out_book:%的出库数量必须大于0!*', v_zero_name using errcode = 'YF002';
   elsif v_wrong is not null then
-    raise exception '%的出库数量无效!', v_wrong_name using errcode = 'YF002';
+    raise exception 'yf_stock_out_book:%的出库数量无效!*', v_wrong_name using errcode = 'YF002';
   end if;
 
   -- The kind made when missing, as yf_stock_out_kind makes it.
@@ -195,8 +196,8 @@ begin
          and nvl(SCPH00, ' ') = nvl(v_numbers[i], ' ')
        order by YKKCSL desc, KCLSH0 limit 1;
       if v_batch is null then
-        raise exception '%批次%不存在,不能确认!', yf_stock_drug_name(v_drugs[i]), coalesce(v_numbers[i], '')
-          using errcode = 'YF002';
+        raise exception 'yf_stock_out_book:%批次%不存在,不能确认!*', yf_stock_drug_name(v_drugs[i]),
+          coalesce(v_numbers[i], '') using errcode = 'YF002';
       end if;
     end if;
     call yf_stock_move('YF', new.YFBMBH, v_drugs[i], -v_units[i], v_batch, v_kind,
@@ -301,7 +302,8 @@ begin
       PXXXX00 := SQLERRM;
       return;
     when sqlstate 'YF002' then
-      PTSXX00 := SQLERRM;
+      -- The booking's refusal in the words the window shows of it (after its name, before "!*").
+      PTSXX00 := regexp_replace(SQLERRM, '^.*:|\*$', '', 'g');
       return;
   end;
 
@@ -370,7 +372,7 @@ begin
   end if;
   v_refusal := yf_not_ours('出库单' || P_BCCKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
-    raise exception 'SP_YF_CKPCCX:%,不能冲销!*', v_refusal;
+    raise exception 'SP_YF_CKPCCX:%,不能冲销!*', v_refusal using errcode = 'YF004';
   end if;
   foreach v_id in array string_to_array(coalesce(PS_YPCKPC, ''), '*') loop
     continue when trim(v_id) = '';

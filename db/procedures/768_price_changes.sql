@@ -19,10 +19,10 @@ begin
   if not yf_signed_in_at(v_head.YKBMBH) then
     raise exception 'SP_YF_YPDPCTJSY:操作员不属于%,不能生成调价明细!*',
       case when (select BMXZ00 from BM_BMBM00 where BMBH00 = v_head.YKBMBH) in ('6', 'c') then '本库房'
-           else '本药房' end;
+           else '本药房' end using errcode = 'YF004';
   end if;
   if v_head.SFQR00 = 'Y' then
-    raise exception 'SP_YF_YPDPCTJSY:调价单%已经确认,不能生成调价明细!*', P_YPTJPC;
+    raise exception 'SP_YF_YPDPCTJSY:调价单%已经确认,不能生成调价明细!*', P_YPTJPC using errcode = 'YF003';
   end if;
   call yf_price_change_lines(P_YPTJPC, P_YFBMBH);
 end
@@ -77,10 +77,10 @@ begin
   end if;
   v_refusal := yf_not_ours('调价单' || P_YPTJPC, v_head.YKBMBH, P_YFBMBH, P_QRRBH0);
   if v_refusal is not null then
-    raise exception 'SP_YF_YPTJ:%,不能确认!*', v_refusal;
+    raise exception 'SP_YF_YPTJ:%,不能确认!*', v_refusal using errcode = 'YF004';
   end if;
   if v_head.SFQR00 = 'Y' then
-    raise exception 'SP_YF_YPTJ:调价单%已经确认,不能再次确认!*', P_YPTJPC;
+    raise exception 'SP_YF_YPTJ:调价单%已经确认,不能再次确认!*', P_YPTJPC using errcode = 'YF003';
   end if;
   -- The prices and unit of every line before any price changes: the old retail price picks the batches that
   -- move with the drug's price.
@@ -91,19 +91,19 @@ begin
      order by m.TJMXPC
   loop
     if not yf_stock_price_valid(v_line.XLSDJ0) then
-      raise exception 'SP_YF_YPTJ:%的现零售价为无效数据!*', v_line.YPMC00;
+      raise exception 'SP_YF_YPTJ:%的现零售价为无效数据!*', v_line.YPMC00 using errcode = 'YF006';
     end if;
     if v_line.XPFDJ0 is not null and not yf_stock_price_valid(v_line.XPFDJ0) then
-      raise exception 'SP_YF_YPTJ:%的现购进价为无效数据!*', v_line.YPMC00;
+      raise exception 'SP_YF_YPTJ:%的现购进价为无效数据!*', v_line.YPMC00 using errcode = 'YF006';
     end if;
     if not yf_stock_price_valid(v_line.YLSDJ0) then
-      raise exception 'SP_YF_YPTJ:%的原零售价为无效数据!*', v_line.YPMC00;
+      raise exception 'SP_YF_YPTJ:%的原零售价为无效数据!*', v_line.YPMC00 using errcode = 'YF006';
     end if;
     if v_line.YPFDJ0 is not null and not yf_stock_price_valid(v_line.YPFDJ0) then
-      raise exception 'SP_YF_YPTJ:%的原购进价为无效数据!*', v_line.YPMC00;
+      raise exception 'SP_YF_YPTJ:%的原购进价为无效数据!*', v_line.YPMC00 using errcode = 'YF006';
     end if;
     if v_line.ZHL000 is not null and not yf_stock_factor_valid(v_line.YPNM00, v_line.ZHL000) then
-      raise exception 'SP_YF_YPTJ:%的单位换算为无效数据!*', v_line.YPMC00;
+      raise exception 'SP_YF_YPTJ:%的单位换算为无效数据!*', v_line.YPMC00 using errcode = 'YF006';
     end if;
   end loop;
   update YK_YPTJ00 set SFQR00 = 'Y', QRRQ00 = v_day, QRSJ00 = v_time where YPTJPC = P_YPTJPC;

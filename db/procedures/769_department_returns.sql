@@ -30,7 +30,7 @@ begin
   end if;
   v_refusal := yf_not_ours('入库单' || P_BCRKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
-    raise exception 'SP_YF_RKPCCX:%,不能冲销!*', v_refusal;
+    raise exception 'SP_YF_RKPCCX:%,不能冲销!*', v_refusal using errcode = 'YF004';
   end if;
   foreach v_id in array string_to_array(coalesce(PS_YPRKPC, ''), '*') loop
     continue when trim(v_id) = '';

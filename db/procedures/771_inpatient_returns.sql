@@ -31,7 +31,7 @@ begin
   end if;
   -- Stock and money come back only against what the stay's own dispensed prescription handed out here.
   if v_src.YFBMBH is distinct from v_ret.YFBMBH or v_src.ZYID00 is distinct from v_ret.ZYID00 then
-    raise exception '%:被冲处方%不属于本药房或本病人,不能退药!*', P_CALLER, v_src.CFLSH0;
+    raise exception '%:被冲处方%不属于本药房或本病人,不能退药!*', P_CALLER, v_src.CFLSH0 using errcode = 'YF004';
   end if;
   if v_src.CFZT00 is distinct from '2' or v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 then
     raise exception '%:被冲处方%未发药,不能退药!*', P_CALLER, v_src.CFLSH0;
@@ -53,7 +53,7 @@ begin
     select r.BCCFID, -r.YPZSL0 QTY from YF_ZYCFMX r where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
   loop
     if v_line.QTY is null or not (v_line.QTY > 0) then
-      raise exception '%:冲销数量必须大于0!*', P_CALLER;
+      raise exception '%:冲销数量必须大于0!*', P_CALLER using errcode = 'YF006';
     end if;
     update YF_ZYCFMX set ZCXSL0 = coalesce(ZCXSL0, 0) + v_line.QTY
      where CFID00 = v_line.BCCFID and CFLSH0 = v_src.CFLSH0
@@ -121,7 +121,7 @@ begin
   end if;
   v_refusal := yf_not_ours('处方' || P_CFLSH0, v_src.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
-    raise exception 'SP_YF_ZYCFTY:%,不能退药!*', v_refusal;
+    raise exception 'SP_YF_ZYCFTY:%,不能退药!*', v_refusal using errcode = 'YF004';
   end if;
   if v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 or v_src.CFZT00 <> '2' then
     raise exception 'SP_YF_ZYCFTY:处方%未发药,不能退药!*', P_CFLSH0;
@@ -185,7 +185,7 @@ begin
   v_refusal := yf_not_ours('退药处方' || P_CFLSH0, (select YFBMBH from YF_ZYCF00 where CFLSH0 = P_CFLSH0), P_YFBMBH,
                            P_CZYBH0);
   if v_refusal is not null and exists (select 1 from YF_ZYCF00 where CFLSH0 = P_CFLSH0) then
-    raise exception 'SP_YF_ZYCFTYSH:%,不能审核!*', v_refusal;
+    raise exception 'SP_YF_ZYCFTYSH:%,不能审核!*', v_refusal using errcode = 'YF004';
   end if;
   call yf_complete_inpatient_return(P_CFLSH0, P_CZYBH0, 'SP_YF_ZYCFTYSH');
 end

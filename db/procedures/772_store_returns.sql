@@ -76,7 +76,8 @@ begin
       PTSXX00 := '库存不足,不能审核!' || SQLERRM;
       return;
     when sqlstate 'YF002' then
-      PTSXX00 := SQLERRM;
+      -- The booking's refusal in the words the window shows of it (after its name, before "!*").
+      PTSXX00 := regexp_replace(SQLERRM, '^.*:|\*$', '', 'g');
       return;
   end;
 
@@ -97,7 +98,7 @@ declare
   v_lines boolean;
 begin
   if not yf_signed_in_at((select GHDWNM from YK_YPRKD0 where RKDH00 = P_RKDH00)) then
-    raise exception 'SP_YF_FSTKD0:操作员不属于本药房,不能发送退库单!*';
+    raise exception 'SP_YF_FSTKD0:操作员不属于本药房,不能发送退库单!*' using errcode = 'YF004';
   end if;
   v_link := yf_store_link();
   if v_link is null then
@@ -124,7 +125,7 @@ declare
   v_link varchar;
 begin
   if not yf_signed_in_at(P_YFBMBH) then
-    raise exception 'SP_YF_TBDYTKD:操作员不属于本药房,不能同步退库单!*';
+    raise exception 'SP_YF_TBDYTKD:操作员不属于本药房,不能同步退库单!*' using errcode = 'YF004';
   end if;
   v_link := yf_store_link();
   if v_link is null then

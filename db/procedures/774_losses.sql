@@ -22,7 +22,7 @@ declare
   v_lines integer;
 begin
   if not yf_acts_for(P_CZYBH0, P_DCBMBH) then
-    raise exception 'SP_YF_YFYPDBSC:操作员%不属于本药房,不能生成调拨单!*', coalesce(P_CZYBH0::text, '');
+    raise exception 'SP_YF_YFYPDBSC:操作员%不属于本药房,不能生成调拨单!*', coalesce(P_CZYBH0::text, '') using errcode = 'YF004';
   end if;
   P_CKDH00 := '0';
   if not exists (select 1 from BM_BMBM00 where BMBH00 = P_DRBMBH and BMXZ00 in ('2', '3')) then
@@ -86,7 +86,7 @@ begin
   end if;
   v_refusal := yf_not_ours('请领单' || P_YPQLDH, v_req.YKBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
-    raise exception 'SP_YF_YFYPQLCL:%,不能处理!*', v_refusal;
+    raise exception 'SP_YF_YFYPQLCL:%,不能处理!*', v_refusal using errcode = 'YF004';
   end if;
   if v_req.QLZT00 is distinct from '0' then
     raise exception 'SP_YF_YFYPQLCL:请领单%已经处理,不能再次处理!*', P_YPQLDH;
@@ -102,12 +102,12 @@ begin
   loop
     if not (yf_stock_factor_valid(v_line.YPNM00, v_line.ZHL000)
             and yf_stock_quantity_valid(v_line.YPNM00, v_line.QLSL00 * v_line.ZHL000)) then
-      raise exception 'SP_YF_YFYPQLCL:%的请领数量无效!*', v_line.YPMC00;
+      raise exception 'SP_YF_YFYPQLCL:%的请领数量无效!*', v_line.YPMC00 using errcode = 'YF006';
     end if;
     if not ((v_line.QLDJ00 is null or yf_stock_price_valid(v_line.QLDJ00))
             and (v_line.GJDJ00 is null or yf_stock_price_valid(v_line.GJDJ00))
             and (v_line.PFDJ00 is null or yf_stock_price_valid(v_line.PFDJ00))) then
-      raise exception 'SP_YF_YFYPQLCL:%的价格为无效数据!*', v_line.YPMC00;
+      raise exception 'SP_YF_YFYPQLCL:%的价格为无效数据!*', v_line.YPMC00 using errcode = 'YF006';
     end if;
   end loop;
   v_no := SF_YK_GETLSH('YF_CKDH00');

@@ -48,7 +48,7 @@ begin
   end if;
   v_refusal := yf_not_ours('请领记录' || PYPQLPC, v_src.YFBMBH, PCZYKS0, PCZY000);
   if v_refusal is not null then
-    raise exception 'SP_YF_YZYPSQ_CXCZ:%,不能退药!*', v_refusal;
+    raise exception 'SP_YF_YZYPSQ_CXCZ:%,不能退药!*', v_refusal using errcode = 'YF004';
   end if;
   if v_src.CXBZ00 not in ('Z', '+') or v_src.QLZT00 not in ('2', '4') then
     raise exception 'SP_YF_YZYPSQ_CXCZ:%未发药或已退药,不能退药!*', v_src.YPMC00;
@@ -68,7 +68,7 @@ begin
     v_qty := v_src.BCCXSL;
   end if;
   if v_qty is null or v_qty <= 0 then
-    raise exception 'SP_YF_YZYPSQ_CXCZ:%的冲销数量必须大于0!*', v_src.YPMC00;
+    raise exception 'SP_YF_YZYPSQ_CXCZ:%的冲销数量必须大于0!*', v_src.YPMC00 using errcode = 'YF006';
   end if;
   select nvl(sum(-YPZSL0), 0) into v_pending from YF_YZYPSQ
    where CXPCID = v_src.YPQLPC and CXBZ00 = '-' and QLZT00 = '0';
@@ -176,7 +176,7 @@ begin
     end if;
     v_refusal := yf_not_ours('退药单据' || v_line.ID, v_line.YFBMBH, PCZYKS0, PCZY000);
     if v_refusal is not null then
-      raise exception 'SP_YF_ZYBRTY_JP:%,不能退药!*', v_refusal;
+      raise exception 'SP_YF_ZYBRTY_JP:%,不能退药!*', v_refusal using errcode = 'YF004';
     end if;
     if v_line.QLZT00 is distinct from '0' then
       raise exception 'SP_YF_ZYBRTY_JP:%已执行退药,不能重复退药!*', v_line.YPMC00;
@@ -205,7 +205,7 @@ begin
       raise exception 'SP_YF_ZYBRTY_JP:%与原发药记录不符,不能退药!*', v_line.YPMC00;
     end if;
     if v_qty is null or not (v_qty > 0) then
-      raise exception 'SP_YF_ZYBRTY_JP:%的退药数量必须大于0!*', v_line.YPMC00;
+      raise exception 'SP_YF_ZYBRTY_JP:%的退药数量必须大于0!*', v_line.YPMC00 using errcode = 'YF006';
     end if;
     if nvl(v_src.ZCXSL0, 0) + v_qty > v_src.YPZSL0 then
       raise exception 'SP_YF_ZYBRTY_JP:%的退药数量超过发药数量!*', v_line.YPMC00;

@@ -83,10 +83,10 @@ begin
   end if;
   v_refusal := yf_not_ours('取药单' || trim(P_JYDH00), v_slip.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
-    raise exception 'SP_YF_JSKSJY:%,不能确认!*', v_refusal;
+    raise exception 'SP_YF_JSKSJY:%,不能确认!*', v_refusal using errcode = 'YF004';
   end if;
   if v_slip.JYZT00 is distinct from '0' then
-    raise exception 'SP_YF_JSKSJY:取药单%已经确认,不能再次确认!*', trim(P_JYDH00);
+    raise exception 'SP_YF_JSKSJY:取药单%已经确认,不能再次确认!*', trim(P_JYDH00) using errcode = 'YF003';
   end if;
   for v_drug in
     select YPNM00, max(YPMC00) YPMC00, sum(nvl(JCSL00, 0) * nvl(ZHL000, 0)) QTY
@@ -94,7 +94,7 @@ begin
      group by YPNM00 order by YPNM00
   loop
     if v_drug.QTY <= 0 then
-      raise exception 'SP_YF_JSKSJY:%的取药数量必须大于0!*', coalesce(v_drug.YPMC00, '');
+      raise exception 'SP_YF_JSKSJY:%的取药数量必须大于0!*', coalesce(v_drug.YPMC00, '') using errcode = 'YF006';
     end if;
     v_left := v_drug.QTY;
     for v_line in

@@ -407,7 +407,7 @@ begin
     raise exception '%:该借药单不存在！*', P_ROUTINE;
   end if;
   if not yf_acts_for(P_CZY000, v_slip.YFBMBH) then
-    raise exception '%:操作员%不属于本药房,不能归还!*', P_ROUTINE, coalesce(P_CZY000::text, '');
+    raise exception '%:操作员%不属于本药房,不能归还!*', P_ROUTINE, coalesce(P_CZY000::text, '') using errcode = 'YF004';
   end if;
   return v_slip;
 end
@@ -535,7 +535,8 @@ begin
   end if;
   v_drugs := string_to_array(regexp_replace(P_YPNM00, '\s', '', 'g'), ',')::numeric[];
   if not yf_acts_for(P_CZY000, P_YFBMBH) then
-    raise exception 'yf_borrow_give_back_summary:操作员%不属于本药房,不能归还!*', coalesce(P_CZY000::text, '');
+    raise exception 'yf_borrow_give_back_summary:操作员%不属于本药房,不能归还!*', coalesce(P_CZY000::text, '')
+      using errcode = 'YF004';
   end if;
   perform 1 from YF_YPCKD0
    where YFBMBH = P_YFBMBH and CKBMBH = P_CKBMBH and CKZT00 = '1' and CKLXBH = '08' and nvl(JYSFGH, 'N') = 'N'
@@ -651,7 +652,8 @@ begin
     raise exception 'yf_borrow_give_back_withdraw:该入库单不是未确认的借药汇总归还单,不能删除!*';
   end if;
   if not yf_acts_for(P_CZY000, v_doc.YFBMBH) then
-    raise exception 'yf_borrow_give_back_withdraw:操作员%不属于本药房,不能删除!*', coalesce(P_CZY000::text, '');
+    raise exception 'yf_borrow_give_back_withdraw:操作员%不属于本药房,不能删除!*', coalesce(P_CZY000::text, '')
+      using errcode = 'YF004';
   end if;
   -- The slips, then their lines, in the order the give-backs lock them.
   perform 1 from YF_YPCKD0

@@ -90,7 +90,7 @@ declare
 begin
   P_OUT_CKDH := '';
   if not yf_acts_for(P_LYCZY0, P_YFBMBH) then
-    raise exception 'SP_YF_BQTYSQQR:操作员%不属于本药房,不能退药!*', P_LYCZY0;
+    raise exception 'SP_YF_BQTYSQQR:操作员%不属于本药房,不能退药!*', P_LYCZY0 using errcode = 'YF004';
   end if;
   select array_agg(YPQLPC order by YPQLPC) into v_ids from (
     select YPQLPC from YF_YZYPSQ

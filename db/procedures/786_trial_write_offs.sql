@@ -20,7 +20,7 @@ begin
   if found then
     v_refusal := yf_not_ours('作废单' || p_RKDH00, v_doc.GHDWNM, P_YFBMBH, P_QRRBH0);
     if v_refusal is not null then
-      raise exception 'SP_YF_YPTKCKQR_ZF:%,不能确认!*', v_refusal;
+      raise exception 'SP_YF_YPTKCKQR_ZF:%,不能确认!*', v_refusal using errcode = 'YF004';
     end if;
   end if;
   if v_doc.RKDH00 is null or v_doc.RKZT00 is distinct from '3' or v_doc.XMID00 is null then

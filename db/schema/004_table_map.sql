@@ -345,18 +345,27 @@ language sql immutable as $$
 $$;
 
 -- The codes (SQLSTATE) of the refusals raised on purpose, one a kind: a guard's refusal carries the code of its
--- kind (guard), and a routine may answer a kind by its code.
-create or replace function yf_refusal_codes() returns table (code text, guard boolean, kind text)
+-- kind (guard), and a routine may answer a kind by its code. A guard's kind is known by the words its guards
+-- refuse in (words, a regular expression), or by the function that words a routine's refusal of it (worder):
+-- every refusal of the schema that says them, or raises what that function worded, carries the kind's code,
+-- whoever raises it, and a guard's refusal that says none of them is the routines' kind (YF005). A kind a caller
+-- answers is the refusal of one routine (raiser), which only it raises, or a routine that answers it itself.
+create or replace function yf_refusal_codes() returns table (code text, guard boolean, words text, worder text,
+                                                             raiser text, kind text)
 language sql immutable as $$
   values
-  ('YF001', false, 'short stock: the stock routine has too little of a drug to move; a caller may answer it'),
-  ('YF002', false, 'a booking''s own check: a stock-out''s booking refuses a line or the pharmacy''s state, and '
-   'its confirmation answers it'),
-  ('YF003', true, 'booked: the document, or the header of the line, is booked'),
-  ('YF004', true, 'departments: the session does not act for a department the row names'),
-  ('YF005', true, 'the routines'': a step, a column or a row only the routines (or the system that sends it) '
-   'write'),
-  ('YF006', true, 'no value: a quantity, unit or price that nothing can be booked from')
+  ('YF001', false, null, null, 'yf_stock_short',
+   'short stock: the stock routine has too little of a drug to move; a caller may answer it'),
+  ('YF002', false, null, null, 'yf_stock_out_book',
+   'a booking''s own check: a stock-out''s booking refuses a line or the pharmacy''s state, and its '
+   'confirmation answers it'),
+  ('YF003', true, '已经确认|已确认状态', null, null, 'booked: the document, or the header of the line, is booked'),
+  ('YF004', true, '不属于(本|门诊|%)|没有登录科室|所属科室', 'yf_not_ours', null,
+   'departments: the session does not act for a department the row names'),
+  ('YF005', true, null, null, null,
+   'the routines'': a step, a column or a row only the routines (or the system that sends it) write'),
+  ('YF006', true, '无效数据|数量无效|数量必须大于0|没有零售价', null, null,
+   'no value: a quantity, unit or price that nothing can be booked from')
 $$;
 
 -- Makes the guard p_what of each table of p_tables: the trigger p_timing ('before update of CFZT00') for each

@@ -8,6 +8,8 @@
 #include "TableSnapshot.h"
 #include "TestDatabase.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -87,19 +89,42 @@ QString Faults(const TestDatabase& db)
             " where c.relnamespace = 'public'::regnamespace and not t.tgisinternal"
             " and starts_with(t.tgname, 'yf_guard') and t.tgname <> 'yf_guard_' || c.relname"
             " and not starts_with(t.tgname, 'yf_guard_' || c.relname || '_')"_sql},
-        // Each refusal of a guard (a raise, or a check it calls under its name) names the guard and carries the
-        // code of a guard's kind.
-        {"a guard's refusal without its name or a guard's code",
-            u"select string_agg(p.proname || ': ' || left(regexp_replace(r.m[1], '\\s+', ' ', 'g'), 90), ','"
+        // Each refusal of a guard (a raise, or a check it calls under its name) names the guard, and a raise
+        // carries the code of its kind: the kind whose words it says (yf_refusal_codes), else the routines'. The
+        // raises of a check it calls are held to their kind's code as every routine's are.
+        {"a guard's refusal without its name or its kind's code",
+            u"select string_agg(p.proname || ': ' || left(regexp_replace(r.m[1], '\\s+', ' ', 'g'), 160), ','"
             "   order by p.proname, r.m[1]) from pg_proc p"
             " cross join lateral regexp_matches(p.prosrc,"
             "   '((raise\\s+exception|perform\\s+yf_check_\\w+\\s*\\()[^;]*);', 'gi') r(m)"
+            " cross join lateral (select coalesce((select k.code from yf_refusal_codes() k"
+            "   where r.m[1] ~ k.words order by k.code limit 1), 'YF005') code) w"
             " where p.pronamespace = 'public'::regnamespace and starts_with(p.proname, 'yf_guard_')"
             " and exists (select 1 from pg_trigger t where t.tgfoid = p.oid)"
             " and (position('''' || p.proname || ':' in r.m[1]) = 0"
             "      and position('''' || p.proname || '''' in r.m[1]) = 0"
-            "      or not exists (select 1 from yf_refusal_codes() k"
-            "                     where k.guard and position('''' || k.code || '''' in r.m[1]) > 0))"_sql},
+            "      or r.m[1] ~* '^raise' and r.m[1] !~* ('errcode\\s*=\\s*''' || w.code || ''''))"_sql},
+        // Any other routine's refusal that says a guard's kind, or raises what the kind's worder worded, carries
+        // its code, or the code of a kind its callers answer, which only the kind's routine raises, or a routine
+        // that answers it itself.
+        {"a routine's refusal without its kind's code",
+            u"select string_agg(p.proname || ': ' || left(regexp_replace(r.m[1], '\\s+', ' ', 'g'), 160), ','"
+            "   order by p.proname, r.m[1]) from pg_proc p"
+            " cross join lateral regexp_matches(p.prosrc, '(raise\\s+exception[^;]*);', 'gi') r(m)"
+            " join yf_refusal_codes() k on r.m[1] ~ k.words or exists (select 1 from regexp_matches(p.prosrc,"
+            "   '(\\w+)(?:[ \\t]+(?:varchar2?|text))?[ \\t]*:=\\s*(?:public\\.)?' || k.worder || '\\s*\\(', 'gi') v(n)"
+            "   where r.m[1] ~* ('\\m' || v.n[1] || '\\M'))"
+            " where p.pronamespace = 'public'::regnamespace"
+            " and not (starts_with(p.proname, 'yf_guard_')"
+            "          and exists (select 1 from pg_trigger t where t.tgfoid = p.oid))"
+            " and not exists (select 1 from yf_refusal_codes() c where (c.code = k.code or not c.guard)"
+            "   and r.m[1] ~* ('errcode\\s*=\\s*''' || c.code || ''''))"_sql},
+        {"a code of another routine's kind",
+            u"select string_agg(p.proname || ' ' || k.code, ',' order by p.proname, k.code) from pg_proc p"
+            " join yf_refusal_codes() k on k.raiser is not null"
+            " where p.pronamespace = 'public'::regnamespace and p.proname <> k.raiser"
+            " and p.prosrc ~* ('errcode\\s*=\\s*''' || k.code || '''')"
+            " and p.prosrc !~* ('when\\s+sqlstate\\s+''' || k.code || '''')"_sql},
         {"a code of no kind",
             u"select string_agg(distinct p.proname || ' ' || r.m[1], ',') from pg_proc p"
             " cross join lateral regexp_matches(p.prosrc,"
@@ -160,28 +185,89 @@ TEST(TableMap, NamesEveryWritableTableAndTheGuardsAsTheyFire)
         u"a trigger whose function goes by another name: yf_yprkd0.yf_aaa_planted runs replace_empty_strings"_s))
         << fired.toStdString();
 
-    // A guard named after another table; refusals under another name, without a code, with the code of no
-    // guard's kind or of no kind at all.
-    db.Exec(u"create function yf_guard_yf_ypckd0_planted() returns trigger language plpgsql as $$ begin"
-            " if new.RKZT00 = 'a' then raise exception using message = 'yf_guard_yf_ypckd0:x!*', errcode = 'YF003';"
-            " elsif new.RKZT00 = 'b' then raise exception 'yf_guard_yf_ypckd0_planted:x!*';"
-            " elsif new.RKZT00 = 'c' then"
-            " raise exception using message = 'yf_guard_yf_ypckd0_planted:x!*', errcode = 'YF001';"
-            " elsif new.RKZT00 = 'd' then"
-            " raise exception using message = 'yf_guard_yf_ypckd0_planted:x!*', errcode = 'YF009';"
-            " end if; return new; end $$;"
-            " create trigger yf_guard_yf_ypckd0_planted before update on YF_YPRKD0 for each row"
+    // Refusals planted in a guard named after another table (on YF_YPRKD0) and in a routine, each with the fault
+    // the test names, none for one that is right: a refusal under another name or without its kind's code, the
+    // code of another kind of the right shape, of a routine's kind, of no kind, or none of the module's.
+    const struct
+    {
+        bool guard;
+        Sql raise;
+        const char* fault; // nullptr: none
+    } refusals[] = {
+        {true, u"raise exception using message = 'yf_guard_yf_ypckd0:x!*', errcode = 'YF005'"_sql,
+            "a guard's refusal without its name or its kind's code"},
+        {true, u"raise exception 'yf_guard_yf_ypckd0_planted:x!*'"_sql,
+            "a guard's refusal without its name or its kind's code"},
+        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:y!*', errcode = 'YF001'"_sql,
+            "a guard's refusal without its name or its kind's code"},
+        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:z!*', errcode = 'YF009'"_sql,
+            "a guard's refusal without its name or its kind's code"},
+        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:单据不属于本科室,不能修改!*', errcode = 'YF005'"_sql,
+            "a guard's refusal without its name or its kind's code"},
+        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:单据已经确认,不能修改!*', errcode = 'YF005'"_sql,
+            "a guard's refusal without its name or its kind's code"},
+        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:入库单只能通过入库审核确认!*', errcode = 'YF003'"_sql,
+            "a guard's refusal without its name or its kind's code"},
+        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:零售价为无效数据!*', errcode = 'YF004'"_sql,
+            "a guard's refusal without its name or its kind's code"},
+        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:单据已经确认,不能删除!*', errcode = 'YF003'"_sql,
+            nullptr},
+        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:只能由系统修改!*', errcode = 'YF005'"_sql,
+            nullptr},
+        {false, u"raise exception 'yf_planted_refusal:操作员%不属于本药房,不能发药!*', 1"_sql,
+            "a routine's refusal without its kind's code"},
+        {false, u"raise exception 'yf_planted_refusal:%的零售价为无效数据!*', 1 using errcode = 'P0001'"_sql,
+            "a routine's refusal without its kind's code"},
+        {false, u"raise exception using message = 'yf_planted_refusal:单据已经确认,不能修改!*', errcode = 'YF005'"_sql,
+            "a routine's refusal without its kind's code"},
+        {false, u"raise exception using message = 'yf_planted_refusal:药品的数量无效!*', errcode = 'XX000'"_sql,
+            "a routine's refusal without its kind's code"},
+        {false, u"raise exception using message = 'yf_planted_refusal:单据不属于本药房!*', errcode = 'YF004'"_sql,
+            nullptr},
+        {false, u"raise exception 'yf_planted_refusal:%,不能确认!*', v_why"_sql,
+            "a routine's refusal without its kind's code"},
+        {false, u"raise exception 'yf_planted_refusal:%,不能删除!*', v_why using errcode = 'YF004'"_sql, nullptr},
+    };
+    Sql guard = u"create function yf_guard_yf_ypckd0_planted() returns trigger language plpgsql as $$ begin"_sql;
+    Sql routine = u"create function yf_planted_refusal() returns void language plpgsql as $$"
+                  " declare v_why varchar := yf_not_ours('单据', 1, 2, 3); begin"_sql;
+    for (const auto& r : refusals) {
+        Sql& body = r.guard ? guard : routine;
+        body += u" if false then "_sql;
+        body += r.raise;
+        body += u"; end if;"_sql;
+    }
+    guard += u" return new; end $$"_sql;
+    routine += u" end $$"_sql;
+    db.Exec(guard);
+    db.Exec(u"create trigger yf_guard_yf_ypckd0_planted before update on YF_YPRKD0 for each row"
             " execute function yf_guard_yf_ypckd0_planted()"_sql);
+    db.Exec(routine);
+    // A code only one routine raises, raised by another that does not answer it; and by one that does.
+    db.Exec(u"create function yf_planted_short() returns void language plpgsql as $$ begin"
+            " raise exception using message = 'yf_planted_short:药品库存不足!*', errcode = 'YF001'; end $$;"
+            " create function yf_planted_answered() returns void language plpgsql as $$ begin"
+            " raise exception using message = 'yf_planted_answered:x!*', errcode = 'YF002';"
+            " exception when sqlstate 'YF002' then null; end $$"_sql);
     const QString named = Faults(db);
     EXPECT_TRUE(named.contains(u"a guard not named after its table: yf_yprkd0.yf_guard_yf_ypckd0_planted"_s))
         << named.toStdString();
-    const QString raised = u"yf_guard_yf_ypckd0_planted: raise exception "_s;
-    for (const QString& refusal :
-        {u"using message = 'yf_guard_yf_ypckd0:x!*', errcode = 'YF003'"_s, u"'yf_guard_yf_ypckd0_planted:x!*'"_s,
-            u"using message = 'yf_guard_yf_ypckd0_planted:x!*', errcode = 'YF001'"_s,
-            u"using message = 'yf_guard_yf_ypckd0_planted:x!*', errcode = 'YF009'"_s})
-        EXPECT_TRUE(named.contains(raised + refusal)) << refusal.toStdString() << "\n" << named.toStdString();
+    const QStringList lines = named.split(u'\n');
+    for (const auto& r : refusals) {
+        const QString raised = (r.guard ? u"yf_guard_yf_ypckd0_planted: "_s : u"yf_planted_refusal: "_s)
+            + r.raise.Text().left(160);
+        QStringList found;
+        for (const QString& line : lines) {
+            if (line.contains(raised))
+                found << line.section(u": "_s, 0, 0);
+        }
+        EXPECT_EQ(found.join(u'\n'), r.fault ? QString::fromUtf8(r.fault) : QString())
+            << raised.toStdString() << "\n" << named.toStdString();
+    }
     EXPECT_TRUE(named.contains(u"a code of no kind: yf_guard_yf_ypckd0_planted YF009"_s)) << named.toStdString();
+    EXPECT_TRUE(named.contains(QRegularExpression(u"(^|\n)a code of another routine's kind: [^\n]*yf_planted_short YF001"_s)))
+        << named.toStdString();
+    EXPECT_FALSE(named.contains(u"yf_planted_answered"_s)) << named.toStdString();
 }
 
 // An open table is one any workstation writes: its line names every routine of the schema that reads it, by
