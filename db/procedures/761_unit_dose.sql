@@ -113,7 +113,7 @@ begin
     from YF_YZYPSQ where YPQLPC = any(ids) and yf_not_ours(null, YFBMBH, PCZYKS0, PCZY000) is not null
    order by YPQLPC limit 1;
   if v_refusal is not null then
-    raise exception 'SP_YF_YZYPSQ_THCZ:%,不能退回病区!*', v_refusal;
+    raise exception 'SP_YF_YZYPSQ_THCZ:%,不能退回病区!*', v_refusal using errcode = 'YF004';
   end if;
   select YPQLPC, YPMC00 into blocked from YF_YZYPSQ
    where YPQLPC = any(ids)

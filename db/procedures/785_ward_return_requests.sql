@@ -34,7 +34,7 @@ begin
      and yf_not_ours(null, YFBMBH, P_YFBMBH, P_CZYBH0) is not null
    order by YPQLPC limit 1;
   if v_refusal is not null then
-    raise exception 'SP_YF_BQTYSQKD:%,不能退药!*', v_refusal;
+    raise exception 'SP_YF_BQTYSQKD:%,不能退药!*', v_refusal using errcode = 'YF004';
   end if;
   for v_line in
     select * from YF_YZYPSQ

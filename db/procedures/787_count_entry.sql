@@ -36,7 +36,7 @@ begin
   v_refusal := coalesce(yf_not_ours('盘点单' || PYPPDPC, v_pharmacy, PYFBMBH, PCZY000),
                         yf_not_ours('盘点单' || PYPPDPC, v_pharmacy, PCZYKS0, PCZY000));
   if v_refusal is not null then
-    raise exception 'SP_YF_DQALPDXX:%!*', v_refusal;
+    raise exception 'SP_YF_DQALPDXX:%!*', v_refusal using errcode = 'YF004';
   end if;
   if v_state <> '1' then
     raise exception 'SP_YF_DQALPDXX:盘点单%不在录入状态,不能读取艾隆盘点信息!*', PYPPDPC;

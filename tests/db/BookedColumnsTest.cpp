@@ -7,10 +7,10 @@
 
 #include "Database.h"
 #include "PasswordForms.h"
+#include "Refusal.h"
 #include "SessionSignIn.h"
 #include "TableSnapshot.h"
 #include "TestDatabase.h"
-#include "UserMessage.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace booked_columns {
 
-const QString kChanged = u"单据已经确认,不能修改!"_s;
+const QString kChanged = u"YF003 单据已经确认,不能修改!"_s;
 
 // A procedure's answer on the module's connection: its refusal ("" when it went through) and its outputs.
 struct Answer
@@ -64,9 +64,7 @@ protected:
         try {
             module->Execute(sql, params);
         } catch (const DbError& e) {
-            answer = ExtractUserMessage(e.ErrorText());
-            if (answer.isEmpty())
-                answer = u"refused"_s;
+            answer = CodedRefusal(e);
         }
         tx.Commit();
         return answer;
@@ -101,9 +99,7 @@ protected:
             for (const QString& out : outputs)
                 answer.out.insert(out, proc.ParamByName(out).AsString().trimmed());
         } catch (const DbError& e) {
-            answer.refusal = ExtractUserMessage(e.ErrorText());
-            if (answer.refusal.isEmpty())
-                answer.refusal = u"refused"_s;
+            answer.refusal = CodedRefusal(e);
         }
         if (answer.refusal.isEmpty())
             tx.Commit();
@@ -182,7 +178,7 @@ TEST_F(BookedColumns, ABorrowingLinesRestOnlyFallsAndAConversionTakesNoMoreThanW
             " values (987654321, :NO, 1001, 1, 24, 8701)"_sql},
     };
     for (const auto& u : undone)
-        EXPECT_EQ(Run(u.sql, doc), u"借药转出库的出库单只能确认,不能删除或修改!"_s) << u.what;
+        EXPECT_EQ(Run(u.sql, doc), u"YF005 借药转出库的出库单只能确认,不能删除或修改!"_s) << u.what;
     EXPECT_EQ(Books(), afterConversion);
     // Nothing left to convert.
     EXPECT_EQ(Call(u"SP_YF_JYHZZCKD"_s,
@@ -217,7 +213,7 @@ TEST_F(BookedColumns, ABorrowingSlipIsSettledOnlyByItsGiveBack)
                       {u"P_CZY000"_s, 1011}},
                   {u"P_RKDH00"_s})
                   .refusal,
-        u"输入的数量超出有效范围!"_s);
+        u"P0001 输入的数量超出有效范围!"_s);
     const Answer line = Call(u"yf_borrow_give_back_line"_s,
         {{u"P_CKDH00"_s, u"0000008701"_s}, {u"P_YPCKPC"_s, 8702}, {u"P_QTY"_s, 1}, {u"P_RESTOCK"_s, u"Y"_s},
             {u"P_CZY000"_s, 1011}},
@@ -244,7 +240,7 @@ TEST_F(BookedColumns, ABorrowingSlipIsSettledOnlyByItsGiveBack)
             {{u"P_CKDH00"_s, u"0000008701"_s}, {u"P_YFBMBH"_s, 402}, {u"P_RESTOCK"_s, u"Y"_s}, {u"P_CZY000"_s, 1011}},
             {u"P_RKDH00"_s})
             .refusal,
-        u"该借药单不存在！"_s);
+        u"P0001 该借药单不存在！"_s);
 }
 
 // A line's give-back settles its slip only when nothing of it is out by the rows that book it, whatever the rests
@@ -294,7 +290,7 @@ TEST_F(BookedColumns, AStockInsTypeChangesOnlyWithItsLedgerRows)
             {{u"IDS"_s, lines}, {u"DAY"_s, day}, {u"NAME"_s, newName}, {u"NOTE"_s, QString(u"(原:"_s + oldName)}});
     };
     // The type goes with every line or none.
-    EXPECT_EQ(rekind(u"{8402}"_s), u"入库单0000008402的明细不全,不能修改入库类型!"_s);
+    EXPECT_EQ(rekind(u"{8402}"_s), u"P0001 入库单0000008402的明细不全,不能修改入库类型!"_s);
     EXPECT_EQ(Books(), before);
     EXPECT_EQ(rekind(u"{8402,8403}"_s), QString());
     EXPECT_EQ(db->Scalar(u"select RKLXBH from YF_YPRKD0 where RKDH00 = '0000008402'"_sql), u"03"_s);
@@ -329,7 +325,7 @@ TEST_F(BookedColumns, AConfirmedPriceChangesLinesAreNotDerivedAgain)
     const QString before = Books();
     for (const int dept : {402, 88888, 501}) {
         const QVariantMap other {{u"P_YPTJPC"_s, u"0000000001"_s}, {u"P_YFBMBH"_s, dept}};
-        EXPECT_EQ(Call(u"SP_YF_YPDPCTJSY"_s, other).refusal, u"调价单0000000001已经确认,不能生成调价明细!"_s) << dept;
+        EXPECT_EQ(Call(u"SP_YF_YPDPCTJSY"_s, other).refusal, u"YF003 调价单0000000001已经确认,不能生成调价明细!"_s) << dept;
     }
     EXPECT_EQ(Books(), before);
 }

@@ -52,36 +52,36 @@ TEST_F(ChargesTest, ALineAWorkstationWritesSellsSomething)
              u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, ZHL000, YPZSL0, LSDJ00, ZFBL00, SFZBY0,"
              " ZCXSL0) values (990001, '0000000001', 1001, 'x', '盒', 24, -10, 12, 1, 'N', 0)"_sql,
              kDispenseFirst},
-            u"阿莫西林胶囊的数量必须大于0!"_s},
+            u"YF006 阿莫西林胶囊的数量必须大于0!"_s},
         {{u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, ZHL000, YPZSL0, LSDJ00, ZFBL00, SFZBY0,"
           " ZCXSL0) values (990002, '0000000001', 1101, 'x', '盒', -20, -20, 0.05, 1, 'N', 0)"_sql,
              kDispenseFirst},
-            u"板蓝根颗粒的数量必须大于0!"_s},
+            u"YF006 板蓝根颗粒的数量必须大于0!"_s},
         {{u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, ZHL000, YPZSL0, LSDJ00, ZFBL00, SFZBY0,"
           " ZCXSL0) values (990003, '0000000001', 1101, 'x', '盒', -20, 20, 0.05, 1, 'N', 0)"_sql,
              kDispenseFirst},
-            u"板蓝根颗粒的单位换算为无效数据!"_s},
-        {{u"update YF_MZCFMX set YPZSL0 = 0 where CFID00 = 1"_sql}, u"阿莫西林胶囊的数量必须大于0!"_s},
-        {{u"update YF_MZCFMX set YPZSL0 = 'NaN' where CFID00 = 1"_sql}, u"阿莫西林胶囊的数量必须大于0!"_s},
-        {{u"update YF_MZCFMX set YPZSL0 = null where CFID00 = 1"_sql}, u"阿莫西林胶囊的数量必须大于0!"_s},
-        {{u"update YF_MZCFMX set YPZSL0 = 'Infinity' where CFID00 = 1"_sql}, u"阿莫西林胶囊的数量无效!"_s},
-        {{u"update YF_MZCFMX set ZHL000 = 'NaN' where CFID00 = 1"_sql}, u"阿莫西林胶囊的单位换算为无效数据!"_s},
-        {{u"update YF_MZCFMX set ZHL000 = 0 where CFID00 = 1"_sql}, u"阿莫西林胶囊的单位换算为无效数据!"_s},
+            u"YF006 板蓝根颗粒的单位换算为无效数据!"_s},
+        {{u"update YF_MZCFMX set YPZSL0 = 0 where CFID00 = 1"_sql}, u"YF006 阿莫西林胶囊的数量必须大于0!"_s},
+        {{u"update YF_MZCFMX set YPZSL0 = 'NaN' where CFID00 = 1"_sql}, u"YF006 阿莫西林胶囊的数量必须大于0!"_s},
+        {{u"update YF_MZCFMX set YPZSL0 = null where CFID00 = 1"_sql}, u"YF006 阿莫西林胶囊的数量必须大于0!"_s},
+        {{u"update YF_MZCFMX set YPZSL0 = 'Infinity' where CFID00 = 1"_sql}, u"YF006 阿莫西林胶囊的数量无效!"_s},
+        {{u"update YF_MZCFMX set ZHL000 = 'NaN' where CFID00 = 1"_sql}, u"YF006 阿莫西林胶囊的单位换算为无效数据!"_s},
+        {{u"update YF_MZCFMX set ZHL000 = 0 where CFID00 = 1"_sql}, u"YF006 阿莫西林胶囊的单位换算为无效数据!"_s},
         // A returned quantity below 0 would hand out more than is charged: only a return writes one.
         {{u"update YF_MZCFMX set ZHL000 = 1, ZCXSL0 = -1 where CFID00 = 1"_sql, kDispenseFirst},
-            u"阿莫西林胶囊的退药数量不能修改!"_s},
+            u"YF005 阿莫西林胶囊的退药数量不能修改!"_s},
         {{u"update YF_MZCFMX set YPZSL0 = null, ZCXSL0 = -1 where CFID00 = 1"_sql, kDispenseFirst},
-            u"阿莫西林胶囊的退药数量不能修改!"_s},
-        {{u"update YF_MZCFMX set ZCXSL0 = 'NaN' where CFID00 = 1"_sql}, u"阿莫西林胶囊的退药数量不能修改!"_s},
-        {{u"update YF_MZCFMX set ZCXSL0 = 1 where CFID00 = 1"_sql}, u"阿莫西林胶囊的退药数量不能修改!"_s},
+            u"YF005 阿莫西林胶囊的退药数量不能修改!"_s},
+        {{u"update YF_MZCFMX set ZCXSL0 = 'NaN' where CFID00 = 1"_sql}, u"YF005 阿莫西林胶囊的退药数量不能修改!"_s},
+        {{u"update YF_MZCFMX set ZCXSL0 = 1 where CFID00 = 1"_sql}, u"YF005 阿莫西林胶囊的退药数量不能修改!"_s},
         {{u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, ZHL000, YPZSL0, LSDJ00, ZFBL00, SFZBY0,"
           " ZCXSL0) values (990005, '0000000001', 1101, 'x', '袋', 1, 1, 0.05, 1, 'N', -100)"_sql,
              kDispenseFirst},
-            u"板蓝根颗粒的退药数量不能修改!"_s},
+            u"YF005 板蓝根颗粒的退药数量不能修改!"_s},
         // A line of a drug the pricing has no price for.
         {{u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, ZHL000, YPZSL0, LSDJ00, ZFBL00, SFZBY0)"
           " values (990004, '0000000001', 999999, 'x', '盒', 1, 1, 0.01, 1, 'N')"_sql},
-            u"999999没有零售价,不能划价!"_s},
+            u"YF006 999999没有零售价,不能划价!"_s},
     });
 
     // The ward's draft alike.
@@ -89,10 +89,10 @@ TEST_F(ChargesTest, ALineAWorkstationWritesSellsSomething)
     ExpectRefused({
         {{u"insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, ZHL000, YPZSL0, LSDJ00, ZFBL00, SFZBY0,"
           " ZCXSL0) values (990006, '0000008301', 1101, 'x', '袋', 1, -100, 0.75, 1, 'N', 0)"_sql},
-            u"板蓝根颗粒的数量必须大于0!"_s},
-        {{u"update YF_ZYCFMX set ZHL000 = -1, YPZSL0 = -200 where CFID00 = 8301"_sql}, u"板蓝根颗粒的数量必须大于0!"_s},
-        {{u"update YF_ZYCFMX set ZHL000 = -1 where CFID00 = 8301"_sql}, u"板蓝根颗粒的单位换算为无效数据!"_s},
-        {{u"update YF_ZYCFMX set ZCXSL0 = -200 where CFID00 = 8301"_sql}, u"板蓝根颗粒的退药数量不能修改!"_s},
+            u"YF006 板蓝根颗粒的数量必须大于0!"_s},
+        {{u"update YF_ZYCFMX set ZHL000 = -1, YPZSL0 = -200 where CFID00 = 8301"_sql}, u"YF006 板蓝根颗粒的数量必须大于0!"_s},
+        {{u"update YF_ZYCFMX set ZHL000 = -1 where CFID00 = 8301"_sql}, u"YF006 板蓝根颗粒的单位换算为无效数据!"_s},
+        {{u"update YF_ZYCFMX set ZCXSL0 = -200 where CFID00 = 8301"_sql}, u"YF005 板蓝根颗粒的退药数量不能修改!"_s},
     });
 }
 
@@ -107,23 +107,23 @@ TEST_F(ChargesTest, AStateOrKindOfAPrescriptionDoesNotComeBack)
     ExpectRefused({
         {{u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = '0000000001'"_sql, cheapLine,
              u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = '0000000001'"_sql, kDispenseFirst},
-            u"处方状态不能由3改为0!"_s},
-        {{u"update YF_MZCF00 set CFZT00 = '6' where CFLSH0 = '0000000001'"_sql}, u"处方状态不能由0改为6!"_s},
-        {{u"update YF_MZCF00 set CFZT00 = '5' where CFLSH0 = '0000000001'"_sql}, u"处方状态不能由0改为5!"_s},
-        {{u"update YF_MZCF00 set CFZT00 = '4' where CFLSH0 = '0000000001'"_sql}, u"处方状态不能由0改为4!"_s},
+            u"YF005 处方状态不能由3改为0!"_s},
+        {{u"update YF_MZCF00 set CFZT00 = '6' where CFLSH0 = '0000000001'"_sql}, u"YF005 处方状态不能由0改为6!"_s},
+        {{u"update YF_MZCF00 set CFZT00 = '5' where CFLSH0 = '0000000001'"_sql}, u"YF005 处方状态不能由0改为5!"_s},
+        {{u"update YF_MZCF00 set CFZT00 = '4' where CFLSH0 = '0000000001'"_sql}, u"YF005 处方状态不能由0改为4!"_s},
         // Charged without a charge, or dispensed without stock.
         {{u"update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = '0000000001'"_sql, kDispenseFirst},
-            u"处方状态不能由0改为1!"_s},
-        {{u"update YF_MZCF00 set CFZT00 = '2' where CFLSH0 = '0000000001'"_sql}, u"处方状态不能由0改为2!"_s},
+            u"YF005 处方状态不能由0改为1!"_s},
+        {{u"update YF_MZCF00 set CFZT00 = '2' where CFLSH0 = '0000000001'"_sql}, u"YF005 处方状态不能由0改为2!"_s},
         {{u"update YF_MZCF00 set BCCFH0 = 'X' where CFLSH0 = '0000000001'"_sql, cheapLine,
              u"update YF_MZCF00 set BCCFH0 = null where CFLSH0 = '0000000001'"_sql},
-            u"处方的被冲处方号不能修改!"_s},
+            u"YF005 处方的被冲处方号不能修改!"_s},
         {{u"update YF_MZCF00 set DJH000 = 'SF0000005401' where CFLSH0 = '0000000001'"_sql},
-            u"处方的记账单据号不能修改!"_s},
+            u"YF005 处方的记账单据号不能修改!"_s},
         // A refunded return: neither its state nor its source.
-        {{u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = '0000515003'"_sql}, u"处方状态不能由6改为0!"_s},
-        {{u"update YF_MZCF00 set BCCFH0 = null where CFLSH0 = '0000515003'"_sql}, u"处方的被冲处方号不能修改!"_s},
-        {{u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = '0000515003'"_sql}, u"处方状态不能由6改为3!"_s},
+        {{u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = '0000515003'"_sql}, u"YF005 处方状态不能由6改为0!"_s},
+        {{u"update YF_MZCF00 set BCCFH0 = null where CFLSH0 = '0000515003'"_sql}, u"YF005 处方的被冲处方号不能修改!"_s},
+        {{u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = '0000515003'"_sql}, u"YF005 处方状态不能由6改为3!"_s},
     });
 
     // Voided, the prescription's lines are still priced, and it stays void.
@@ -134,20 +134,20 @@ TEST_F(ChargesTest, AStateOrKindOfAPrescriptionDoesNotComeBack)
                          " from YF_MZCFMX where CFID00 = 1"_sql),
         u"12/10/-1/-1"_s);
     ExpectRefused({{{u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = '0000000001'"_sql, kDispenseFirst},
-                       u"处方状态不能由3改为0!"_s},
-        {{u"update YF_MZCF00 set CFZT00 = '4' where CFLSH0 = '0000000001'"_sql}, u"处方状态不能由3改为4!"_s},
-        {{u"update YF_MZCF00 set CFZT00 = '5' where CFLSH0 = '0000000001'"_sql}, u"处方状态不能由3改为5!"_s}});
+                       u"YF005 处方状态不能由3改为0!"_s},
+        {{u"update YF_MZCF00 set CFZT00 = '4' where CFLSH0 = '0000000001'"_sql}, u"YF005 处方状态不能由3改为4!"_s},
+        {{u"update YF_MZCF00 set CFZT00 = '5' where CFLSH0 = '0000000001'"_sql}, u"YF005 处方状态不能由3改为5!"_s}});
 
     // The ward's prescription neither becomes billed nor comes back from void.
     SignIn(u"HS01"_s, 301);
-    ExpectRefused({{{u"update YF_ZYCF00 set CFZT00 = '1' where CFLSH0 = '0000008301'"_sql}, u"处方状态不能由0改为1!"_s},
+    ExpectRefused({{{u"update YF_ZYCF00 set CFZT00 = '1' where CFLSH0 = '0000008301'"_sql}, u"YF005 处方状态不能由0改为1!"_s},
         {{u"update YF_ZYCF00 set BCCFH0 = '0000000001' where CFLSH0 = '0000008301'"_sql},
-            u"处方的被冲处方号不能修改!"_s}});
+            u"YF005 处方的被冲处方号不能修改!"_s}});
     SignIn(u"ZY01"_s, 402);
     EXPECT_EQ(Run({u"update YF_ZYCF00 set CFZT00 = '3' where CFLSH0 = '0000006301' and CFZT00 in ('0', '5')"_sql}),
         QString());
     ExpectRefused(
-        {{{u"update YF_ZYCF00 set CFZT00 = '0' where CFLSH0 = '0000006301'"_sql}, u"处方状态不能由3改为0!"_s}});
+        {{{u"update YF_ZYCF00 set CFZT00 = '0' where CFLSH0 = '0000006301'"_sql}, u"YF005 处方状态不能由3改为0!"_s}});
 }
 
 // Lines written while the prescription waits for the one-step charge of the maintenance window ('5'), or in the
@@ -204,63 +204,63 @@ TEST_F(ChargesTest, EveryChargeRoadWorksItsAmountsOutItself)
     const Sql mendWard = u"update YF_ZYCFMX set YPZSL0 = 2, ZHL000 = 1, LSDJ00 = 0.75 where CFID00 = 8301"_sql;
     const Case cases[] = {
         {u"update YF_MZCFMX set YPZSL0 = -10 where CFID00 = 1"_sql, mendFirst, u"YF01"_s, 401, first,
-            u"阿莫西林胶囊的数量必须大于0!"_s},
+            u"YF006 阿莫西林胶囊的数量必须大于0!"_s},
         {u"update YF_MZCFMX set ZHL000 = -24 where CFID00 = 1"_sql, mendFirst, u"YF01"_s, 401, first,
-            u"阿莫西林胶囊的单位换算为无效数据!"_s},
+            u"YF006 阿莫西林胶囊的单位换算为无效数据!"_s},
         {u"update YF_MZCFMX set LSDJ00 = 'NaN' where CFID00 = 1"_sql, mendFirst, u"YF01"_s, 401, first,
-            u"阿莫西林胶囊的零售价为无效数据!"_s},
+            u"YF006 阿莫西林胶囊的零售价为无效数据!"_s},
         {u"update YF_MZCFMX set LSDJ00 = -12 where CFID00 = 1"_sql, mendFirst, u"YF01"_s, 401, first,
-            u"阿莫西林胶囊的零售价为无效数据!"_s},
+            u"YF006 阿莫西林胶囊的零售价为无效数据!"_s},
         {u"update YF_MZCFMX set ZFBL00 = 'NaN' where CFID00 = 1"_sql,
             u"update YF_MZCFMX set ZFBL00 = 1 where CFID00 = 1"_sql, u"YF01"_s, 401, first,
-            u"阿莫西林胶囊的自付比例为无效数据!"_s},
+            u"YF006 阿莫西林胶囊的自付比例为无效数据!"_s},
         {u"update YF_MZCFMX set ZFBL00 = -1 where CFID00 = 1"_sql,
             u"update YF_MZCFMX set ZFBL00 = 1 where CFID00 = 1"_sql, u"YF01"_s, 401, first,
-            u"阿莫西林胶囊的自付比例为无效数据!"_s},
+            u"YF006 阿莫西林胶囊的自付比例为无效数据!"_s},
         {u"update YF_MZCFMX set ZFJE00 = 'NaN' where CFID00 = 1"_sql,
             u"update YF_MZCFMX set ZFJE00 = null where CFID00 = 1"_sql, u"YF01"_s, 401, first,
-            u"阿莫西林胶囊的金额为无效数据!"_s},
+            u"YF006 阿莫西林胶囊的金额为无效数据!"_s},
         {u"update YF_MZCF00 set CFZT00 = '5' where CFLSH0 = '0000000001';"
          " update YF_MZCFMX set YPZSL0 = -10 where CFID00 = 1"_sql,
-            mendFirst, u"YF01"_s, 401, oneStep, u"阿莫西林胶囊的数量必须大于0!"_s},
+            mendFirst, u"YF01"_s, 401, oneStep, u"YF006 阿莫西林胶囊的数量必须大于0!"_s},
         {u"update YF_MZCF00 set CFZT00 = '5' where CFLSH0 = '0000000001';"
          " update YF_MZCFMX set ZHL000 = 'NaN' where CFID00 = 1"_sql,
-            mendFirst, u"YF01"_s, 401, oneStep, u"阿莫西林胶囊的单位换算为无效数据!"_s},
+            mendFirst, u"YF01"_s, 401, oneStep, u"YF006 阿莫西林胶囊的单位换算为无效数据!"_s},
         {u"update YF_ZYCFMX set YPZSL0 = -200 where CFID00 = 8301"_sql, mendWard, u"ZY01"_s, 402, ward,
-            u"板蓝根颗粒的数量必须大于0!"_s},
+            u"YF006 板蓝根颗粒的数量必须大于0!"_s},
         {u"update YF_ZYCFMX set ZHL000 = 0 where CFID00 = 8301"_sql, mendWard, u"ZY01"_s, 402, ward,
-            u"板蓝根颗粒的单位换算为无效数据!"_s},
+            u"YF006 板蓝根颗粒的单位换算为无效数据!"_s},
         {u"update YF_ZYCFMX set LSDJ00 = null where CFID00 = 8301"_sql, mendWard, u"ZY01"_s, 402, ward,
-            u"板蓝根颗粒的零售价为无效数据!"_s},
+            u"YF006 板蓝根颗粒的零售价为无效数据!"_s},
         // A returned quantity below 0, or NaN, hands out more than the quantity charged.
         {u"update YF_MZCFMX set ZHL000 = 1, LSDJ00 = 0.5, ZCXSL0 = -10 where CFID00 = 1"_sql,
             u"update YF_MZCFMX set ZCXSL0 = 0 where CFID00 = 1;"_sql + mendFirst, u"YF01"_s, 401, first,
-            u"阿莫西林胶囊的退药数量为无效数据!"_s},
+            u"YF006 阿莫西林胶囊的退药数量为无效数据!"_s},
         {u"update YF_MZCF00 set CFZT00 = '5' where CFLSH0 = '0000000001';"
          " update YF_MZCFMX set ZCXSL0 = 'NaN' where CFID00 = 1"_sql,
             u"update YF_MZCFMX set ZCXSL0 = 0 where CFID00 = 1;"_sql + mendFirst, u"YF01"_s, 401, oneStep,
-            u"阿莫西林胶囊的退药数量为无效数据!"_s},
+            u"YF006 阿莫西林胶囊的退药数量为无效数据!"_s},
         {u"update YF_ZYCFMX set ZCXSL0 = -200 where CFID00 = 8301"_sql,
             u"update YF_ZYCFMX set ZCXSL0 = 0 where CFID00 = 8301"_sql, u"ZY01"_s, 402, ward,
-            u"板蓝根颗粒的退药数量为无效数据!"_s},
+            u"YF006 板蓝根颗粒的退药数量为无效数据!"_s},
         {u"update YF_MZCFMX set ZCXSL0 = -10 where CFID00 = 5301"_sql,
             u"update YF_MZCFMX set ZCXSL0 = 0 where CFID00 = 5301"_sql, u"YF01"_s, 401,
             u"call SP_YF_KSLYCFFY('', ',0000005301,', 401, 102, 1001, '0', -1, null)"_sql,
-            u"阿莫西林胶囊的退药数量为无效数据!"_s},
+            u"YF006 阿莫西林胶囊的退药数量为无效数据!"_s},
         {u"update YF_ZYCFMX set ZCXSL0 = -2 where CFID00 = 54011"_sql,
             u"update YF_ZYCFMX set ZCXSL0 = 0 where CFID00 = 54011"_sql, u"ZY01"_s, 402,
             u"call SP_YF_KSLYCFFY('', ',0000005411,', 402, 201, 1011, '1', -1, null)"_sql,
-            u"阿莫西林胶囊的退药数量为无效数据!"_s},
+            u"YF006 阿莫西林胶囊的退药数量为无效数据!"_s},
         // The department's collection of charged prescriptions: a negative quantity times a negative factor
         // would hand stock out.
         {u"update YF_MZCFMX set YPZSL0 = -1, ZHL000 = -24 where CFID00 = 5301"_sql,
             u"update YF_MZCFMX set YPZSL0 = 1, ZHL000 = 24 where CFID00 = 5301"_sql, u"YF01"_s, 401,
             u"call SP_YF_KSLYCFFY('', ',0000005301,', 401, 102, 1001, '0', -1, null)"_sql,
-            u"阿莫西林胶囊的数量必须大于0!"_s},
+            u"YF006 阿莫西林胶囊的数量必须大于0!"_s},
         {u"update YF_ZYCFMX set YPZSL0 = -2, ZHL000 = -1 where CFID00 = 54011"_sql,
             u"update YF_ZYCFMX set YPZSL0 = 2, ZHL000 = 1 where CFID00 = 54011"_sql, u"ZY01"_s, 402,
             u"call SP_YF_KSLYCFFY('', ',0000005411,', 402, 201, 1011, '1', -1, null)"_sql,
-            u"阿莫西林胶囊的数量必须大于0!"_s},
+            u"YF006 阿莫西林胶囊的数量必须大于0!"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road.Text().toStdString() + " after " + c.broken.Text().toStdString());

@@ -49,7 +49,7 @@ TEST_F(ConfirmedByState, AStockOutBooksItsLinesWhateverStateItLeaves)
 
 TEST_F(ConfirmedByState, AStockInIsConfirmedOnlyByItsConfirmation)
 {
-    const QString refused = u"入库单只能通过入库审核确认!"_s;
+    const QString refused = u"YF005 入库单只能通过入库审核确认!"_s;
     SignIn(u"YF01"_s, 401);
     // One typed by hand, and a give-back typed by hand.
     ASSERT_EQ(Run({u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000)"

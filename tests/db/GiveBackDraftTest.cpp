@@ -10,11 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace give_back_draft {
 
-const QString kHeld = u"归还借药生成的入库单明细只能由归还操作修改或删除!"_s;
-const QString kWithdrawOnly = u"归还借药生成的入库单只能确认或由归还操作删除!"_s;
-const QString kKept = u"入库单与其来源单据的对应只能由生成入库单的操作设定,不能修改!"_s;
+const QString kHeld = u"YF005 归还借药生成的入库单明细只能由归还操作修改或删除!"_s;
+const QString kWithdrawOnly = u"YF005 归还借药生成的入库单只能确认或由归还操作删除!"_s;
+const QString kKept = u"YF005 入库单与其来源单据的对应只能由生成入库单的操作设定,不能修改!"_s;
 const QString kBooked = u"确认成功"_s;
-const QString kNotWithdrawn = u"该入库单不是未确认的借药汇总归还单,不能删除!"_s;
+const QString kNotWithdrawn = u"P0001 该入库单不是未确认的借药汇总归还单,不能删除!"_s;
 
 class GiveBackDraft : public WorkstationTest
 {
@@ -136,7 +136,7 @@ TEST_F(GiveBackDraft, AWithdrawnSummaryGivesTheLoansTheirRestsBack)
     const QString stocks = Stock(1001) + u" "_s + Stock(1002);
     // Only the pharmacy's people withdraw it, and only a summary's entered give-back is withdrawn.
     SignIn(u"YF01"_s, 401);
-    EXPECT_EQ(Withdraw(giveBack, 1001), u"操作员1001不属于本药房,不能删除!"_s);
+    EXPECT_EQ(Withdraw(giveBack, 1001), u"YF004 操作员1001不属于本药房,不能删除!"_s);
     SignIn(u"ZY01"_s, 402);
     EXPECT_EQ(Withdraw(u"NOSUCH0001"_s), kNotWithdrawn);
     EXPECT_EQ(Withdraw(giveBack), u""_s);

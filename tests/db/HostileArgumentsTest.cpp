@@ -75,11 +75,14 @@ QString Changes(const QMap<QString, QString>& before, const QMap<QString, QStrin
     return out.join(u"; "_s);
 }
 
-// A refusal in the system's words: the routine's own exception, its text in the module's language.
-bool InSystemsWords(const DbError& e)
+// A refusal in the system's words: the routine's own exception, or the code of a kind of refusal
+// (yf_refusal_codes), its text in the module's language.
+bool InSystemsWords(const TestDatabase& db, const DbError& e)
 {
     static const QRegularExpression han(u"\\p{Han}"_s);
-    return e.SqlState() == u"P0001"_s && han.match(e.Message()).hasMatch();
+    static const QStringList kinds
+        = db.Scalar(u"select string_agg(code, ',' order by code) from yf_refusal_codes()"_sql).split(u',');
+    return (e.SqlState() == u"P0001"_s || kinds.contains(e.SqlState())) && han.match(e.Message()).hasMatch();
 }
 
 struct Argument
@@ -361,7 +364,7 @@ Finding Try(Database& module, const Routine& r, const Call& c, const QMap<QStrin
         module.Execute(text, params);
     } catch (const DbError& e) {
         refused = true;
-        if (!InSystemsWords(e)) {
+        if (!InSystemsWords(*hostileDb, e)) {
             // A long value the error quotes shown by its start, so that a table line stays readable.
             static const QRegularExpression longQuote(u"\"([^\"]{20})[^\"]{20,}\""_s);
             f.what = e.SqlState() + u' ' + e.Message().section(u'\n', 0, 0).replace(longQuote, u"\"\\1…\""_s);
@@ -517,7 +520,7 @@ TEST_F(HostileRowsTest, AStockInsKindAndABatchsDataChangeOnlyAsTheirDocumentSays
             module->Execute(sql);
             ADD_FAILURE() << sql.Text().toStdString() << " ran";
         } catch (const DbError& e) {
-            EXPECT_TRUE(InSystemsWords(e)) << sql.Text().toStdString() << ": " << e.Message().toStdString();
+            EXPECT_TRUE(InSystemsWords(*rowsDb, e)) << sql.Text().toStdString() << ": " << e.Message().toStdString();
         }
         // Measured in the call's own transaction: after its rollback nothing could show.
         EXPECT_EQ(Changes(before, Books(*module)), QString()) << sql.Text().toStdString();

@@ -46,16 +46,16 @@ TEST_F(MoneyTest, ACardCreditIsOnlyForWhatThePrescriptionsLackByAnOutpatientPhar
     const std::pair<QList<Sql>, QString> byTheStore[] = {
         {{u"call yf_lock_patient_account(50002)"_sql,
              u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-1', '0000002802*', null, null, '2')"_sql},
-            u"操作员不属于门诊药房,不能记账!"_s},
+            u"YF004 操作员不属于门诊药房,不能记账!"_s},
         {{u"call yf_lock_patient_account(50002)"_sql,
              u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-2', '0000002802*', 501, 1021, '2')"_sql},
-            u"操作员1021不属于门诊药房,不能记账!"_s},
+            u"YF004 操作员1021不属于门诊药房,不能记账!"_s},
         {{u"call yf_credit_prepaid_payment(50002, 1, repeat('N', 100), '0000002802*', 501, 1021, '2')"_sql},
-            u"一卡通支付流水号过长!"_s},
+            u"P0001 一卡通支付流水号过长!"_s},
         {{u"insert into SF_BRFY00 (BRID00, DJH000, JE0000) values (50001, 'X', -1000)"_sql},
-            u"permission denied for table sf_brfy00"_s},
+            u"42501 permission denied for table sf_brfy00"_s},
         {{u"insert into SF_DJZFFS (DJH000, DJLX00, BRID00, ZFJE00) values ('X', '1', 50001, -1000)"_sql},
-            u"permission denied for table sf_djzffs"_s},
+            u"42501 permission denied for table sf_djzffs"_s},
     };
     for (const auto& [statements, refusal] : byTheStore) {
         SCOPED_TRACE(statements.last().Text().toStdString());
@@ -72,13 +72,13 @@ TEST_F(MoneyTest, ACardCreditIsOnlyForWhatThePrescriptionsLackByAnOutpatientPhar
     const std::pair<QList<Sql>, QString> byThePharmacy[] = {
         {{u"call yf_lock_patient_account(50002)"_sql,
              u"call yf_credit_prepaid_payment(50002, 999999999, 'ANY-NUMBER-3', '', 401, 1001, '2')"_sql},
-            u"一卡通支付金额999999999.00超过病人未付金额0.00,不能入账!"_s},
+            u"P0001 一卡通支付金额999999999.00超过病人未付金额0.00,不能入账!"_s},
         {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2.01, 'N-201', '0000000001*', 401, 1001, '2')"_sql},
-            u"一卡通支付金额2.01超过病人未付金额2.00,不能入账!"_s},
+            u"P0001 一卡通支付金额2.01超过病人未付金额2.00,不能入账!"_s},
         {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2, 'N-OTHER', '0000000001*', 401, 1011, '2')"_sql},
-            u"操作员1011不属于门诊药房,不能记账!"_s},
+            u"YF004 操作员1011不属于门诊药房,不能记账!"_s},
         {{lockAccount, u"call yf_credit_prepaid_payment(50001, 2, 'N-ELSEWHERE', '0000000001*', 402, 1001, '2')"_sql},
-            u"操作员1001不属于门诊药房,不能记账!"_s},
+            u"YF004 操作员1001不属于门诊药房,不能记账!"_s},
     };
     for (const auto& [statements, refusal] : byThePharmacy) {
         SCOPED_TRACE(statements.last().Text().toStdString());
@@ -96,14 +96,14 @@ TEST_F(MoneyTest, ACardCreditIsOnlyForWhatThePrescriptionsLackByAnOutpatientPhar
     // Nothing is lacking any more.
     EXPECT_EQ(Run({u"call yf_lock_patient_account(50001)"_sql,
                   u"call yf_credit_prepaid_payment(50001, 0.01, 'N-001', '0000000001*', 401, 1001, '2')"_sql}),
-        u"一卡通支付金额0.01超过病人未付金额0.00,不能入账!"_s);
+        u"P0001 一卡通支付金额0.01超过病人未付金额0.00,不能入账!"_s);
     EXPECT_EQ(Balance(50001), u"12"_s);
 
     // A lack of a fifth of a cent is paid with a whole cent, and with no more.
     db->Exec(u"update SF_BRZHXX set XJYE00 = 11.998 where BRID00 = 50001 and JFLBID = '1'"_sql);
     EXPECT_EQ(Run({u"call yf_lock_patient_account(50001)"_sql,
                   u"call yf_credit_prepaid_payment(50001, 0.02, 'N-002', '0000000001*', 401, 1001, '2')"_sql}),
-        u"一卡通支付金额0.02超过病人未付金额0.01,不能入账!"_s);
+        u"P0001 一卡通支付金额0.02超过病人未付金额0.01,不能入账!"_s);
     EXPECT_EQ(Run({u"call yf_lock_patient_account(50001)"_sql,
                   u"call yf_credit_prepaid_payment(50001, 0.01, 'N-0001', '0000000001*', 401, 1001, '2')"_sql}),
         QString());
@@ -171,7 +171,7 @@ TEST_F(MoneyTest, AReturnRefundsWhatComesBack)
     const Sql sourceBack = u"select ZCXSL0::float8 from YF_MZCFMX where CFLSH0 = '0000002802'"_sql;
     EXPECT_EQ(Run({u"update YF_MZCFMX set BCCXSL = 3 where CFLSH0 = '0000002802'"_sql,
                   u"call SP_YF_MZCFTY('0000002802', 1001, null, null, '1', 401)"_sql}),
-        u"冲销数量大于剩余数量,请重新输入!"_s);
+        u"P0001 冲销数量大于剩余数量,请重新输入!"_s);
 
     EXPECT_EQ(Run({u"update YF_MZCFMX set BCCXSL = 2 where CFLSH0 = '0000002802'"_sql,
                   u"call SP_YF_MZCFTY('0000002802', 1001, null, null, '1', 401)"_sql}),

@@ -184,7 +184,7 @@ TEST_F(OpenTables, AReturnsCardRefundRecordIsWrittenByItsRoutinesOnly)
     EXPECT_TRUE(Committed(*other, u"select yf_return_refund_ask('0000005552', 1011, 402) from dual"_sql)
                     .contains(u"不属于本药房"_s));
     EXPECT_EQ(Committed(*other, u"select yf_return_refund_ask('0000005552', 1001, 401) from dual"_sql),
-        u"P0001 操作员1001不属于本药房,不能登记一卡通退费!"_s);
+        u"YF004 操作员1001不属于本药房,不能登记一卡通退费!"_s);
     EXPECT_EQ(Rows(ofTheReturn), QString());
     {
         Transaction tx(pharmacy.get());
@@ -208,7 +208,7 @@ TEST_F(OpenTables, AReturnsCardRefundRecordIsWrittenByItsRoutinesOnly)
     EXPECT_EQ(Committed(*other,
                   u"select yf_return_refund_forget('0000005552', 'SF0000555201', 'YKT50002', 1011, 402)"
                   " from dual"_sql),
-        u"P0001 退药处方0000005552不属于本药房,不能登记一卡通退费!"_s);
+        u"YF004 退药处方0000005552不属于本药房,不能登记一卡通退费!"_s);
     EXPECT_EQ(Rows(ofTheReturn), u"SF0000555201:YKT50002:20.00:0"_s);
     EXPECT_EQ(Committed(*pharmacy, forget), QString());
     EXPECT_EQ(Rows(ofTheReturn), QString());

@@ -19,10 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace stock_returns {
 
-const QString kNoSource = u"退药记录必须对应已发药的原记录!"_s;
-const QString kNotTheSource = u"退药记录与原发药记录不符!"_s;
-const QString kTooMany = u"退药数量超过可退数量!"_s;
-const QString kSettledByHand = u"借药单的归还状态只能由归还操作修改!"_s;
+const QString kNoSource = u"YF005 退药记录必须对应已发药的原记录!"_s;
+const QString kNotTheSource = u"YF005 退药记录与原发药记录不符!"_s;
+const QString kTooMany = u"YF005 退药数量超过可退数量!"_s;
+const QString kSettledByHand = u"YF005 借药单的归还状态只能由归还操作修改!"_s;
 
 class ReturnsTest : public WorkstationTest
 {
@@ -153,13 +153,13 @@ TEST_F(ReturnsTest, AWardReturnIsBookedOnlyAgainstItsSourceAtItsPrice)
         WardRow row;
         QString refusal;
     } cases[] = {
-        {"no source", {990301, 70001, 1001, -200, 1, 0.5, -100, none}, u"阿莫西林胶囊没有对应的发药记录,不能退药!"_s},
+        {"no source", {990301, 70001, 1001, -200, 1, 0.5, -100, none}, u"P0001 阿莫西林胶囊没有对应的发药记录,不能退药!"_s},
         {"a source that is no line", {990302, 70001, 1002, -30, 1, 8.5, -255, 99999999},
-            u"注射用头孢呋辛钠没有对应的发药记录,不能退药!"_s},
+            u"P0001 注射用头孢呋辛钠没有对应的发药记录,不能退药!"_s},
         {"another stay's line", {990304, 70001, 1101, -2, 1, 0.75, -1.5, 9202},
-            u"板蓝根颗粒与原发药记录不符,不能退药!"_s},
-        {"another unit", {990306, 70001, 1001, -2, 24, 0.5, -1, 9201}, u"阿莫西林胶囊与原发药记录不符,不能退药!"_s},
-        {"a positive quantity", {990309, 70001, 1001, 2, 1, 0.5, 1, 9201}, u"阿莫西林胶囊的退药数量必须大于0!"_s},
+            u"P0001 板蓝根颗粒与原发药记录不符,不能退药!"_s},
+        {"another unit", {990306, 70001, 1001, -2, 24, 0.5, -1, 9201}, u"P0001 阿莫西林胶囊与原发药记录不符,不能退药!"_s},
+        {"a positive quantity", {990309, 70001, 1001, 2, 1, 0.5, 1, 9201}, u"YF006 阿莫西林胶囊的退药数量必须大于0!"_s},
     };
     SignIn(u"ZY01"_s, 402);
     for (const auto& c : cases) {
@@ -216,7 +216,7 @@ TEST_F(ReturnsTest, AWardReturnIsExecutedOnlyAsAReturn)
         const QString before = Books();
         EXPECT_EQ(RunAll({{kind, {{u"ID"_s, ordered}}},
                       {u"call SP_YF_ZYBRTY_JP(:PYPQLPC, null, :PCZY000, :PCZYKS0, :PCOMMIT)"_sql, execute}}),
-            QString(u"退药单据"_s + ordered + u"不存在!"_s));
+            QString(u"P0001 退药单据"_s + ordered + u"不存在!"_s));
         EXPECT_EQ(Books(), before);
     }
     EXPECT_EQ(Call(u"SP_YF_ZYBRTY_JP"_s, execute, u"PZXCGBZ"_s), u"1"_s);
@@ -239,19 +239,19 @@ TEST_F(ReturnsTest, ARequestIsDispensedOnlyByTheRoutines)
         QString refusal;
     } cases[] = {
         {"billed to dispensed by the ward", u"HS01"_s, 301,
-            u"update YF_YZYPSQ set QLZT00 = '2', CKDH00 = 'X' where YPQLPC = 1"_sql, u"药品申请状态不能由1改为2!"_s},
+            u"update YF_YZYPSQ set QLZT00 = '2', CKDH00 = 'X' where YPQLPC = 1"_sql, u"YF005 药品申请状态不能由1改为2!"_s},
         {"billed to dispensed by the pharmacy", u"ZY01"_s, 402,
-            u"update YF_YZYPSQ set QLZT00 = '2' where YPQLPC = 1"_sql, u"药品申请状态不能由1改为2!"_s},
+            u"update YF_YZYPSQ set QLZT00 = '2' where YPQLPC = 1"_sql, u"YF005 药品申请状态不能由1改为2!"_s},
         {"billed to collected", u"ZY01"_s, 402, u"update YF_YZYPSQ set QLZT00 = '4' where YPQLPC = 1"_sql,
-            u"药品申请状态不能由1改为4!"_s},
+            u"YF005 药品申请状态不能由1改为4!"_s},
         {"open to dispensed", u"HS01"_s, 301, u"update YF_YZYPSQ set QLZT00 = '2' where YPQLPC = 4"_sql,
-            u"药品申请状态不能由0改为2!"_s},
+            u"YF005 药品申请状态不能由0改为2!"_s},
         {"open to billed", u"HS01"_s, 301, u"update YF_YZYPSQ set QLZT00 = '1' where YPQLPC = 4"_sql,
-            u"药品申请状态不能由0改为1!"_s},
+            u"YF005 药品申请状态不能由0改为1!"_s},
         {"open to returned", u"ZY01"_s, 402, u"update YF_YZYPSQ set QLZT00 = '5' where YPQLPC = 4"_sql,
-            u"药品申请状态不能由0改为5!"_s},
+            u"YF005 药品申请状态不能由0改为5!"_s},
         {"billed voided", u"HS01"_s, 301, u"update YF_YZYPSQ set QLZT00 = '3' where YPQLPC = 1"_sql,
-            u"药品申请状态不能由1改为3!"_s},
+            u"YF005 药品申请状态不能由1改为3!"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,13 +263,13 @@ TEST_F(ReturnsTest, ARequestIsDispensedOnlyByTheRoutines)
     SignIn(u"HS01"_s, 301);
     EXPECT_EQ(RunAll({{u"update YF_YZYPSQ set QLZT00 = '2' where YPQLPC = 1"_sql, {}},
                   {kWardReturnRow, WardRow {990311, 70001, 1001, -6, 1, 0.5, -3, 1}.Values()}}),
-        u"药品申请状态不能由1改为2!"_s);
+        u"YF005 药品申请状态不能由1改为2!"_s);
     EXPECT_EQ(Books(), before);
 
     // The windows' own steps.
     EXPECT_EQ(RunOne(u"update YF_YZYPSQ set QLZT00 = '3' where YPQLPC = 4 and QLZT00 = '0'"_sql), QString());
     EXPECT_EQ(db->Scalar(u"select QLZT00 from YF_YZYPSQ where YPQLPC = 4"_sql), u"3"_s);
-    EXPECT_EQ(RunOne(u"update YF_YZYPSQ set QLZT00 = '0' where YPQLPC = 4"_sql), u"药品申请状态不能由3改为0!"_s);
+    EXPECT_EQ(RunOne(u"update YF_YZYPSQ set QLZT00 = '0' where YPQLPC = 4"_sql), u"YF005 药品申请状态不能由3改为0!"_s);
     EXPECT_EQ(RunOne(u"update YF_YZYPSQ set QLZT00 = '4', LYCZY0 = 1011 where YPQLPC = 9201 and QLZT00 = '2'"_sql),
         QString());
     EXPECT_EQ(db->Scalar(u"select QLZT00 from YF_YZYPSQ where YPQLPC = 9201"_sql), u"4"_s);
@@ -300,7 +300,7 @@ TEST_F(ReturnsTest, ABilledRequestKeepsWhatItWasChargedFor)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SignIn(c.badge, c.dept);
-        EXPECT_EQ(RunOne(c.sql), u"药品申请已记账,药品、数量和价格不能修改!"_s);
+        EXPECT_EQ(RunOne(c.sql), u"YF005 药品申请已记账,药品、数量和价格不能修改!"_s);
     }
     // Nor is a request written in billed, with no charge behind it.
     SignIn(u"ZY01"_s, 402);
@@ -308,7 +308,7 @@ TEST_F(ReturnsTest, ABilledRequestKeepsWhatItWasChargedFor)
                      " ZHL000, HJJE00, ZFJE00, QLZT00, CXBZ00) select 990399, ZYID00, ZYH000, BQBMBH, YFBMBH, YPNM00,"
                      " YPMC00, LSDJ00, YPZSL0, ZHL000, HJJE00, ZFJE00, QLZT00, CXBZ00 from YF_YZYPSQ"
                      " where YPQLPC = 1"_sql),
-        u"药品申请只能以未记账状态新增!"_s);
+        u"YF005 药品申请只能以未记账状态新增!"_s);
     EXPECT_EQ(Books(), before);
     EXPECT_EQ(RunOne(u"update YF_YZYPSQ set THBZ00 = '1' where YPQLPC = 1"_sql), QString());
     EXPECT_EQ(db->Scalar(u"select YPNM00 || '/' || YPZSL0 || '/' || THBZ00 from YF_YZYPSQ where YPQLPC = 1"_sql),
@@ -339,7 +339,7 @@ TEST_F(ReturnsTest, ABorrowingSlipIsSettledOnlyByItsGiveBack)
     ASSERT_EQ(RunOne(u"update YF_YPCKMX set JYSYSL = 0 where YPCKPC = 8703"_sql), QString());
     const QString drafted = Books();
     EXPECT_EQ(RunOne(u"update YF_YPCKD0 set CKZT00 = '1', QRR000 = 1011 where CKDH00 = '0000008702'"_sql),
-        u"借药单0000008702的未还数量与借出数量不符,不能确认!"_s);
+        u"YF002 借药单0000008702的未还数量与借出数量不符,不能确认!"_s);
     EXPECT_EQ(Books(), drafted);
 
     // A slip marked before the guard, or by another program, is opened by its confirmation; a draft line's rest
@@ -451,27 +451,27 @@ TEST_F(ReturnsTest, AReturnPrescriptionGivesBackOnlyItsOwnDispensedSource)
             " select 987650001, 'RT00000001', YPNM00, YPMC00, LSDJ00, -YPZSL0, ZHL000, '-', CFID00 from YF_MZCFMX"
             " where CFLSH0 = '0000000009'"_sql,
             u"call SP_YF_MZCFTYSH('RT00000001', 1001, null, 401)"_sql,
-            u"被冲处方0000000009不属于本药房或本病人,不能退药!"_s},
+            u"YF004 被冲处方0000000009不属于本药房或本病人,不能退药!"_s},
         {"an inpatient return of a prescription never handed out", u"ZY01"_s, 402,
             u"insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, CFZT00, BCCFH0, CFZJE0)"
             " values ('RT00000002', 402, 70001, '0', '0000000001', -3)"_sql,
             u"insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, ZHL000, CXBZ00, BCCFID)"
             " select 987650002, 'RT00000002', YPNM00, YPMC00, LSDJ00, -YPZSL0, ZHL000, '-', CFID00 from YF_ZYCFMX"
             " where CFLSH0 = '0000000001'"_sql,
-            u"call SP_YF_ZYCFTYSH('RT00000002', 1011, null, 402)"_sql, u"被冲处方0000000001未发药,不能退药!"_s},
+            u"call SP_YF_ZYCFTYSH('RT00000002', 1011, null, 402)"_sql, u"P0001 被冲处方0000000001未发药,不能退药!"_s},
         {"an inpatient return for another stay", u"ZY01"_s, 402,
             u"insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, CFZT00, BCCFH0, CFZJE0)"
             " values ('RT00000003', 402, 70002, '0', '0000009301', -1.5)"_sql,
             u"insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, ZHL000, CXBZ00, BCCFID)"
             " values (987650003, 'RT00000003', 9301, '', 1.5, -1, 1, '-', 9301)"_sql,
             u"call SP_YF_ZYCFTYSH('RT00000003', 1011, null, 402)"_sql,
-            u"被冲处方0000009301不属于本药房或本病人,不能退药!"_s},
+            u"YF004 被冲处方0000009301不属于本药房或本病人,不能退药!"_s},
         {"an inpatient return line of nothing", u"ZY01"_s, 402,
             u"insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, CFZT00, BCCFH0, CFZJE0)"
             " values ('RT00000004', 402, 70001, '0', '0000009301', -1.5)"_sql,
             u"insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, ZHL000, CXBZ00, BCCFID)"
             " values (987650004, 'RT00000004', 9301, '', 1.5, 1, 1, '-', 9301)"_sql,
-            u"call SP_YF_ZYCFTYSH('RT00000004', 1011, null, 402)"_sql, u"冲销数量必须大于0!"_s},
+            u"call SP_YF_ZYCFTYSH('RT00000004', 1011, null, 402)"_sql, u"YF006 冲销数量必须大于0!"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -479,7 +479,7 @@ TEST_F(ReturnsTest, AReturnPrescriptionGivesBackOnlyItsOwnDispensedSource)
         ASSERT_EQ(RunOne(c.header), QString());
         // A workstation writes no return line, the return routine does; planted all the same, the review still
         // takes back only what its source handed out.
-        EXPECT_EQ(RunOne(c.lines), u"退药明细只能由退药生成!"_s);
+        EXPECT_EQ(RunOne(c.lines), u"YF005 退药明细只能由退药生成!"_s);
         db->Exec(c.lines);
         const QString before = Books();
         EXPECT_EQ(RunOne(c.review), c.refusal);

@@ -4,10 +4,10 @@
 // would make every workstation's sign-in fail, are named at the sign-in instead.
 
 #include "Database.h"
+#include "Refusal.h"
 #include "ReportDatabase.h"
 #include "SessionSignIn.h"
 #include "TestDatabase.h"
-#include "UserMessage.h"
 #include "uOperatorLogin.h"
 
 #include <QScopeGuard>
@@ -65,7 +65,7 @@ protected:
             return QString::number(
                 LoginOperator(&q, u"2"_s, u"YF01"_s, {}, DemoPassword(u"YF01"_s), LoginRoad::Typed, 401));
         } catch (const DbError& e) {
-            return ExtractUserMessage(e.ErrorText());
+            return CodedRefusal(e);
         }
     }
 };

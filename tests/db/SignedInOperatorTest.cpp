@@ -5,10 +5,10 @@
 // module's role, as an attacker at a workstation would.
 
 #include "Database.h"
+#include "Refusal.h"
 #include "SessionSignIn.h"
 #include "TableSnapshot.h"
 #include "TestDatabase.h"
-#include "UserMessage.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -53,9 +53,7 @@ protected:
                 q.ParamByName(it.key()).SetValue(it.value());
             q.ExecSQL();
         } catch (const DbError& e) {
-            answer = ExtractUserMessage(e.ErrorText());
-            if (answer.isEmpty())
-                answer = u"refused"_s;
+            answer = CodedRefusal(e);
         }
         tx.Commit();
         return answer;
@@ -85,7 +83,7 @@ protected:
             if (flagged && proc.ParamByName(u"PZXCGBZ"_s).AsString().trimmed() != u"1"_s)
                 answer = proc.ParamByName(u"PTSXX00"_s).AsString();
         } catch (const DbError& e) {
-            answer = ExtractUserMessage(e.ErrorText());
+            answer = CodedRefusal(e);
         }
         tx.Commit();
         return answer;
@@ -210,7 +208,7 @@ TEST_F(SignedInOperator, AnOperatorTheSessionDidNotSignInIsRefusedAndNothingMove
             u"操作员1002不属于本药房,不能确认!"_s},
         {"outpatient dispensing", u"SP_YF_MZCFCL"_s,
             {{u"P_CFLSH0"_s, u"0000000002"_s}, {u"P_CFJSZT"_s, u"2"_s}, {u"P_YFBMBH"_s, 401}, {u"P_CZYBH0"_s, 1002}},
-            false, u"操作员1002不属于本药房,不能发药!"_s},
+            false, u"YF004 操作员1002不属于本药房,不能发药!"_s},
         {"stock-in confirmation", u"SP_YF_YPRKD0_AUDIT"_s,
             {{u"PRKDH00"_s, u"0000000001"_s}, {u"PCZY000"_s, 1003}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}}, true,
             u"操作员1003不属于本药房,不能确认!"_s},
@@ -222,7 +220,7 @@ TEST_F(SignedInOperator, AnOperatorTheSessionDidNotSignInIsRefusedAndNothingMove
     }
     // A confirmer written into the row by a plain statement is no operator the session signed in.
     EXPECT_EQ(Run(u"update YF_YPCKD0 set CKZT00 = '1', QRR000 = 1002 where CKDH00 = 'SO00000002'"_sql),
-        u"操作员1002不属于本药房,不能确认出库单!"_s);
+        u"YF004 操作员1002不属于本药房,不能确认出库单!"_s);
     EXPECT_EQ(Books(), before);
 
     // The one signed in books.
@@ -250,15 +248,15 @@ TEST_F(SignedInOperator, RoutinesWithoutTheOperatorsDepartmentNeedASessionSigned
     };
     const Case cases[] = {
         {"a store batch's number and expiry", "call SP_YK_PCXXXG(:B, 'X1', '20301231')"_sql, {}, {},
-            u"操作员不属于本库房,不能修改批次!"_s},
+            u"YF004 操作员不属于本库房,不能修改批次!"_s},
         {"the kind of a stock-in's ledger rows",
             "call yf_stock_rekind(401, '0000000001', array[1], '20261201', 'RK01', 'RK99', '改', '改')"_sql, {}, {},
-            u"操作员不属于本药房,不能修改入库类型!"_s},
+            u"YF004 操作员不属于本药房,不能修改入库类型!"_s},
         {"a card payment credited",
             "call yf_credit_prepaid_payment(50001, 100, 'YKT-NOBODY', '0000000001*', 401, 1001, '2')"_sql, {}, {},
-            u"操作员未登录,不能记账!"_s},
+            u"P0001 操作员未登录,不能记账!"_s},
         {"a service order carried out", "call SP_YJ_YWZX00(1, null, 1, 0, 'YF01', 401)"_sql, {}, {},
-            u"操作员未登录,不能执行!"_s},
+            u"P0001 操作员未登录,不能执行!"_s},
         {"a service order charged", {}, u"SP_YJ_YWSF00_NEW"_s,
             {{u"Pyjdjh0"_s, 1}, {u"Pzxks00"_s, 101}, {u"Pzxys00"_s, 2001}, {u"Pcommit"_s, u"N"_s}},
             u"操作员未登录,不能收费!"_s},
@@ -266,7 +264,7 @@ TEST_F(SignedInOperator, RoutinesWithoutTheOperatorsDepartmentNeedASessionSigned
             {{u"PGHID00"_s, 60001}, {u"PMZZYBZ"_s, u"0"_s}, {u"PBRID00"_s, 50001}, {u"PJZBZ00"_s, u"N"_s},
                 {u"PKDYS00"_s, 2001}, {u"PKDKSBH"_s, 101}, {u"PYJKSBH"_s, 401}, {u"PSL0000"_s, 1}, {u"POPFLAG"_s, 1},
                 {u"PZLXMID"_s, 1}, {u"PCZY000"_s, 1002}, {u"PCOMMIT"_s, u"N"_s}},
-            u"操作员1002未登录,不能收费!"_s},
+            u"P0001 操作员1002未登录,不能收费!"_s},
         {"a one-card refund recorded", {}, u"SP_SF_YBJSFHMST"_s,
             {{u"PBRID00"_s, 50001}, {u"PJZDH00"_s, u"1"_s}, {u"PMZZYBZ"_s, u"0"_s}, {u"PCZY000"_s, 1001},
                 {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}},
@@ -316,25 +314,25 @@ TEST_F(SignedInOperator, RoutinesThatDrawUpOrSyncDocumentsNeedTheirDepartmentSig
     };
     const Case cases[] = {
         {"a requisition plan drawn up", "call SP_YF_YPSLJHSC(501, 401, 1001, 1001, '', '', '', null, null)"_sql,
-            u"操作员1001不属于本药房,不能生成申领单!"_s, false},
+            u"YF004 操作员1001不属于本药房,不能生成申领单!"_s, false},
         {"a transfer drawn up", "call SP_YF_YFYPDBSC(402, 401, 1001, '', '', '', '03', null)"_sql,
-            u"操作员1001不属于本药房,不能生成调拨单!"_s, false},
+            u"YF004 操作员1001不属于本药房,不能生成调拨单!"_s, false},
         {"a ward request's delivery batch", "call SP_YF_PSPC00_EDIT(4, 'B2', 1003, 402, 'N')"_sql,
-            u"操作员1003不属于本药房,不能调整配送批次!"_s, false},
+            u"YF004 操作员1003不属于本药房,不能调整配送批次!"_s, false},
         {"the store's deliveries brought in", "call SP_YF_GXSFSL(401, '20260101', '20271231')"_sql,
-            u"操作员不属于本药房,不能更新实发数量!"_s, false},
+            u"YF004 操作员不属于本药房,不能更新实发数量!"_s, false},
         {"the store's confirmations of returns brought in", "call SP_YF_TBDYTKD(401)"_sql,
-            u"操作员不属于本药房,不能同步退库单!"_s, false},
+            u"YF004 操作员不属于本药房,不能同步退库单!"_s, false},
         {"a requisition sent to the store", "call SP_YF_FSQLD0('0000008601')"_sql,
-            u"操作员不属于本药房,不能发送申领单!"_s, false},
-        {"a return sent to the store", "call SP_YF_FSTKD0('0000000003')"_sql, u"操作员不属于本药房,不能发送退库单!"_s,
+            u"YF004 操作员不属于本药房,不能发送申领单!"_s, false},
+        {"a return sent to the store", "call SP_YF_FSTKD0('0000000003')"_sql, u"YF004 操作员不属于本药房,不能发送退库单!"_s,
             false},
         {"a price change's lines of a pharmacy", "call SP_YF_YPDPCTJSY('0000000001', 401)"_sql,
-            u"操作员不属于本库房,不能生成调价明细!"_s, false},
+            u"YF004 操作员不属于本库房,不能生成调价明细!"_s, false},
         {"a blank card registered",
             "call SP_IC_ICKRK0('OLD4714', 'OLD4714', '0', null, 'SLE4428', 'OLD4714', '01', 1001)"_sql,
-            u"操作员未登录,不能入库!"_s, true},
-        {"a patient's account opened", "call yf_lock_patient_account(50002, null)"_sql, u"操作员未登录,不能记账!"_s,
+            u"P0001 操作员未登录,不能入库!"_s, true},
+        {"a patient's account opened", "call yf_lock_patient_account(50002, null)"_sql, u"P0001 操作员未登录,不能记账!"_s,
             true},
     };
     const QString before = Books();
@@ -363,7 +361,7 @@ TEST_F(SignedInOperator, AWardRequestLineOfAnotherPharmacyKeepsItsDeliveryBatch)
 {
     ASSERT_EQ(SignInAs(*module, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 1001);
     const QString before = Books();
-    EXPECT_EQ(Run("call SP_YF_PSPC00_EDIT(4, 'B2', 1001, 401, 'N')"_sql), u"请领批次4不属于本药房,不能调整配送批次!"_s);
+    EXPECT_EQ(Run("call SP_YF_PSPC00_EDIT(4, 'B2', 1001, 401, 'N')"_sql), u"YF004 请领批次4不属于本药房,不能调整配送批次!"_s);
     EXPECT_EQ(Books(), before);
 }
 
@@ -376,7 +374,7 @@ TEST_F(SignedInOperator, AColleagueChosenFromAListIsNamedWhileTheOperatorOrders)
     const QString before = Books();
     const QVariantMap asColleague {
         {u"P_CFLSH0"_s, u"0000000003"_s}, {u"P_CZYBH0"_s, 1002}, {u"P_FHRBH0"_s, 1001}, {u"P_YFBMBH"_s, 401}};
-    EXPECT_EQ(Call(u"SP_YF_MZCFTY"_s, asColleague, false), u"操作员1002不属于本药房,不能退药!"_s);
+    EXPECT_EQ(Call(u"SP_YF_MZCFTY"_s, asColleague, false), u"YF004 操作员1002不属于本药房,不能退药!"_s);
     EXPECT_EQ(Books(), before);
 
     QVariantMap named = asColleague;
@@ -525,8 +523,8 @@ TEST_F(SignedInOperator, TheMarkOfASignInIsTheOwnersAndNoTableOfTheSessionStands
     module = db->Connect(TestDatabase::SignIn::Nobody);
     ASSERT_EQ(SignInAs(*module, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 1001);
     EXPECT_EQ(Run(u"insert into pg_temp.yf_session_note default values"_sql),
-        u"permission denied for table yf_session_note"_s);
-    EXPECT_EQ(Run(u"drop table pg_temp.yf_session_note"_sql), u"must be owner of table yf_session_note"_s);
+        u"42501 permission denied for table yf_session_note"_s);
+    EXPECT_EQ(Run(u"drop table pg_temp.yf_session_note"_sql), u"42501 must be owner of table yf_session_note"_s);
 
     // Thrown away with the session's temporary tables, it takes the sign-in with it; a table of the session's own
     // in its place brings none back, and the next sign-in counts again.

@@ -11,16 +11,16 @@ using namespace Qt::StringLiterals;
 
 namespace stock_in_source {
 
-const QString kKept = u"入库单与其来源单据的对应只能由生成入库单的操作设定,不能修改!"_s;
+const QString kKept = u"YF005 入库单与其来源单据的对应只能由生成入库单的操作设定,不能修改!"_s;
 const QString kNoTransfer = u"没有对应的已确认调拨出库单,不能确认!"_s;
 const QString kNoDelivery = u"没有对应的已出库申领单,不能确认!"_s;
 const QString kByHand = u"从本院药房或药库入库须由调拨或申领生成入库单,不能确认!"_s;
 const QString kNotAsSent = u"的入库数量与发出数量不符,不能确认!"_s;
 const QString kBooked = u"确认成功"_s;
-const QString kKindKept = u"由调拨、申领或归还生成的入库单不能修改入库类型!"_s;
-const QString kReceiptKept = u"由调拨或申领生成的入库单只能通过入库审核确认,不能退回,也不能修改状态或单号!"_s;
-const QString kTransferKept = u"调拨出库单只能通过出库单审核确认!"_s;
-const QString kReceivedKept = u"单据已经确认,状态不能回退!"_s;
+const QString kKindKept = u"YF005 由调拨、申领或归还生成的入库单不能修改入库类型!"_s;
+const QString kReceiptKept = u"YF005 由调拨或申领生成的入库单只能通过入库审核确认,不能退回,也不能修改状态或单号!"_s;
+const QString kTransferKept = u"YF005 调拨出库单只能通过出库单审核确认!"_s;
+const QString kReceivedKept = u"YF003 单据已经确认,状态不能回退!"_s;
 
 class StockInSource : public WorkstationTest
 {
@@ -280,7 +280,7 @@ TEST_F(StockInSource, AGiveBackStaysAGiveBack)
     EXPECT_EQ(RunAll({{u"update YF_YPRKD0 set RKLXBH = null where RKDH00 = :IN"_sql, in}}), kKindKept);
     // Its lines are the routine's: raised, they are refused; as it came, it books their rest.
     EXPECT_EQ(RunAll({{u"update YF_YPRKMX set RKSL00 = RKSL00 * 1000 where RKDH00 = :IN"_sql, in}}),
-        u"归还借药生成的入库单明细只能由归还操作修改或删除!"_s);
+        u"YF005 归还借药生成的入库单明细只能由归还操作修改或删除!"_s);
     EXPECT_EQ(Stocks(402), before);
     const ::Books books(*db);
     EXPECT_EQ(Confirm(giveBack, 1011, 402), kBooked);

@@ -5,6 +5,7 @@
 #include "Books.h"
 #include "Database.h"
 #include "QtPrinters.h"
+#include "Refusal.h"
 #include "TestDatabase.h"
 #include "UserMessage.h"
 
@@ -55,7 +56,7 @@ protected:
             if (flagged && proc.ParamByName(u"PZXCGBZ"_s).AsString() != u"1"_s)
                 answer = proc.ParamByName(u"PTSXX00"_s).AsString();
         } catch (const DbError& e) {
-            answer = ExtractUserMessage(e.ErrorText());
+            answer = CodedRefusal(e);
         }
         on->Execute(u"COMMIT"_sql);
         return answer;
@@ -69,7 +70,7 @@ protected:
         try {
             on.Execute(sql, params);
         } catch (const DbError& e) {
-            answer = ExtractUserMessage(e.ErrorText());
+            answer = CodedRefusal(e);
         }
         on.Execute(u"COMMIT"_sql);
         return answer;
@@ -172,28 +173,28 @@ TEST_F(StockValueChecks, TheStockRoutineRefusesQuantitiesNoDocumentKindCanMove)
     {
         QString quantity, batch, kind, refusal;
     } cases[] = {
-        {u"NaN"_s, {}, u"MZTY"_s, u"阿莫西林胶囊的门诊退药数量无效!"_s},
-        {u"Infinity"_s, {}, u"P"_s, u"阿莫西林胶囊的盘点数量无效!"_s},
-        {u"-Infinity"_s, {}, u"P"_s, u"阿莫西林胶囊的盘点数量无效!"_s},
-        {u"1e308"_s, u"1"_s, u"P"_s, u"阿莫西林胶囊的盘点数量无效!"_s},
-        {u"-1e308"_s, {}, u"MZFY"_s, u"阿莫西林胶囊的门诊发药数量无效!"_s},
+        {u"NaN"_s, {}, u"MZTY"_s, u"YF006 阿莫西林胶囊的门诊退药数量无效!"_s},
+        {u"Infinity"_s, {}, u"P"_s, u"YF006 阿莫西林胶囊的盘点数量无效!"_s},
+        {u"-Infinity"_s, {}, u"P"_s, u"YF006 阿莫西林胶囊的盘点数量无效!"_s},
+        {u"1e308"_s, u"1"_s, u"P"_s, u"YF006 阿莫西林胶囊的盘点数量无效!"_s},
+        {u"-1e308"_s, {}, u"MZFY"_s, u"YF006 阿莫西林胶囊的门诊发药数量无效!"_s},
         // The kind fixes the direction: a stock-in, a return and a reversal of a stock-out put in; a
         // dispensing and a stock-out take out.
-        {u"-48"_s, u"1"_s, u"RK01"_s, u"阿莫西林胶囊的申领入库数量无效!"_s},
-        {u"-24"_s, {}, u"MZTY"_s, u"阿莫西林胶囊的门诊退药数量无效!"_s},
-        {u"-24"_s, {}, u"CKCX"_s, u"阿莫西林胶囊的出库冲销数量无效!"_s},
-        {u"24"_s, u"1"_s, u"MZFY"_s, u"阿莫西林胶囊的门诊发药数量无效!"_s},
-        {u"24"_s, u"1"_s, u"CK01"_s, u"阿莫西林胶囊的科室领药数量无效!"_s},
+        {u"-48"_s, u"1"_s, u"RK01"_s, u"YF006 阿莫西林胶囊的申领入库数量无效!"_s},
+        {u"-24"_s, {}, u"MZTY"_s, u"YF006 阿莫西林胶囊的门诊退药数量无效!"_s},
+        {u"-24"_s, {}, u"CKCX"_s, u"YF006 阿莫西林胶囊的出库冲销数量无效!"_s},
+        {u"24"_s, u"1"_s, u"MZFY"_s, u"YF006 阿莫西林胶囊的门诊发药数量无效!"_s},
+        {u"24"_s, u"1"_s, u"CK01"_s, u"YF006 阿莫西林胶囊的科室领药数量无效!"_s},
         // No quantity, and less than the smallest a line moves (0.0001 capsule).
-        {{}, u"1"_s, u"P"_s, u"阿莫西林胶囊的盘点数量无效!"_s},
-        {u"0.0000001"_s, u"1"_s, u"P"_s, u"阿莫西林胶囊的盘点数量无效!"_s},
-        {u"-0.00009"_s, {}, u"MZFY"_s, u"阿莫西林胶囊的门诊发药数量无效!"_s},
-        {u"0.0000001"_s, u"1"_s, u"RK01"_s, u"阿莫西林胶囊的申领入库数量无效!"_s},
-        {u"-0.0000001"_s, u"1"_s, u"CK01"_s, u"阿莫西林胶囊的科室领药数量无效!"_s},
+        {{}, u"1"_s, u"P"_s, u"YF006 阿莫西林胶囊的盘点数量无效!"_s},
+        {u"0.0000001"_s, u"1"_s, u"P"_s, u"YF006 阿莫西林胶囊的盘点数量无效!"_s},
+        {u"-0.00009"_s, {}, u"MZFY"_s, u"YF006 阿莫西林胶囊的门诊发药数量无效!"_s},
+        {u"0.0000001"_s, u"1"_s, u"RK01"_s, u"YF006 阿莫西林胶囊的申领入库数量无效!"_s},
+        {u"-0.0000001"_s, u"1"_s, u"CK01"_s, u"YF006 阿莫西林胶囊的科室领药数量无效!"_s},
         // A return or a reversal moves back what its source line moved: without it, nothing bounds it.
-        {u"24"_s, {}, u"MZTY"_s, u"阿莫西林胶囊的门诊退药没有原单据明细!"_s},
-        {u"1000000000"_s, {}, u"MZTY"_s, u"阿莫西林胶囊的门诊退药没有原单据明细!"_s},
-        {u"24"_s, {}, u"CKCX"_s, u"阿莫西林胶囊的出库冲销没有原单据明细!"_s},
+        {u"24"_s, {}, u"MZTY"_s, u"P0001 阿莫西林胶囊的门诊退药没有原单据明细!"_s},
+        {u"1000000000"_s, {}, u"MZTY"_s, u"P0001 阿莫西林胶囊的门诊退药没有原单据明细!"_s},
+        {u"24"_s, {}, u"CKCX"_s, u"P0001 阿莫西林胶囊的出库冲销没有原单据明细!"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.kind + u" "_s + c.quantity).toStdString());
@@ -203,7 +204,7 @@ TEST_F(StockValueChecks, TheStockRoutineRefusesQuantitiesNoDocumentKindCanMove)
     }
     // A source line named by its id alone is no source either.
     const ::Books books(*db);
-    EXPECT_EQ(Move(u"24"_s, {}, u"MZTY"_s, {}, u"1"_s), u"阿莫西林胶囊的门诊退药没有原单据明细!"_s);
+    EXPECT_EQ(Move(u"24"_s, {}, u"MZTY"_s, {}, u"1"_s), u"P0001 阿莫西林胶囊的门诊退药没有原单据明细!"_s);
     ExpectNothingBooked(books);
 }
 
@@ -213,14 +214,14 @@ TEST_F(StockValueChecks, ARepriceRefusesNoPriceAndBoundlessPricesAndLeavesTheBat
     {
         QString oldRetail, newRetail, oldBuy, newBuy, refusal;
     } cases[] = {
-        {u"12"_s, {}, u"10"_s, u"10"_s, u"阿莫西林胶囊的现零售价为无效数据!"_s},
-        {u"12"_s, u"NaN"_s, u"10"_s, u"10"_s, u"阿莫西林胶囊的现零售价为无效数据!"_s},
-        {u"12"_s, u"Infinity"_s, u"10"_s, u"10"_s, u"阿莫西林胶囊的现零售价为无效数据!"_s},
-        {{}, u"13"_s, u"10"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s},
-        {u"NaN"_s, u"13"_s, u"10"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s},
-        {u"-Infinity"_s, u"13"_s, u"10"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s},
-        {u"12"_s, u"13"_s, u"Infinity"_s, u"11"_s, u"阿莫西林胶囊的原购进价为无效数据!"_s},
-        {u"12"_s, u"13"_s, u"10"_s, u"NaN"_s, u"阿莫西林胶囊的现购进价为无效数据!"_s},
+        {u"12"_s, {}, u"10"_s, u"10"_s, u"YF006 阿莫西林胶囊的现零售价为无效数据!"_s},
+        {u"12"_s, u"NaN"_s, u"10"_s, u"10"_s, u"YF006 阿莫西林胶囊的现零售价为无效数据!"_s},
+        {u"12"_s, u"Infinity"_s, u"10"_s, u"10"_s, u"YF006 阿莫西林胶囊的现零售价为无效数据!"_s},
+        {{}, u"13"_s, u"10"_s, u"10"_s, u"YF006 阿莫西林胶囊的原零售价为无效数据!"_s},
+        {u"NaN"_s, u"13"_s, u"10"_s, u"10"_s, u"YF006 阿莫西林胶囊的原零售价为无效数据!"_s},
+        {u"-Infinity"_s, u"13"_s, u"10"_s, u"10"_s, u"YF006 阿莫西林胶囊的原零售价为无效数据!"_s},
+        {u"12"_s, u"13"_s, u"Infinity"_s, u"11"_s, u"YF006 阿莫西林胶囊的原购进价为无效数据!"_s},
+        {u"12"_s, u"13"_s, u"10"_s, u"NaN"_s, u"YF006 阿莫西林胶囊的现购进价为无效数据!"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.oldRetail + u" "_s + c.newRetail + u" "_s + c.oldBuy + u" "_s + c.newBuy).toStdString());
@@ -308,7 +309,7 @@ TEST_F(StockValueChecks, ACountDifferenceNoCountCanFindIsRefusedAndTheSheetStays
                       {{u"PYPPDPC"_s, sheet}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s},
                           {u"PZXCGBZ"_s, 0}, {u"Psfyqr0"_s, u"N"_s}},
                       true),
-            u"阿莫西林胶囊的盘点数量无效!"_s);
+            u"YF006 阿莫西林胶囊的盘点数量无效!"_s);
         ExpectNothingBooked(books);
         EXPECT_EQ(db->Scalar("select PDZT00 || SFQR00 from YF_YPPD00 where YPPDPC = cast(:S as numeric)"_sql,
                       {{u"S"_s, sheet}}),
@@ -340,30 +341,30 @@ TEST_F(StockValueChecks, APriceChangeToANegativeOrBoundlessPriceIsRefusedBeforeA
         const char* no;
         QString retail, purchase, refusal, oldRetail = u"12"_s, factor = u"24"_s, oldPurchase = u"10"_s;
     } cases[] = {
-        {"VT00000001", u"-5"_s, u"10"_s, u"阿莫西林胶囊的现零售价为无效数据!"_s},
-        {"VT00000002", u"1e308"_s, u"10"_s, u"阿莫西林胶囊的现零售价为无效数据!"_s},
-        {"VT00000003", u"NaN"_s, u"10"_s, u"阿莫西林胶囊的现零售价为无效数据!"_s},
-        {"VT00000004", u"13"_s, u"-5"_s, u"阿莫西林胶囊的现购进价为无效数据!"_s},
-        {"VT00000005", u"13"_s, u"1e308"_s, u"阿莫西林胶囊的现购进价为无效数据!"_s},
-        {"VT00000006", {}, u"10"_s, u"阿莫西林胶囊的现零售价为无效数据!"_s},
-        {"VT00000007", u"Infinity"_s, u"10"_s, u"阿莫西林胶囊的现零售价为无效数据!"_s},
-        {"VT00000008", u"13"_s, u"-Infinity"_s, u"阿莫西林胶囊的现购进价为无效数据!"_s},
+        {"VT00000001", u"-5"_s, u"10"_s, u"YF006 阿莫西林胶囊的现零售价为无效数据!"_s},
+        {"VT00000002", u"1e308"_s, u"10"_s, u"YF006 阿莫西林胶囊的现零售价为无效数据!"_s},
+        {"VT00000003", u"NaN"_s, u"10"_s, u"YF006 阿莫西林胶囊的现零售价为无效数据!"_s},
+        {"VT00000004", u"13"_s, u"-5"_s, u"YF006 阿莫西林胶囊的现购进价为无效数据!"_s},
+        {"VT00000005", u"13"_s, u"1e308"_s, u"YF006 阿莫西林胶囊的现购进价为无效数据!"_s},
+        {"VT00000006", {}, u"10"_s, u"YF006 阿莫西林胶囊的现零售价为无效数据!"_s},
+        {"VT00000007", u"Infinity"_s, u"10"_s, u"YF006 阿莫西林胶囊的现零售价为无效数据!"_s},
+        {"VT00000008", u"13"_s, u"-Infinity"_s, u"YF006 阿莫西林胶囊的现购进价为无效数据!"_s},
         // The old retail price picks the batches that move with the drug: one they cannot hold would move the
         // drug's price alone.
-        {"VT00000011", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, u"-2"_s},
-        {"VT00000012", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, u"1e308"_s},
-        {"VT00000013", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, u"NaN"_s},
-        {"VT00000014", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, u"Infinity"_s},
-        {"VT00000015", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, u"-Infinity"_s},
-        {"VT00000016", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, u"1e9"_s},
-        {"VT00000017", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, {}},
-        {"VT00000019", u"13"_s, u"10"_s, u"阿莫西林胶囊的原购进价为无效数据!"_s, u"12"_s, u"24"_s, u"NaN"_s},
+        {"VT00000011", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的原零售价为无效数据!"_s, u"-2"_s},
+        {"VT00000012", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的原零售价为无效数据!"_s, u"1e308"_s},
+        {"VT00000013", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的原零售价为无效数据!"_s, u"NaN"_s},
+        {"VT00000014", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的原零售价为无效数据!"_s, u"Infinity"_s},
+        {"VT00000015", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的原零售价为无效数据!"_s, u"-Infinity"_s},
+        {"VT00000016", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的原零售价为无效数据!"_s, u"1e9"_s},
+        {"VT00000017", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的原零售价为无效数据!"_s, {}},
+        {"VT00000019", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的原购进价为无效数据!"_s, u"12"_s, u"24"_s, u"NaN"_s},
         // The unit turns line prices into the drug's: one no drug has scales them to nothing or past any bound.
-        {"VT00000021", u"13"_s, u"10"_s, u"阿莫西林胶囊的单位换算为无效数据!"_s, u"12"_s, u"1e308"_s},
-        {"VT00000022", u"13"_s, u"10"_s, u"阿莫西林胶囊的单位换算为无效数据!"_s, u"12"_s, u"Infinity"_s},
-        {"VT00000023", u"13"_s, u"10"_s, u"阿莫西林胶囊的单位换算为无效数据!"_s, u"12"_s, u"-Infinity"_s},
-        {"VT00000024", u"13"_s, u"10"_s, u"阿莫西林胶囊的单位换算为无效数据!"_s, u"12"_s, u"1e9"_s},
-        {"VT00000025", u"13"_s, u"10"_s, u"阿莫西林胶囊的单位换算为无效数据!"_s, u"12"_s, u"NaN"_s},
+        {"VT00000021", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的单位换算为无效数据!"_s, u"12"_s, u"1e308"_s},
+        {"VT00000022", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的单位换算为无效数据!"_s, u"12"_s, u"Infinity"_s},
+        {"VT00000023", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的单位换算为无效数据!"_s, u"12"_s, u"-Infinity"_s},
+        {"VT00000024", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的单位换算为无效数据!"_s, u"12"_s, u"1e9"_s},
+        {"VT00000025", u"13"_s, u"10"_s, u"YF006 阿莫西林胶囊的单位换算为无效数据!"_s, u"12"_s, u"NaN"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.no);

@@ -112,8 +112,9 @@ QString Faults(const TestDatabase& db)
             "   order by p.proname, r.m[1]) from pg_proc p"
             " cross join lateral regexp_matches(p.prosrc, '(raise\\s+exception[^;]*);', 'gi') r(m)"
             " join yf_refusal_codes() k on r.m[1] ~ k.words or exists (select 1 from regexp_matches(p.prosrc,"
-            "   '(\\w+)(?:[ \\t]+(?:varchar2?|text))?[ \\t]*:=\\s*(?:public\\.)?' || k.worder || '\\s*\\(', 'gi') v(n)"
-            "   where r.m[1] ~* ('\\m' || v.n[1] || '\\M'))"
+            "   '(\\w+)(?:[ \\t]+(?:varchar2?|text))?[ \\t]*:=[^;]*' || k.worder || '\\s*\\(|'"
+            "   || k.worder || '\\s*\\([^;]*\\minto\\s+(\\w+)', 'gi') v(n)"
+            "   where r.m[1] ~* ('\\m' || coalesce(v.n[1], v.n[2]) || '\\M'))"
             " where p.pronamespace = 'public'::regnamespace"
             " and not (starts_with(p.proname, 'yf_guard_')"
             "          and exists (select 1 from pg_trigger t where t.tgfoid = p.oid))"
@@ -227,10 +228,12 @@ TEST(TableMap, NamesEveryWritableTableAndTheGuardsAsTheyFire)
         {false, u"raise exception 'yf_planted_refusal:%,不能确认!*', v_why"_sql,
             "a routine's refusal without its kind's code"},
         {false, u"raise exception 'yf_planted_refusal:%,不能删除!*', v_why using errcode = 'YF004'"_sql, nullptr},
+        {false, u"raise exception 'yf_planted_refusal:%!*', v_into"_sql, "a routine's refusal without its kind's code"},
     };
     Sql guard = u"create function yf_guard_yf_ypckd0_planted() returns trigger language plpgsql as $$ begin"_sql;
     Sql routine = u"create function yf_planted_refusal() returns void language plpgsql as $$"
-                  " declare v_why varchar := yf_not_ours('单据', 1, 2, 3); begin"_sql;
+                  " declare v_why varchar := yf_not_ours('单据', 1, 2, 3); v_into varchar;"
+                  " begin select yf_not_ours('单据', 1, 2, 3) into v_into;"_sql;
     for (const auto& r : refusals) {
         Sql& body = r.guard ? guard : routine;
         body += u" if false then "_sql;

@@ -56,10 +56,10 @@ TEST_F(UnlentLoanLine, IsNeitherGivenBackNorConverted)
         const Books books(*db);
         const QString stock = Stock();
         // As a window would: the line given back without its stock, then what was given back converted.
-        EXPECT_EQ(GiveBack(u"N"_s), u"输入的数量超出有效范围!"_s);
+        EXPECT_EQ(GiveBack(u"N"_s), u"P0001 输入的数量超出有效范围!"_s);
         EXPECT_EQ(Convert(u"8703,1"_s), u"借药明细8703未借出,不能转出库!"_s);
         EXPECT_EQ(Convert(u""_s), u"借药单0000008702没有可转出库的药品!"_s);
-        EXPECT_EQ(GiveBack(u"Y"_s), u"输入的数量超出有效范围!"_s);
+        EXPECT_EQ(GiveBack(u"Y"_s), u"P0001 输入的数量超出有效范围!"_s);
         EXPECT_EQ(Stock(), stock);
         EXPECT_EQ(books.Booked(), QString());
         EXPECT_EQ(BooksReport(books), QString());

@@ -1,5 +1,5 @@
+#include "Refusal.h"
 #include "SharedComponentsSuite.h"
-#include "UserMessage.h"
 
 #include <QSet>
 #include <atomic>
@@ -114,7 +114,7 @@ TEST_P(DocNumbersAtTheEnd, AKindThatRanOutFailsWithItsMessageAndNeverRepeatsANum
             ADD_FAILURE() << "drawn: " << drawn.toStdString();
         } catch (const DbError& e) {
             EXPECT_EQ(e.ErrorKind(), DbError::Kind::Statement);
-            EXPECT_EQ(ExtractUserMessage(e.Message()), u"单据号类型YKYPTJDH的单据号已用完,请与系统管理员联系!"_s);
+            EXPECT_EQ(CodedRefusal(e), u"P0001 单据号类型YKYPTJDH的单据号已用完,请与系统管理员联系!"_s);
             EXPECT_TRUE(e.Message().endsWith(u"!*"_s));
         }
     }

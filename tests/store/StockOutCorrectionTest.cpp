@@ -2,10 +2,10 @@
 // stock back in the batches it left, prescription stock-outs refused, two workstations reversing one
 // line at once, and a transfer's receiving stock-in that follows its reversal.
 #include "DataGrid.h"
+#include "Refusal.h"
 #include "StockOutFixture.h"
 #include "UnitYF_CKCX.h"
 #include "UserMaskEdit.h"
-#include "UserMessage.h"
 #include "uStockInBooking.h"
 #include "uStockOutBooking.h"
 
@@ -94,7 +94,8 @@ protected:
     TfrmYF_CKCX* form = nullptr;
 };
 
-// One workstation's step on its own connection: "" when it went through, else the refusal or error text.
+// One workstation's step on its own connection: "" when it went through, else the message its flag answered
+// with, or what it raised with its code (CodedRefusal).
 using Step = std::function<QString(Database*)>;
 
 QString ReverseOn(Database* db, const QString& no, const QString& lines)
@@ -110,7 +111,7 @@ QString ReverseOn(Database* db, const QString& no, const QString& lines)
         proc.ExecProc();
         return {};
     } catch (const DbError& e) {
-        return ExtractUserMessage(e.ErrorText());
+        return CodedRefusal(e);
     }
 }
 
@@ -131,7 +132,7 @@ QString ConfirmStockInOn(Database* db, const QString& no)
         return proc.ParamByName(u"PZXCGBZ"_s).AsString() == u"1"_s ? QString()
                                                                    : proc.ParamByName(u"PTSXX00"_s).AsString();
     } catch (const DbError& e) {
-        return e.ErrorText();
+        return CodedRefusal(e);
     }
 }
 
@@ -319,9 +320,9 @@ TEST_F(StockOutCorrection, ATransferConfirmedByItsReceiverIsNotReversed)
     try {
         ReverseStockOutLines(u"6700000151"_s, line + u"*"_s, 1001);
     } catch (const DbError& e) {
-        refused = ExtractUserMessage(e.ErrorText());
+        refused = CodedRefusal(e);
     }
-    EXPECT_EQ(refused, u"调拨入库单"_s + stockIn + u"已被接收药房确认,不能冲销!"_s);
+    EXPECT_EQ(refused, u"P0001 调拨入库单"_s + stockIn + u"已被接收药房确认,不能冲销!"_s);
     EXPECT_EQ(Both(1001), before);
     EXPECT_EQ(Stock(401, 1001), at401);
     EXPECT_EQ(Scalar(u"select CXBZ00 from YF_YPCKMX where YPCKPC = :N"_sql, line), u"Z"_s);
@@ -375,7 +376,7 @@ TEST_F(StockOutCorrection, AReversalAndTheReceiversConfirmationAtOnceMoveTheBoxO
 
         EXPECT_EQ(secondAnswer,
             c.reversalFirst ? u"入库单"_s + stockIn + u"不存在!"_s
-                            : u"调拨入库单"_s + stockIn + u"已被接收药房确认,不能冲销!"_s);
+                            : u"P0001 调拨入库单"_s + stockIn + u"已被接收药房确认,不能冲销!"_s);
         EXPECT_EQ(Both(1001), before);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A refusal as a test compares it: its code and the words the user reads ("YF003 单据已经确认,不能修改!"), so
-// that a refusal of another kind with the same words, or an error of the statement itself, is told apart.
+// A refusal as every test compares it: its code and the words the user reads ("YF003 单据已经确认,不能修改!"),
+// so that a refusal of another kind with the same words, or an error of the statement itself, is told apart.
 
 #include "Database.h"
 #include "UserMessage.h"

@@ -4,9 +4,9 @@
 // through.
 
 #include "Database.h"
+#include "Refusal.h"
 #include "SessionSignIn.h"
 #include "TestDatabase.h"
-#include "UserMessage.h"
 
 #include <QList>
 #include <QVariantMap>
@@ -31,15 +31,8 @@ protected:
         ASSERT_GT(SignInAs(*module, badge, DemoPassword(badge), dept), 0);
     }
 
-    // The refusal as a user reads it: its user text when it has one, else the server's text.
-    static QString Refusal(const DbError& e)
-    {
-        const QString text = ExtractUserMessage(e.ErrorText());
-        return text.isEmpty() ? e.Message() : text;
-    }
-
     // Runs the statements with their values in one transaction on the workstation and commits: "" when they
-    // went through, else the refusal, with nothing of them kept.
+    // went through, else the refusal with its code (CodedRefusal), with nothing of them kept.
     QString RunAll(const QList<std::pair<Sql, QVariantMap>>& statements)
     {
         Transaction tx(module.get());
@@ -47,7 +40,7 @@ protected:
             for (const auto& [sql, values] : statements)
                 module->Execute(sql, values);
         } catch (const DbError& e) {
-            return Refusal(e);
+            return CodedRefusal(e);
         }
         tx.Commit();
         return {};
@@ -74,7 +67,7 @@ protected:
             tx.Commit();
             return answered;
         } catch (const DbError& e) {
-            return Refusal(e);
+            return CodedRefusal(e);
         }
     }
 
