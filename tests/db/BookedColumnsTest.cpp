@@ -345,7 +345,7 @@ TEST_F(BookedColumns, AWardsDepositOnlyFallsAndAPickUpTakesNoMoreThanIsLeft)
     const QString settled = Books();
     EXPECT_EQ(
         Call(u"SP_YF_JSKSJY"_s, {{u"P_JYDH00"_s, u"7903"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}}).refusal,
-        u"病区寄存的"_s + drug + u"不足,不能取药!"_s);
+        u"P0001 病区寄存的"_s + drug + u"不足,不能取药!"_s);
     EXPECT_EQ(Books(), settled);
     EXPECT_EQ(
         Call(u"SP_YF_JSKSJY"_s, {{u"P_JYDH00"_s, u"7902"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}}).refusal,

@@ -7,7 +7,6 @@
 #include "QtPrinters.h"
 #include "Refusal.h"
 #include "TestDatabase.h"
-#include "UserMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -223,18 +222,20 @@ TEST_F(StockValueChecks, ARepriceRefusesNoPriceAndBoundlessPricesAndLeavesTheBat
         {u"12"_s, u"13"_s, u"Infinity"_s, u"11"_s, u"YF006 阿莫西林胶囊的原购进价为无效数据!"_s},
         {u"12"_s, u"13"_s, u"10"_s, u"NaN"_s, u"YF006 阿莫西林胶囊的现购进价为无效数据!"_s},
     };
+    // An inner routine, not the module's to call: the routines that reprice call it as its owner.
+    const std::unique_ptr<Database> owner = db->ConnectAsOwner();
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.oldRetail + u" "_s + c.newRetail + u" "_s + c.oldBuy + u" "_s + c.newBuy).toStdString());
         const ::Books books(*db);
-        // An inner routine, not the module's to call: the routines that reprice call it as its owner.
         QString refusal;
+        Transaction tx(owner.get());
         try {
-            db->Exec("call yf_stock_reprice(1001, cast(nullif(:OR, '') as numeric), cast(nullif(:NR, '') as numeric),"
-                     " cast(nullif(:OB, '') as numeric), cast(nullif(:NB, '') as numeric), 'VR1', 1, 1001,"
-                     " '20261201', '08:00:00')"_sql,
+            owner->Execute("call yf_stock_reprice(1001, cast(nullif(:OR, '') as numeric),"
+                           " cast(nullif(:NR, '') as numeric), cast(nullif(:OB, '') as numeric),"
+                           " cast(nullif(:NB, '') as numeric), 'VR1', 1, 1001, '20261201', '08:00:00')"_sql,
                 {{u"OR"_s, c.oldRetail}, {u"NR"_s, c.newRetail}, {u"OB"_s, c.oldBuy}, {u"NB"_s, c.newBuy}});
-        } catch (const std::runtime_error& e) {
-            refusal = ExtractUserMessage(QString::fromUtf8(e.what()));
+        } catch (const DbError& e) {
+            refusal = CodedRefusal(e);
         }
         EXPECT_EQ(refusal, c.refusal);
         ExpectNothingBooked(books);
