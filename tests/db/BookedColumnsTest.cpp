@@ -325,7 +325,8 @@ TEST_F(BookedColumns, AConfirmedPriceChangesLinesAreNotDerivedAgain)
     const QString before = Books();
     for (const int dept : {402, 88888, 501}) {
         const QVariantMap other {{u"P_YPTJPC"_s, u"0000000001"_s}, {u"P_YFBMBH"_s, dept}};
-        EXPECT_EQ(Call(u"SP_YF_YPDPCTJSY"_s, other).refusal, u"YF003 调价单0000000001已经确认,不能生成调价明细!"_s) << dept;
+        EXPECT_EQ(Call(u"SP_YF_YPDPCTJSY"_s, other).refusal, u"YF003 调价单0000000001已经确认,不能生成调价明细!"_s)
+            << dept;
     }
     EXPECT_EQ(Books(), before);
 }

@@ -90,7 +90,8 @@ TEST_F(ChargesTest, ALineAWorkstationWritesSellsSomething)
         {{u"insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, CFDW00, ZHL000, YPZSL0, LSDJ00, ZFBL00, SFZBY0,"
           " ZCXSL0) values (990006, '0000008301', 1101, 'x', '袋', 1, -100, 0.75, 1, 'N', 0)"_sql},
             u"YF006 板蓝根颗粒的数量必须大于0!"_s},
-        {{u"update YF_ZYCFMX set ZHL000 = -1, YPZSL0 = -200 where CFID00 = 8301"_sql}, u"YF006 板蓝根颗粒的数量必须大于0!"_s},
+        {{u"update YF_ZYCFMX set ZHL000 = -1, YPZSL0 = -200 where CFID00 = 8301"_sql},
+            u"YF006 板蓝根颗粒的数量必须大于0!"_s},
         {{u"update YF_ZYCFMX set ZHL000 = -1 where CFID00 = 8301"_sql}, u"YF006 板蓝根颗粒的单位换算为无效数据!"_s},
         {{u"update YF_ZYCFMX set ZCXSL0 = -200 where CFID00 = 8301"_sql}, u"YF005 板蓝根颗粒的退药数量不能修改!"_s},
     });
@@ -140,9 +141,10 @@ TEST_F(ChargesTest, AStateOrKindOfAPrescriptionDoesNotComeBack)
 
     // The ward's prescription neither becomes billed nor comes back from void.
     SignIn(u"HS01"_s, 301);
-    ExpectRefused({{{u"update YF_ZYCF00 set CFZT00 = '1' where CFLSH0 = '0000008301'"_sql}, u"YF005 处方状态不能由0改为1!"_s},
-        {{u"update YF_ZYCF00 set BCCFH0 = '0000000001' where CFLSH0 = '0000008301'"_sql},
-            u"YF005 处方的被冲处方号不能修改!"_s}});
+    ExpectRefused(
+        {{{u"update YF_ZYCF00 set CFZT00 = '1' where CFLSH0 = '0000008301'"_sql}, u"YF005 处方状态不能由0改为1!"_s},
+            {{u"update YF_ZYCF00 set BCCFH0 = '0000000001' where CFLSH0 = '0000008301'"_sql},
+                u"YF005 处方的被冲处方号不能修改!"_s}});
     SignIn(u"ZY01"_s, 402);
     EXPECT_EQ(Run({u"update YF_ZYCF00 set CFZT00 = '3' where CFLSH0 = '0000006301' and CFZT00 in ('0', '5')"_sql}),
         QString());

@@ -153,12 +153,14 @@ TEST_F(ReturnsTest, AWardReturnIsBookedOnlyAgainstItsSourceAtItsPrice)
         WardRow row;
         QString refusal;
     } cases[] = {
-        {"no source", {990301, 70001, 1001, -200, 1, 0.5, -100, none}, u"P0001 阿莫西林胶囊没有对应的发药记录,不能退药!"_s},
+        {"no source", {990301, 70001, 1001, -200, 1, 0.5, -100, none},
+            u"P0001 阿莫西林胶囊没有对应的发药记录,不能退药!"_s},
         {"a source that is no line", {990302, 70001, 1002, -30, 1, 8.5, -255, 99999999},
             u"P0001 注射用头孢呋辛钠没有对应的发药记录,不能退药!"_s},
         {"another stay's line", {990304, 70001, 1101, -2, 1, 0.75, -1.5, 9202},
             u"P0001 板蓝根颗粒与原发药记录不符,不能退药!"_s},
-        {"another unit", {990306, 70001, 1001, -2, 24, 0.5, -1, 9201}, u"P0001 阿莫西林胶囊与原发药记录不符,不能退药!"_s},
+        {"another unit", {990306, 70001, 1001, -2, 24, 0.5, -1, 9201},
+            u"P0001 阿莫西林胶囊与原发药记录不符,不能退药!"_s},
         {"a positive quantity", {990309, 70001, 1001, 2, 1, 0.5, 1, 9201}, u"YF006 阿莫西林胶囊的退药数量必须大于0!"_s},
     };
     SignIn(u"ZY01"_s, 402);
@@ -239,7 +241,8 @@ TEST_F(ReturnsTest, ARequestIsDispensedOnlyByTheRoutines)
         QString refusal;
     } cases[] = {
         {"billed to dispensed by the ward", u"HS01"_s, 301,
-            u"update YF_YZYPSQ set QLZT00 = '2', CKDH00 = 'X' where YPQLPC = 1"_sql, u"YF005 药品申请状态不能由1改为2!"_s},
+            u"update YF_YZYPSQ set QLZT00 = '2', CKDH00 = 'X' where YPQLPC = 1"_sql,
+            u"YF005 药品申请状态不能由1改为2!"_s},
         {"billed to dispensed by the pharmacy", u"ZY01"_s, 402,
             u"update YF_YZYPSQ set QLZT00 = '2' where YPQLPC = 1"_sql, u"YF005 药品申请状态不能由1改为2!"_s},
         {"billed to collected", u"ZY01"_s, 402, u"update YF_YZYPSQ set QLZT00 = '4' where YPQLPC = 1"_sql,

@@ -325,15 +325,15 @@ TEST_F(SignedInOperator, RoutinesThatDrawUpOrSyncDocumentsNeedTheirDepartmentSig
             u"YF004 操作员不属于本药房,不能同步退库单!"_s, false},
         {"a requisition sent to the store", "call SP_YF_FSQLD0('0000008601')"_sql,
             u"YF004 操作员不属于本药房,不能发送申领单!"_s, false},
-        {"a return sent to the store", "call SP_YF_FSTKD0('0000000003')"_sql, u"YF004 操作员不属于本药房,不能发送退库单!"_s,
-            false},
+        {"a return sent to the store", "call SP_YF_FSTKD0('0000000003')"_sql,
+            u"YF004 操作员不属于本药房,不能发送退库单!"_s, false},
         {"a price change's lines of a pharmacy", "call SP_YF_YPDPCTJSY('0000000001', 401)"_sql,
             u"YF004 操作员不属于本库房,不能生成调价明细!"_s, false},
         {"a blank card registered",
             "call SP_IC_ICKRK0('OLD4714', 'OLD4714', '0', null, 'SLE4428', 'OLD4714', '01', 1001)"_sql,
             u"P0001 操作员未登录,不能入库!"_s, true},
-        {"a patient's account opened", "call yf_lock_patient_account(50002, null)"_sql, u"P0001 操作员未登录,不能记账!"_s,
-            true},
+        {"a patient's account opened", "call yf_lock_patient_account(50002, null)"_sql,
+            u"P0001 操作员未登录,不能记账!"_s, true},
     };
     const QString before = Books();
     const QString atTheStore = remote();
@@ -361,7 +361,8 @@ TEST_F(SignedInOperator, AWardRequestLineOfAnotherPharmacyKeepsItsDeliveryBatch)
 {
     ASSERT_EQ(SignInAs(*module, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 1001);
     const QString before = Books();
-    EXPECT_EQ(Run("call SP_YF_PSPC00_EDIT(4, 'B2', 1001, 401, 'N')"_sql), u"YF004 请领批次4不属于本药房,不能调整配送批次!"_s);
+    EXPECT_EQ(
+        Run("call SP_YF_PSPC00_EDIT(4, 'B2', 1001, 401, 'N')"_sql), u"YF004 请领批次4不属于本药房,不能调整配送批次!"_s);
     EXPECT_EQ(Books(), before);
 }
 

@@ -203,15 +203,20 @@ TEST(TableMap, NamesEveryWritableTableAndTheGuardsAsTheyFire)
             "a guard's refusal without its name or its kind's code"},
         {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:z!*', errcode = 'YF009'"_sql,
             "a guard's refusal without its name or its kind's code"},
-        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:单据不属于本科室,不能修改!*', errcode = 'YF005'"_sql,
+        {true,
+            u"raise exception using message = 'yf_guard_yf_ypckd0_planted:单据不属于本科室,不能修改!*', errcode = 'YF005'"_sql,
             "a guard's refusal without its name or its kind's code"},
-        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:单据已经确认,不能修改!*', errcode = 'YF005'"_sql,
+        {true,
+            u"raise exception using message = 'yf_guard_yf_ypckd0_planted:单据已经确认,不能修改!*', errcode = 'YF005'"_sql,
             "a guard's refusal without its name or its kind's code"},
-        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:入库单只能通过入库审核确认!*', errcode = 'YF003'"_sql,
+        {true,
+            u"raise exception using message = 'yf_guard_yf_ypckd0_planted:入库单只能通过入库审核确认!*', errcode = 'YF003'"_sql,
             "a guard's refusal without its name or its kind's code"},
-        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:零售价为无效数据!*', errcode = 'YF004'"_sql,
+        {true,
+            u"raise exception using message = 'yf_guard_yf_ypckd0_planted:零售价为无效数据!*', errcode = 'YF004'"_sql,
             "a guard's refusal without its name or its kind's code"},
-        {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:单据已经确认,不能删除!*', errcode = 'YF003'"_sql,
+        {true,
+            u"raise exception using message = 'yf_guard_yf_ypckd0_planted:单据已经确认,不能删除!*', errcode = 'YF003'"_sql,
             nullptr},
         {true, u"raise exception using message = 'yf_guard_yf_ypckd0_planted:只能由系统修改!*', errcode = 'YF005'"_sql,
             nullptr},
@@ -257,18 +262,19 @@ TEST(TableMap, NamesEveryWritableTableAndTheGuardsAsTheyFire)
         << named.toStdString();
     const QStringList lines = named.split(u'\n');
     for (const auto& r : refusals) {
-        const QString raised = (r.guard ? u"yf_guard_yf_ypckd0_planted: "_s : u"yf_planted_refusal: "_s)
-            + r.raise.Text().left(160);
+        const QString raised
+            = (r.guard ? u"yf_guard_yf_ypckd0_planted: "_s : u"yf_planted_refusal: "_s) + r.raise.Text().left(160);
         QStringList found;
         for (const QString& line : lines) {
             if (line.contains(raised))
                 found << line.section(u": "_s, 0, 0);
         }
-        EXPECT_EQ(found.join(u'\n'), r.fault ? QString::fromUtf8(r.fault) : QString())
-            << raised.toStdString() << "\n" << named.toStdString();
+        EXPECT_EQ(found.join(u'\n'), r.fault ? QString::fromUtf8(r.fault) : QString()) << raised.toStdString() << "\n"
+                                                                                       << named.toStdString();
     }
     EXPECT_TRUE(named.contains(u"a code of no kind: yf_guard_yf_ypckd0_planted YF009"_s)) << named.toStdString();
-    EXPECT_TRUE(named.contains(QRegularExpression(u"(^|\n)a code of another routine's kind: [^\n]*yf_planted_short YF001"_s)))
+    EXPECT_TRUE(
+        named.contains(QRegularExpression(u"(^|\n)a code of another routine's kind: [^\n]*yf_planted_short YF001"_s)))
         << named.toStdString();
     EXPECT_FALSE(named.contains(u"yf_planted_answered"_s)) << named.toStdString();
 }
