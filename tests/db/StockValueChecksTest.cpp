@@ -62,7 +62,7 @@ protected:
     }
 
     // Runs the statement through SQL text (its values reach the server as they are, as a document's routine
-    // may pass them on) and commits what it left: "" or the user text it raised.
+    // may pass them on) and commits what it left: "" or what it raised, with its code.
     static QString Statement(Database& on, const Sql& sql, const QVariantMap& params)
     {
         QString answer;
@@ -222,21 +222,15 @@ TEST_F(StockValueChecks, ARepriceRefusesNoPriceAndBoundlessPricesAndLeavesTheBat
         {u"12"_s, u"13"_s, u"Infinity"_s, u"11"_s, u"YF006 阿莫西林胶囊的原购进价为无效数据!"_s},
         {u"12"_s, u"13"_s, u"10"_s, u"NaN"_s, u"YF006 阿莫西林胶囊的现购进价为无效数据!"_s},
     };
-    // An inner routine, not the module's to call: the routines that reprice call it as its owner.
-    const std::unique_ptr<Database> owner = db->ConnectAsOwner();
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.oldRetail + u" "_s + c.newRetail + u" "_s + c.oldBuy + u" "_s + c.newBuy).toStdString());
         const ::Books books(*db);
-        QString refusal;
-        Transaction tx(owner.get());
-        try {
-            owner->Execute("call yf_stock_reprice(1001, cast(nullif(:OR, '') as numeric),"
-                           " cast(nullif(:NR, '') as numeric), cast(nullif(:OB, '') as numeric),"
-                           " cast(nullif(:NB, '') as numeric), 'VR1', 1, 1001, '20261201', '08:00:00')"_sql,
-                {{u"OR"_s, c.oldRetail}, {u"NR"_s, c.newRetail}, {u"OB"_s, c.oldBuy}, {u"NB"_s, c.newBuy}});
-        } catch (const DbError& e) {
-            refusal = CodedRefusal(e);
-        }
+        // An inner routine, not the module's to call: the routines that reprice call it as its owner.
+        const QString refusal = Statement(*owner,
+            "call yf_stock_reprice(1001, cast(nullif(:OR, '') as numeric), cast(nullif(:NR, '') as numeric),"
+            " cast(nullif(:OB, '') as numeric), cast(nullif(:NB, '') as numeric), 'VR1', 1, 1001, '20261201',"
+            " '08:00:00')"_sql,
+            {{u"OR"_s, c.oldRetail}, {u"NR"_s, c.newRetail}, {u"OB"_s, c.oldBuy}, {u"NB"_s, c.newBuy}});
         EXPECT_EQ(refusal, c.refusal);
         ExpectNothingBooked(books);
         EXPECT_EQ(db->Scalar("select count(*) from YF_PCKCMX where YPNM00 = 1001 and LSDJ00 is null"_sql), u"0"_s);
