@@ -349,7 +349,8 @@ $$;
 -- refuse in (words, a regular expression), or by the function that words a routine's refusal of it (worder):
 -- every refusal of the schema that says them, or raises what that function worded, carries the kind's code,
 -- whoever raises it, and a guard's refusal that says none of them is the routines' kind (YF005). A kind a caller
--- answers is the refusal of one routine (raiser), which only it raises, or a routine that answers it itself.
+-- answers is the refusal of one routine (raiser), each of whose refusals carries it; no other routine raises it
+-- but one that answers it itself.
 create or replace function yf_refusal_codes() returns table (code text, guard boolean, words text, worder text,
                                                              raiser text, kind text)
 language sql immutable as $$

@@ -120,6 +120,15 @@ QString Faults(const TestDatabase& db)
             "          and exists (select 1 from pg_trigger t where t.tgfoid = p.oid))"
             " and not exists (select 1 from yf_refusal_codes() c where (c.code = k.code or not c.guard)"
             "   and r.m[1] ~* ('errcode\\s*=\\s*''' || c.code || ''''))"_sql},
+        // The refusals of a kind a caller answers carry its code, and a trigger's name its refusals as a guard's.
+        {"a routine's kind's refusal without its code or name",
+            u"select string_agg(p.proname || ': ' || left(regexp_replace(r.m[1], '\\s+', ' ', 'g'), 160), ','"
+            "   order by p.proname, r.m[1]) from yf_refusal_codes() k"
+            " join pg_proc p on p.proname = k.raiser and p.pronamespace = 'public'::regnamespace"
+            " cross join lateral regexp_matches(p.prosrc, '(raise\\s+exception[^;]*);', 'gi') r(m)"
+            " where r.m[1] !~* ('errcode\\s*=\\s*''' || k.code || '''')"
+            " or exists (select 1 from pg_trigger t where t.tgfoid = p.oid)"
+            "   and position('''' || p.proname || ':' in r.m[1]) = 0"_sql},
         {"a code of another routine's kind",
             u"select string_agg(p.proname || ' ' || k.code, ',' order by p.proname, k.code) from pg_proc p"
             " join yf_refusal_codes() k on k.raiser is not null"
@@ -251,6 +260,14 @@ TEST(TableMap, NamesEveryWritableTableAndTheGuardsAsTheyFire)
     db.Exec(u"create trigger yf_guard_yf_ypckd0_planted before update on YF_YPRKD0 for each row"
             " execute function yf_guard_yf_ypckd0_planted()"_sql);
     db.Exec(routine);
+    // The stock-out booking's refusals without its code, with another, or under no name.
+    db.Exec(u"create or replace function yf_stock_out_book() returns trigger language plpgsql as $$ begin"
+            " if new.CKZT00 = 'a' then raise exception 'yf_stock_out_book:药房正在盘点,不能确认出库单!*';"
+            " elsif new.CKZT00 = 'b' then"
+            " raise exception 'yf_stock_out_book:药房正在调价,不能确认出库单!*' using errcode = 'P0001';"
+            " elsif new.CKZT00 = 'c' then raise exception '%的出库数量无效!', 'x' using errcode = 'YF002';"
+            " elsif new.CKZT00 = 'd' then raise exception 'yf_stock_out_book:%的出库数量无效!*', 'x'"
+            " using errcode = 'YF002'; end if; return null; end $$"_sql);
     // A code only one routine raises, raised by another that does not answer it; and by one that does.
     db.Exec(u"create function yf_planted_short() returns void language plpgsql as $$ begin"
             " raise exception using message = 'yf_planted_short:药品库存不足!*', errcode = 'YF001'; end $$;"
@@ -277,6 +294,15 @@ TEST(TableMap, NamesEveryWritableTableAndTheGuardsAsTheyFire)
         named.contains(QRegularExpression(u"(^|\n)a code of another routine's kind: [^\n]*yf_planted_short YF001"_s)))
         << named.toStdString();
     EXPECT_FALSE(named.contains(u"yf_planted_answered"_s)) << named.toStdString();
+    const QString booking
+        = lines.filter(QRegularExpression(u"^a routine's kind's refusal without its code or name: "_s)).join(u'\n');
+    for (const QString& refusal :
+        {u"yf_stock_out_book: raise exception 'yf_stock_out_book:药房正在盘点,不能确认出库单!*'"_s,
+            u"yf_stock_out_book: raise exception 'yf_stock_out_book:药房正在调价,不能确认出库单!*' using errcode = "
+            u"'P0001'"_s,
+            u"yf_stock_out_book: raise exception '%的出库数量无效!', 'x' using errcode = 'YF002'"_s})
+        EXPECT_TRUE(booking.contains(refusal)) << refusal.toStdString() << "\n" << named.toStdString();
+    EXPECT_FALSE(booking.contains(u"yf_stock_out_book:%的出库数量无效"_s)) << named.toStdString();
 }
 
 // An open table is one any workstation writes: its line names every routine of the schema that reads it, by
