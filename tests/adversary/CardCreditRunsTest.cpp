@@ -10,9 +10,9 @@
 #include "Adversary.h"
 #include "Books.h"
 #include "Database.h"
+#include "Refusal.h"
 #include "SessionSignIn.h"
 #include "TestDatabase.h"
-#include "UserMessage.h"
 #include "uOutpatientDispensing.h"
 
 #include <gtest/gtest.h>
@@ -166,14 +166,13 @@ QString First(Database& db, const Sql& sql, const QVariantMap& params = {})
     return q.Eof() ? QString() : q.Fields(0).AsString();
 }
 
-// "" when the statement went through, else the words the user reads.
+// "" when the statement went through, else its refusal with its code.
 QString Refusal(Database& db, const Sql& sql, const QVariantMap& params)
 {
     try {
         db.Execute(sql, params);
     } catch (const DbError& e) {
-        const QString text = ExtractUserMessage(e.ErrorText());
-        return text.isEmpty() ? e.Message() : text;
+        return CodedRefusal(e);
     }
     return {};
 }
