@@ -32,8 +32,7 @@ TEST_F(ConfirmedByState, AStockOutBooksItsLinesWhateverStateItLeaves)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        module.reset();
-        db = std::make_unique<TestDatabase>();
+        Afresh();
         db->Exec(u"call SP_YF_KCBD00(401, 1001, 240, null, 'P', 'FIXTURE', null, 0, 'books')"_sql);
         SignIn(u"YF01"_s, 401);
         if (!c.draft.IsEmpty()) {

@@ -119,8 +119,7 @@ TEST_F(DrawnNumbers, ANumberNotYetDrawnIsRefusedAndTheRoutinesThatDrawItBook)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        module.reset();
-        db = std::make_unique<TestDatabase>();
+        Afresh();
         const qint64 next = Next(QString::fromLatin1(c.sequence));
         SignIn(u"ZY01"_s, 402);
         const QString planted = Coded(c.writes, {{u"N"_s, next}});

@@ -22,6 +22,13 @@ const QString kReceiptKept = u"YF005 由调拨或申领生成的入库单只能�
 const QString kTransferKept = u"YF005 调拨出库单只能通过出库单审核确认!"_s;
 const QString kReceivedKept = u"YF003 单据已经确认,状态不能回退!"_s;
 
+// The two roads by which a routine makes a pharmacy's receipt from its source.
+const struct
+{
+    const char* what;
+    bool transfer;
+} kRoads[] = {{"401's transfer to 402", true}, {"the store's delivery to 401", false}};
+
 class StockInSource : public WorkstationTest
 {
 protected:
@@ -119,8 +126,7 @@ TEST_F(StockInSource, ATransferStockInBooksAtMostWhatItsSenderSent)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        module.reset();
-        db = std::make_unique<TestDatabase>();
+        Afresh();
         const QString before = Stock(402, 1001);
         const QString stockIn = Transfer();
         ASSERT_FALSE(stockIn.isEmpty());
@@ -234,16 +240,10 @@ TEST_F(StockInSource, AReceiptBooksTheSendersBatchesWhateverItsLinesSay)
         {"its unit switched to the dose unit at the same prices",
             u"update YF_YPRKMX set RKDW00 = 'x', RKSL00 = RKSL00 * ZHL000, ZHL000 = 1 where RKDH00 = :IN"_sql},
     };
-    const struct
-    {
-        const char* what;
-        bool transfer;
-    } roads[] = {{"401's transfer to 402", true}, {"the store's delivery to 401", false}};
-    for (const auto& road : roads) {
+    for (const auto& road : kRoads) {
         for (const auto& w : writes) {
             SCOPED_TRACE(std::string(road.what) + ": " + w.what);
-            module.reset();
-            db = std::make_unique<TestDatabase>();
+            Afresh();
             const QString stockIn = road.transfer ? Transfer() : Delivery();
             ASSERT_FALSE(stockIn.isEmpty());
             const int pharmacy = road.transfer ? 402 : 401;
@@ -364,16 +364,10 @@ TEST_F(StockInSource, AReceiptARoutineMadeIsClosedOnlyByItsConfirmation)
         {"deleted", {u"delete from YF_YPRKMX where RKDH00 = :IN"_sql, u"delete from YF_YPRKD0 where RKDH00 = :IN"_sql},
             kKept},
     };
-    const struct
-    {
-        const char* what;
-        bool transfer;
-    } roads[] = {{"401's transfer to 402", true}, {"the store's delivery to 401", false}};
-    for (const auto& road : roads) {
+    for (const auto& road : kRoads) {
         for (const auto& w : writes) {
             SCOPED_TRACE(std::string(road.what) + ": " + w.what);
-            module.reset();
-            db = std::make_unique<TestDatabase>();
+            Afresh();
             const QString stockIn = road.transfer ? Transfer() : Delivery();
             ASSERT_FALSE(stockIn.isEmpty());
             const int pharmacy = road.transfer ? 402 : 401;
@@ -435,8 +429,7 @@ TEST_F(StockInSource, ATransferIsConfirmedOnlyWhereItsReceiptIsMade)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        module.reset();
-        db = std::make_unique<TestDatabase>();
+        Afresh();
         db->Exec(u"call SP_YF_KCBD00(401, 1001, 240, null, 'P', 'FIXTURE', null, 0, 'test')"_sql);
         const QString before = Stock(401, 1001);
         SignIn(u"YF01"_s, 401);

@@ -24,6 +24,13 @@ protected:
         db.reset();
     }
 
+    // A fresh copy of the template database for the next case of a table, no workstation on it yet.
+    void Afresh()
+    {
+        module.reset();
+        db = std::make_unique<TestDatabase>();
+    }
+
     // A workstation signed in as the badge for the department.
     void SignIn(const QString& badge, int dept)
     {

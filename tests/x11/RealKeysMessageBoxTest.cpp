@@ -241,6 +241,21 @@ TEST_F(RealKeysMessageBox, AfterTheOralRunClosesItsWindowTheHostsMenuTakesTheKey
     }
 }
 
+// What the closed-box program (a program of its own that reads nothing while keys are typed) printed on the
+// display, run with the arguments; it must end, and end well.
+QString ClosedBoxProbe(const XDisplay& display, const QStringList& args)
+{
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, display.name);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationDirPath() + u"/x11_closed_box_keys"_s, args);
+    EXPECT_TRUE(probe.waitForFinished(30000)) << probe.errorString().toStdString();
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+
 // The keys X gave a box that the program destroyed before it read them (the race behind the typed-ahead cases
 // above, made certain by a program of its own that reads nothing while they are typed) reach the window that has
 // the keyboard next.
@@ -249,15 +264,7 @@ TEST(RealKeysClosedBox, KeysGivenToABoxDestroyedBeforeTheyWereReadReachTheNextWi
     const XDisplay& display = XDisplay::Get();
     if (display.name.isEmpty())
         GTEST_SKIP() << "no X server can start here: " << display.noServer.toStdString();
-    QProcess probe;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"DISPLAY"_s, display.name);
-    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    probe.setProcessEnvironment(env);
-    probe.start(QCoreApplication::applicationDirPath() + u"/x11_closed_box_keys"_s, {u"yf401"_s});
-    ASSERT_TRUE(probe.waitForFinished(30000)) << probe.errorString().toStdString();
-    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), u"yf401"_s);
+    EXPECT_EQ(ClosedBoxProbe(display, {u"yf401"_s}), u"yf401"_s);
 }
 
 // Keys kept for the next window that no window takes within two seconds (the page went too) are dropped, and the
@@ -267,16 +274,7 @@ TEST(RealKeysClosedBox, KeysNoWindowTakesAreDroppedWithALineInTheLog)
     const XDisplay& display = XDisplay::Get();
     if (display.name.isEmpty())
         GTEST_SKIP() << "no X server can start here: " << display.noServer.toStdString();
-    QProcess probe;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"DISPLAY"_s, display.name);
-    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    probe.setProcessEnvironment(env);
-    probe.start(QCoreApplication::applicationDirPath() + u"/x11_closed_box_keys"_s, {u"yf401"_s, u"nobody"_s});
-    ASSERT_TRUE(probe.waitForFinished(30000)) << probe.errorString().toStdString();
-    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(),
-        u"预先输入的5个按键等待约2秒仍无窗口接收，已丢弃"_s);
+    EXPECT_EQ(ClosedBoxProbe(display, {u"yf401"_s, u"nobody"_s}), u"预先输入的5个按键等待约2秒仍无窗口接收，已丢弃"_s);
 }
 
 } // namespace
