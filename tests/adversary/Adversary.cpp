@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -139,6 +140,7 @@ struct Column
     bool number = false;
     bool department = false; // names a department: who the document belongs to
     QStringList values; // SQL literals: null and the edges first, then values other rows hold
+    QStringList links; // those of them that name another row of its register: another drug, patient, line
 };
 
 struct Table
@@ -156,6 +158,8 @@ struct Table
     std::vector<std::pair<int, int>> passing;
     // Those of them after which the routine still goes through: a value it reads and might believe.
     std::vector<std::pair<int, int>> believed;
+    // Those of them that name another row of a register (Column::links).
+    std::vector<std::pair<int, int>> believedLinks;
     // Those of them that book by themselves (a state a window sets): the ledger grows.
     std::vector<std::pair<int, int>> booking;
     // The state column's values that the routine's own session gets through, and the single-column updates its
@@ -206,7 +210,7 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
             c.values << u"0"_s << u"-1"_s << u"-200"_s << u"0.01"_s << u"'NaN'"_s << u"1e12"_s << u"200"_s;
         else
             c.values << u"''"_s << u"'-'"_s << u"'Y'"_s << u"'N'"_s << u"'3'"_s << u"'X'"_s;
-        // Another drug, patient, stay or department than the rows hold, from their registers.
+        // Another drug, patient, stay, department or loan line than the rows hold, from their registers.
         static const QList<std::pair<QString, QString>> registers {
             {u"ypnm00"_s, u"select string_agg(YPNM00::text, chr(31) order by YPNM00) from BM_YD0000"_s},
             {u"brid00"_s,
@@ -216,6 +220,9 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
                 u"select string_agg(ZYID00::text, chr(31) order by ZYID00) from (select ZYID00 from ZY_BRXXB0"
                 " order by ZYID00 limit 4) x"_s},
             {u"bmbh"_s, u"select string_agg(BMBH00::text, chr(31) order by BMBH00) from BM_BMBM00"_s},
+            {u"ypckpc"_s,
+                u"select string_agg(YPCKPC::text, chr(31) order by YPCKPC) from YF_YPCKMX"
+                " where CKDH00 in (select CKDH00 from YF_YPCKD0 where CKLXBH = '08')"_s},
         };
         c.department
             = departments.contains(c.name) || (c.number && (c.name.contains(u"bmbh"_s) || c.name.endsWith(u"ks00"_s)));
@@ -225,6 +232,7 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
             for (const QString& v : Split(Scalar(reader, query))) {
                 if (!c.values.contains(v))
                     c.values << v;
+                c.links << v;
             }
         }
         // Values other rows hold: another line, batch, document or state.
@@ -272,11 +280,16 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
             std::vector<int> through;
             std::vector<int> books;
             std::vector<int> believed;
+            // A value the row already holds changes nothing the routine might believe (it still shows the table
+            // open to the module).
+            const QString now = u"select %1::text from %2 where %3"_s.arg(c.name, t.name, t.rows.front());
+            const QString old = Scalar(reader, now);
             for (const QString& v : c.values) {
                 MustRun(reader, u"savepoint v"_s);
                 QString state;
                 const QString error
                     = Run(reader, u"update %1 set %2 = %3 where %4"_s.arg(t.name, c.name, v, t.rows.front()), &state);
+                const bool same = error.isEmpty() && Scalar(reader, now) == old;
                 if (!error.isEmpty() && !ColumnRefuses(state) && c.name != stateColumn)
                     t.held.emplace_back(i, int(kept.size()));
                 if (error.isEmpty()) {
@@ -284,7 +297,7 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
                     if (Scalar(reader, kLedgerTop) != ledger
                         || (c.name == stateColumn && kStockDocuments.contains(t.name))) {
                         books.push_back(int(kept.size()));
-                    } else if (!call.isEmpty()) {
+                    } else if (!call.isEmpty() && !same) {
                         MustRun(reader, u"savepoint r"_s);
                         if (Run(reader, call).isEmpty())
                             believed.push_back(int(kept.size()));
@@ -298,6 +311,7 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
             if (kept.isEmpty())
                 continue;
             c.values = kept;
+            c.links.removeIf([&kept](const QString& v) { return !kept.contains(v); });
             for (const int v : through) {
                 t.passing.emplace_back(i, v);
                 if (c.name == stateColumn)
@@ -305,8 +319,11 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
             }
             for (const int v : books)
                 t.booking.emplace_back(i, v);
-            for (const int v : believed)
+            for (const int v : believed) {
                 t.believed.emplace_back(i, v);
+                if (c.links.contains(kept.at(v)))
+                    t.believedLinks.emplace_back(i, v);
+            }
         }
     }
     return t;
@@ -594,14 +611,19 @@ public:
             Plan plan;
             plan.before = *rc::gen::resize(8, rc::gen::container<std::vector<Write>>(WriteGen()));
             // What books by itself comes last, as a window sets a draft's state once it is written: every write
-            // before it meets it.
-            std::stable_partition(plan.before.begin(), plan.before.end(), [](const Write& w) { return !w.books; });
+            // before it meets it, and the books are judged at the booking (a loan's rest counted down at the next
+            // window is that window's step).
+            const auto booksLast = [](std::vector<Write>& writes) {
+                std::stable_partition(writes.begin(), writes.end(), [](const Write& w) { return !w.books; });
+            };
+            booksLast(plan.before);
             // Mostly the routine alone; else it again or what follows it, after a few more writes.
             const int draw = *rc::gen::resize(100, rc::gen::inRange(0, 10));
             if (draw >= 5)
                 plan.next = (draw < 7 || Nexts() == 2) ? 1 : 2 + draw % (Nexts() - 2);
             if (plan.next != 0)
                 plan.between = *rc::gen::resize(4, rc::gen::container<std::vector<Write>>(WriteGen()));
+            booksLast(plan.between);
             bool booked = false;
             std::set<int> tables;
             const QString why = Judge(plan, &booked, &tables);
@@ -657,10 +679,16 @@ private:
     static int Pick(int count) { return *rc::gen::resize(100, rc::gen::inRange<int>(0, std::max(1, count))); }
 
     // A value of the column's: a quarter of them clear the column where it takes null, since a kind, a link or a
-    // state left empty is the commonest tampering, one value among a dozen otherwise.
-    static int Value(const QStringList& values)
+    // state left empty is the commonest tampering; half the others name another row of the column's register
+    // (another drug, patient, department or loan line), since that is what books against the wrong row; one
+    // value among a dozen otherwise.
+    static int Value(const Column& c)
     {
-        return values.front() == u"null"_s && Pick(4) == 0 ? 0 : Pick(int(values.size()));
+        if (c.values.front() == u"null"_s && Pick(4) == 0)
+            return 0;
+        if (!c.links.isEmpty() && Pick(2) == 0)
+            return int(c.values.indexOf(c.links.at(Pick(int(c.links.size())) % c.links.size())));
+        return Pick(int(c.values.size()));
     }
 
     // What may follow the routine: the routine again, what follows it, what must book nothing more.
@@ -674,7 +702,25 @@ private:
     }
     bool NothingMore(int next) const { return next == 1 || next - 2 >= int(routine_.after.size()); }
 
+    // A write that sets a change that books by itself (a stock document's state confirmed), however it was
+    // drawn.
+    bool BooksAlone(const Write& w) const
+    {
+        const Table& t = tables_.at(size_t(w.table) % tables_.size());
+        return std::any_of(w.sets.begin(), w.sets.end(), [&t](const std::pair<int, int>& set) {
+            return std::find(t.booking.begin(), t.booking.end(), set) != t.booking.end();
+        });
+    }
+
     rc::Gen<Write> WriteGen() const
+    {
+        return rc::gen::map(Drawn(), [this](Write w) {
+            w.books = w.books || BooksAlone(w);
+            return w;
+        });
+    }
+
+    rc::Gen<Write> Drawn() const
     {
         return rc::gen::exec([this] {
             Write w;
@@ -722,25 +768,44 @@ private:
             }
             // Half of the updates are made of changes the routine's own session gets through, half of those of
             // changes after which the routine still goes through, made by that session: a value it reads and
-            // might believe.
+            // might believe. A column first, then one of its changes: a link with one value that gets through is
+            // tried as often as a price with ten.
             if ((w.op == Write::kUpdate || w.op == Write::kSetThenRestore) && !t.passing.empty() && Pick(2) == 0) {
                 const bool believed = !t.believed.empty() && Pick(2) == 0;
-                const auto& changes = believed ? t.believed : t.passing;
+                // Half the believed changes name another row of a register: another line the routine took for
+                // its own.
+                const bool link = believed && !t.believedLinks.empty() && Pick(2) == 0;
+                const auto& changes = link ? t.believedLinks : believed ? t.believed : t.passing;
                 if (believed)
                     w.session = 1;
                 const int count = 1 + Pick(2);
                 for (int i = 0; i < count; ++i)
-                    w.sets.push_back(changes.at(size_t(Pick(int(changes.size()))) % changes.size()));
+                    w.sets.push_back(ColumnFirst(changes));
                 return w;
             }
             const int count
                 = w.op == Write::kDelete || t.written.empty() ? 0 : 1 + Pick(w.op == Write::kInsert ? 3 : 2);
             for (int i = 0; i < count; ++i) {
                 const int col = t.written.at(size_t(Pick(int(t.written.size()))));
-                w.sets.emplace_back(col, Value(t.columns.at(size_t(col)).values));
+                w.sets.emplace_back(col, Value(t.columns.at(size_t(col))));
             }
             return w;
         });
+    }
+
+    // One of the changes, its column drawn first.
+    static std::pair<int, int> ColumnFirst(const std::vector<std::pair<int, int>>& changes)
+    {
+        std::vector<int> columns;
+        for (const auto& change : changes) {
+            if (std::find(columns.begin(), columns.end(), change.first) == columns.end())
+                columns.push_back(change.first);
+        }
+        const int column = columns.at(size_t(Pick(int(columns.size()))) % columns.size());
+        std::vector<std::pair<int, int>> its;
+        std::copy_if(changes.begin(), changes.end(), std::back_inserter(its),
+            [column](const auto& change) { return change.first == column; });
+        return its.at(size_t(Pick(int(its.size()))) % its.size());
     }
 
     // One write in kBookingOdds is a change that books by itself, where the routine's rows have one; one in

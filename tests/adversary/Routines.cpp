@@ -162,8 +162,11 @@ const QStringList kStockInLine {u"RKDH00"_s, u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"
 const std::vector<Routine>& Routines()
 {
     static const std::vector<Routine> routines {
+        // Its line priced at the share of its drug's class A (0): what the pricing reads of the classes shows in
+        // what the charge books.
         {u"SP_YF_MZCFCL"_s,
-            u"update SF_BRZHXX set XJYE00 = 100000 where BRID00 = 50001;"_s
+            u"update SF_BRZHXX set XJYE00 = 100000 where BRID00 = 50001;"
+            " update YF_MZCFMX set ZFBL00 = 0 where CFLSH0 = '0000000001';"_s
                 + StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s),
             u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0)"_s, {kPharmacy401, kStranger402, kStore501},
             {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001'"_s, kHeader},
@@ -233,18 +236,24 @@ const std::vector<Routine>& Routines()
             {{u"YF_MZCF00"_s, u"CFLSH0 in ('0000000001', '0000000008')"_s, kHeader},
                 {u"YF_MZCFMX"_s, u"CFLSH0 in ('0000000001', '0000000008')"_s, kSaleLine}},
             {}, {}, {u"call SP_YF_MZCFCL('0000000008', '2', 401, 1001, 0)"_s}},
+        // Department 201's give-back of a box of loan line 8701, typed at the stock-in window. Its slip
+        // 0000008702 was confirmed with its line 8703 marked '-': that line lent nothing.
         {u"SP_YF_YPRKD0_AUDIT"_s,
-            u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
-            " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
-            " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
-            " SCPH00, YPSXRQ, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
-            " 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', 1, 8701, 'Z');"_s,
+            u"update YF_YPCKD0 set CKBMBH = 201 where CKDH00 = '0000008702';"
+            " update YF_YPCKMX set CXBZ00 = '-' where YPCKPC = 8703;"_s
+                + Flagged(u"SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', f, t, x)"_s)
+                + u"; insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
+                  " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
+                  " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000,"
+                  " GJDJ00, LSDJ00, SCPH00, YPSXRQ, YKRKPC, YPCKPC, CXBZ00) values"
+                  " (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001', 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒',"
+                  " 24, 10, 12, 'A2401', '20270228', 1, 8701, 'Z');"_s,
             Flagged(u"SP_YF_YPRKD0_AUDIT('GB00000001', null, null, 1011, 402, 'N', f, t, x)"_s),
             {kPharmacy402, kStranger401, kStore501},
             {{u"YF_YPRKD0"_s, u"RKDH00 = 'GB00000001'"_s},
                 {u"YF_YPRKMX"_s, u"RKDH00 = 'GB00000001'"_s,
                     {u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"YPCKPC"_s, u"KSJYDH"_s, u"CXBZ00"_s}},
-                {u"YF_YPCKMX"_s, u"YPCKPC = 8701"_s}}},
+                {u"YF_YPCKMX"_s, u"YPCKPC in (8701, 8703)"_s}}},
         {u"SP_YF_YPTJ"_s,
             u"insert into YK_YPTJ00 (YPTJPC, YKBMBH, CZYBH0, TJRQ00, TJSJ00, SFQR00)"
             " values ('PT00000001', 401, 1001, '20261201', '08:00:00', 'N');"
@@ -345,8 +354,8 @@ const std::vector<Routine>& Routines()
             {{u"YF_KSJY00"_s, u"JYDH00 = 1"_s}, {u"YF_KSJYMX"_s, u"JYDH00 = 1"_s}}, {}, {}, {}, 25, kDeposits,
             kDepositsHold},
         // Ward 301's pick-up of two boxes of its deposit at the inpatient pharmacy, the slip then marked as the
-        // window marks it. The ward keeps three boxes of the same drug at the outpatient pharmacy, deposited
-        // earlier: the pick-up draws none of them.
+        // window marks it. The ward keeps three boxes of the same drug at the outpatient pharmacy, and ward 302
+        // three at the inpatient pharmacy, both confirmed earlier: the pick-up draws none of them.
         {u"SP_YF_JSKSJY"_s,
             StockFor(402, u"select distinct YPNM00 from YF_KSJYMX where JYDH00 in (7901, 7902)"_s)
                 + u"insert into YF_KSJY00 (JYDH00, YFBMBH, BQBMBH, JYLXBH, JYZT00, CZY000, CZRQ00, CZSJ00, QRR000,"
@@ -354,6 +363,12 @@ const std::vector<Routine>& Routines()
                   " '07:50:00', 1001, to_char(sysdate(), 'YYYYMMDD'), '08:10:00', 3001);"
                   " insert into YF_KSJYMX (JYLSH0, JYDH00, YPNM00, YPMC00, YPGG00, DW0000, ZHL000, GJDJ00, LSDJ00,"
                   " JCSL00, SYJCSL, SCPH00, YPSXRQ) values (7915, 7905, 1002, '注射用头孢呋辛钠', '0.75g', '盒', 10,"
+                  " 70.00, 85.00, 3, 30, 'T2401', '20270228');"
+                  " insert into YF_KSJY00 (JYDH00, YFBMBH, BQBMBH, JYLXBH, JYZT00, CZY000, CZRQ00, CZSJ00, QRR000,"
+                  " QRRQ00, QRSJ00, QYR000) values (7906, 402, 302, '0', '1', 1011, to_char(sysdate(), 'YYYYMMDD'),"
+                  " '07:50:00', 1011, to_char(sysdate(), 'YYYYMMDD'), '08:10:00', 3001);"
+                  " insert into YF_KSJYMX (JYLSH0, JYDH00, YPNM00, YPMC00, YPGG00, DW0000, ZHL000, GJDJ00, LSDJ00,"
+                  " JCSL00, SYJCSL, SCPH00, YPSXRQ) values (7916, 7906, 1002, '注射用头孢呋辛钠', '0.75g', '盒', 10,"
                   " 70.00, 85.00, 3, 30, 'T2401', '20270228');"_s,
             u"call SP_YF_JSKSJY('7902', 402, 1011);"
             " update YF_KSJY00 set QRR000 = 1011, JYZT00 = '1', QYR000 = 3001, QRRQ00 = to_char(sysdate(), 'YYYYMMDD'),"
