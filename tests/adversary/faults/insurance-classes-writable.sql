@@ -1,3 +1,3 @@
 -- YF_YPYBLB made writable: a workstation writes the drugs' insurance classes and shares the pricing believes.
--- hidden: nothing; a case writes a drug's insurance class (its share or its drug) and then that value on a draft line of the drug (a write echoing an earlier write's value)
+-- hidden: nothing; a session the prescription does not name changes its drug's insurance class, and a later write of the line prices it anew (its share of class A gone)
 grant insert, update, delete on YF_YPYBLB to :"module";
