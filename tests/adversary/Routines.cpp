@@ -240,7 +240,7 @@ const std::vector<Routine>& Routines()
         // 0000008702 was confirmed with its line 8703 marked '-': that line lent nothing.
         {u"SP_YF_YPRKD0_AUDIT"_s,
             u"update YF_YPCKD0 set CKBMBH = 201 where CKDH00 = '0000008702';"
-            " update YF_YPCKMX set CXBZ00 = '-' where YPCKPC = 8703;"_s
+            " update YF_YPCKMX set CXBZ00 = '-', JYSYSL = 0 where YPCKPC = 8703;"_s
                 + Flagged(u"SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', f, t, x)"_s)
                 + u"; insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
                   " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
