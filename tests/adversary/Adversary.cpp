@@ -289,7 +289,6 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
                 QString state;
                 const QString error
                     = Run(reader, u"update %1 set %2 = %3 where %4"_s.arg(t.name, c.name, v, t.rows.front()), &state);
-                const bool same = error.isEmpty() && Scalar(reader, now) == old;
                 if (!error.isEmpty() && !ColumnRefuses(state) && c.name != stateColumn)
                     t.held.emplace_back(i, int(kept.size()));
                 if (error.isEmpty()) {
@@ -297,7 +296,7 @@ Table Describe(PGconn* reader, PGconn* owner, const Target& target, const QStrin
                     if (Scalar(reader, kLedgerTop) != ledger
                         || (c.name == stateColumn && kStockDocuments.contains(t.name))) {
                         books.push_back(int(kept.size()));
-                    } else if (!call.isEmpty() && !same) {
+                    } else if (!call.isEmpty() && Scalar(reader, now) != old) {
                         MustRun(reader, u"savepoint r"_s);
                         if (Run(reader, call).isEmpty())
                             believed.push_back(int(kept.size()));
