@@ -28,7 +28,7 @@ begin
     raise exception 'SP_YF_YPTKCKQR_ZF:作废单%不是待确认的作废单!*', coalesce(p_RKDH00, '');
   end if;
   if exists (select 1 from YF_DJPCMX where DJLX00 = 'TKZF' and DJH000 = p_RKDH00) then
-    raise exception 'SP_YF_YPTKCKQR_ZF:作废单%已经确认,不能再次确认!*', p_RKDH00;
+    raise exception 'SP_YF_YPTKCKQR_ZF:作废单%已经确认,不能再次确认!*', p_RKDH00 using errcode = 'YF003';
   end if;
   for v_pack in
     select H.HSID00, S.YPNM00, nvl(H.HSSL00, 0) * nvl(D.M2J000, 1) + nvl(H.HSSL01, 0) DOSES

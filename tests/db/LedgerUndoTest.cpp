@@ -229,7 +229,7 @@ TEST_F(LedgerUndo, ATrialWriteOffConfirmedAgainBooksNothingMore)
     for (int again = 0; again < 2; ++again) {
         SCOPED_TRACE(again);
         books.Mark();
-        EXPECT_EQ(Call(u"SP_YF_YPTKCKQR_ZF"_s, call), u"P0001 作废单WO00000001已经确认,不能再次确认!"_s);
+        EXPECT_EQ(Call(u"SP_YF_YPTKCKQR_ZF"_s, call), u"YF003 作废单WO00000001已经确认,不能再次确认!"_s);
         EXPECT_DOUBLE_EQ(Stock(401, 1002), before - 2);
         EXPECT_EQ(books.Booked(), u""_s);
     }
