@@ -125,21 +125,18 @@ $$;
 
 -- A deposit is confirmed only by SP_YF_KSJYQR, which starts each line's rest at what it deposited, and a pick-up
 -- only by SP_YF_JSKSJY, which draws the deposits: confirmed by its state at a workstation, a deposit would hold
--- the rest its lines were given and a pick-up would take the goods without drawing anything. A deposit is not
--- settled by its state either (the recovery empties the rests); a pick-up slip that recovers the deposits is,
--- which books nothing itself. The routines, which run as the owner, pass.
+-- the rest its lines were given and a pick-up would take the goods without drawing anything. Settled ('2') a slip
+-- books nothing: the rests of a deposit only fall, and a recovery slip settles by its state once the window has
+-- emptied them. The routines, which run as the owner, pass.
 do $$
 begin
   perform yf_make_table_guard('confirmed', array['yf_ksjy00'], 'before update of JYZT00',
-                              'new.JYZT00 is distinct from old.JYZT00', $b$
+                              'new.JYZT00 = ''1'' and old.JYZT00 is distinct from ''1''', $b$
 begin
-  if new.JYZT00 = '1' or new.JYZT00 = '2' and (old.JYLXBH is distinct from '1' or new.JYLXBH is distinct from '1') then
-    if old.JYLXBH = '1' and new.JYLXBH = '1' then
-      raise exception using message = '@guard@:取药单只能通过病区取药单确认!*', errcode = 'YF005';
-    end if;
-    raise exception using message = '@guard@:寄存单只能通过科室寄药确认!*', errcode = 'YF005';
+  if old.JYLXBH = '1' and new.JYLXBH = '1' then
+    raise exception using message = '@guard@:取药单只能通过病区取药单确认!*', errcode = 'YF005';
   end if;
-  return new;
+  raise exception using message = '@guard@:寄存单只能通过科室寄药确认!*', errcode = 'YF005';
 end
 $b$);
 end

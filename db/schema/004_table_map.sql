@@ -56,13 +56,14 @@ language sql immutable as $$
    'for the pharmacy (yf_guard_yf_ypckd0_confirmer), and the state change books it (yf_stock_out_book); a transfer '
    'is confirmed only by its confirmation, which makes its receipt in the same transaction '
    '(yf_guard_yf_ypckd0_transfer); a borrowing slip''s given-back flag and settling number are set only by the '
-   'give-back (yf_guard_yf_ypckd0_settled); a transfer is written only by its sender (yf_guard_yf_ypckd0_sender)'),
+   'give-back (yf_guard_yf_ypckd0_settled); until it is confirmed only the issuing pharmacy writes it, not the '
+   'department it goes to (yf_guard_yf_ypckd0_sender)'),
   ('yf_ypckmx', 'lines', 'yf_guard_yf_ypckmx, yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckmx_conversion_gone, '
    'yf_guard_yf_ypckmx_conversion_new, yf_guard_yf_ypckmx_sender',
    'a stock-out''s lines; a line that takes a borrowing''s converted rest out again is only confirmed '
    '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0_conversion); the review sets an entered one''s retail '
-   'prices through yf_stock_out_retail_prices, which refuses as yf_guard_yf_ypckmx does; a transfer''s lines are '
-   'written only by its sender (yf_guard_yf_ypckmx_sender)'),
+   'prices through yf_stock_out_retail_prices, which refuses as yf_guard_yf_ypckmx does; until the stock-out is '
+   'confirmed only its issuing pharmacy writes its lines (yf_guard_yf_ypckmx_sender)'),
   ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_giveback, yf_guard_yf_yprkd0_kind, '
    'yf_guard_yf_yprkd0_source, yf_guard_yf_yprkd0_steps, yf_guard_yf_yprkd0_unaudited',
    'a pharmacy''s stock-in, confirmed only by its confirmation, which books it (yf_guard_yf_yprkd0_unaudited); '
@@ -372,10 +373,10 @@ language sql immutable as $$
    'a return leaves the pharmacy only through its review (SP_YF_YPTKCKQR), which books it once whatever its state, '
    'and a trial write-off''s state "3" is the window''s step before its confirmation (SP_YF_YPTKCKQR_ZF) books '
    'it; the store takes a return in outside the module'),
-  ('yf_ksjy00', 'jyzt00', '1,2', 'JYLXBH = ''0''', 'yf_guard_yf_ksjy00_confirmed', ''),
-  ('yf_ksjy00', 'jyzt00', '1', 'JYLXBH = ''1''', 'yf_guard_yf_ksjy00_confirmed', ''),
-  ('yf_ksjy00', 'jyzt00', '2', 'JYLXBH = ''1''', '',
-   'a recovery slip settled: the deposits'' rests it clears only fall, and a pick-up slip''s state draws nothing'),
+  ('yf_ksjy00', 'jyzt00', '1', '', 'yf_guard_yf_ksjy00_confirmed', ''),
+  ('yf_ksjy00', 'jyzt00', '2', '', '',
+   'a slip settled books nothing: a deposit''s rests only fall (a recovery slip settles once the window has emptied '
+   'them), and no routine draws on a settled deposit or reads a pick-up slip''s state but new'),
   ('yf_yppd00', 'pdzt00', '2,3', '', 'yf_guard_yf_yppd00_steps', ''),
   ('yf_yppd00', 'sfqr00', 'M,Y', '', 'yf_guard_yf_yppd00_steps', ''),
   ('yk_yptj00', 'sfqr00', 'Y', '', 'yf_guard_yk_yptj00_confirmed', ''),

@@ -19,18 +19,19 @@ protected:
     // found 19 boxes of 1001: the demo holds neither.
     void Documents() const
     {
-        db->Exec(u"insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CKZT00, CZY000, SRRQ00, SRSJ00, LYR000)"
-                 " values ('TRF0000001', 401, 402, '11', '0', 1001, '20261201', '08:00:00', -1);"
-                 "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00)"
-                 " select nextval('SQ_YF_YPCKMX_YPCKPC'), 'TRF0000001', YPNM00, YPMC00, YPGG00, KCDW00, K2J000, 1,"
-                 " GJJ000, LSJ000 from BM_YD0000 where YPNM00 = 1001;"
-                 "insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, LBBH00, YLBH00, JXBH00, PDLB00, PDRQ00, PDSJ00, PDFS00,"
-                 " PDRS00, PDZT00, SFQR00, SFTZYW, SFQCJZ)"
-                 " values (7601, 401, 1001, '0', '0', '0', '0', '20261201', '08:00:00', '1', 1, '0', 'N', 'Y', '0');"
-                 "insert into YF_YPPDMX_TEMP (LSH000, YPPDPC, PDZDH0, YFBMBH, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00,"
-                 " ZHL000, JLPDDW, JLZHL0, PDXH00, CFWZMC, SCPH00, PDDJ00, GJJ000, PFJ000)"
-                 " select nextval('SQ_YF_YPPDMX_TEMP_LSH000'), 7601, 1, 401, YPNM00, YPBM00, YPMC00, YPGG00, KCDW00,"
-                 " K2J000, ZJJLDW, ZJJL2J, 1, ' ', ' ', LSJ000, GJJ000, PFJ000 from BM_YD0000 where YPNM00 = 1001"_sql);
+        db->Exec(
+            u"insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CKZT00, CZY000, SRRQ00, SRSJ00, LYR000)"
+            " values ('TRF0000001', 401, 402, '11', '0', 1001, '20261201', '08:00:00', -1);"
+            "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00)"
+            " select nextval('SQ_YF_YPCKMX_YPCKPC'), 'TRF0000001', YPNM00, YPMC00, YPGG00, KCDW00, K2J000, 1,"
+            " GJJ000, LSJ000 from BM_YD0000 where YPNM00 = 1001;"
+            "insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, LBBH00, YLBH00, JXBH00, PDLB00, PDRQ00, PDSJ00, PDFS00,"
+            " PDRS00, PDZT00, SFQR00, SFTZYW, SFQCJZ)"
+            " values (7601, 401, 1001, '0', '0', '0', '0', '20261201', '08:00:00', '1', 1, '0', 'N', 'Y', '0');"
+            "insert into YF_YPPDMX_TEMP (LSH000, YPPDPC, PDZDH0, YFBMBH, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00,"
+            " ZHL000, JLPDDW, JLZHL0, PDXH00, CFWZMC, SCPH00, PDDJ00, GJJ000, PFJ000)"
+            " select nextval('SQ_YF_YPPDMX_TEMP_LSH000'), 7601, 1, 401, YPNM00, YPBM00, YPMC00, YPGG00, KCDW00,"
+            " K2J000, ZJJLDW, ZJJL2J, 1, ' ', ' ', LSJ000, GJJ000, PFJ000 from BM_YD0000 where YPNM00 = 1001"_sql);
     }
     // The update as the workstation signed in: "" when it went through, else the refusal's whole text (its
     // guard's name first) after its code.
@@ -79,12 +80,13 @@ TEST_F(StatesByRoutine, EveryStateABookingReadsIsKeptByAGuardOrSaysWhyItBooksNot
                     "   and not exists (select 1 from yf_booking_states() b where b.tab = m.tab)"_sql),
         QString());
     // A guard named is the table's, on its line of the map; a state without one says why.
-    EXPECT_EQ(Value(u"select string_agg(b.tab || '.' || b.col || ' ' || b.states || ' ' || b.guard, ', ' order by 1)"
-                    "  from yf_booking_states() b left join yf_table_map() m on m.tab = b.tab"
-                    " where case when b.guard = '' then trim(b.why) = ''"
-                    "            else m.tab is null or not b.guard = any (string_to_array(replace(m.guards, ' ', ''), ','))"
-                    "                 or not exists (select 1 from pg_trigger t where t.tgname = b.guard"
-                    "                                   and t.tgrelid = ('public.' || b.tab)::regclass) end"_sql),
+    EXPECT_EQ(
+        Value(u"select string_agg(b.tab || '.' || b.col || ' ' || b.states || ' ' || b.guard, ', ' order by 1)"
+              "  from yf_booking_states() b left join yf_table_map() m on m.tab = b.tab"
+              " where case when b.guard = '' then trim(b.why) = ''"
+              "            else m.tab is null or not b.guard = any (string_to_array(replace(m.guards, ' ', ''), ','))"
+              "                 or not exists (select 1 from pg_trigger t where t.tgname = b.guard"
+              "                                   and t.tgrelid = ('public.' || b.tab)::regclass) end"_sql),
         QString());
 }
 
@@ -108,7 +110,8 @@ TEST_F(StatesByRoutine, EveryGuardedStateIsRefusedAtAWorkstationOfTheDocumentsOw
         "         join yf_document_departments() d on d.tab = b.tab and d.header = ''"
         "        where b.guard <> '')"
         " select string_agg(concat_ws(':', tab, col, state, guard, key, doc,"
-        "                   (xpath('/row/k/text()', query_to_xml(format('select %I::text k from %I where %I::text = %L',"
+        "                   (xpath('/row/k/text()', query_to_xml(format('select %I::text k from %I where %I::text = "
+        "%L',"
         "                          maker, tab, key, doc), false, true, '')))[1]::text), ';' order by tab, col, state)"
         "   from c"_sql);
     const QStringList cases = tried.split(u';', Qt::SkipEmptyParts);
@@ -136,10 +139,7 @@ TEST_F(StatesByRoutine, ADepositIsConfirmedOnlyByItsConfirmationWithTheRestItDep
     const Books books(*db);
     SignIn(u"HS01"_s, 301);
     ASSERT_EQ(Run({u"update YF_KSJYMX set SYJCSL = 100000, JCSL00 = 1 where JYLSH0 = 2"_sql}), u""_s);
-    for (const char* state : {"1", "2"}) {
-        EXPECT_EQ(RunAll({{u"update YF_KSJY00 set JYZT00 = :S where JYDH00 = 1"_sql, {{u"S"_s, state}}}}),
-            u"YF005 寄存单只能通过科室寄药确认!"_s);
-    }
+    EXPECT_EQ(Run({u"update YF_KSJY00 set JYZT00 = '1' where JYDH00 = 1"_sql}), u"YF005 寄存单只能通过科室寄药确认!"_s);
     // Made a pick-up first and confirmed so, or moved in one statement with its kind: the same.
     EXPECT_EQ(Run({u"update YF_KSJY00 set JYLXBH = '1' where JYDH00 = 1"_sql,
                   u"update YF_KSJY00 set JYLXBH = '0', JYZT00 = '1' where JYDH00 = 1"_sql}),
@@ -147,14 +147,15 @@ TEST_F(StatesByRoutine, ADepositIsConfirmedOnlyByItsConfirmationWithTheRestItDep
     EXPECT_EQ(Value(u"select JYZT00 from YF_KSJY00 where JYDH00 = 1"_sql), u"0"_s);
 
     SignIn(u"ZY01"_s, 402);
-    EXPECT_EQ(Call(u"SP_YF_KSJYQR"_s,
-                  {{u"PJYDH00"_s, u"1"_s}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}},
-                  u"PTSXX00"_s),
+    EXPECT_EQ(
+        Call(u"SP_YF_KSJYQR"_s,
+            {{u"PJYDH00"_s, u"1"_s}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}}, u"PTSXX00"_s),
         u"确认成功!"_s);
     EXPECT_EQ(Rest(2), u"24"_s);
     // The ward's pick-up of 2,000 boxes of 1001 against a deposit of one.
     ASSERT_EQ(Run({u"update YF_KSJYMX set YPNM00 = 1001, YPMC00 = '阿莫西林胶囊', ZHL000 = 24, JCSL00 = 2000"
-                   " where JYLSH0 = 7912"_sql}), u""_s);
+                   " where JYLSH0 = 7912"_sql}),
+        u""_s);
     EXPECT_EQ(Call(u"SP_YF_JSKSJY"_s, {{u"P_JYDH00"_s, u"7902"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}}),
         u"P0001 病区寄存的阿莫西林胶囊不足,不能取药!"_s);
     EXPECT_EQ(Rest(2), u"24"_s);
@@ -170,8 +171,8 @@ TEST_F(StatesByRoutine, APickupIsConfirmedOnlyByTheRoutineThatDrawsTheDepositsOn
     const Books books(*db);
     EXPECT_EQ(Run({u"update YF_KSJY00 set JYZT00 = '1', QRR000 = 1011, QYR000 = 3001 where JYDH00 = 7902"_sql}),
         u"YF005 取药单只能通过病区取药单确认!"_s);
-    EXPECT_EQ(Run({u"update YF_KSJY00 set JYZT00 = '1' where JYDH00 = 7903"_sql}),
-        u"YF005 取药单只能通过病区取药单确认!"_s);
+    EXPECT_EQ(
+        Run({u"update YF_KSJY00 set JYZT00 = '1' where JYDH00 = 7903"_sql}), u"YF005 取药单只能通过病区取药单确认!"_s);
     EXPECT_EQ(Rest(7911), u"50"_s);
 
     const QVariantMap pickup {{u"P_JYDH00"_s, u"7902"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}};
@@ -198,8 +199,8 @@ TEST_F(StatesByRoutine, APriceChangeIsConfirmedOnlyByTheRoutineThatAppliesItsPri
     EXPECT_EQ(Value(u"select SFQR00 || ' ' || trim_scale((select LSJ000 from BM_YD0000 where YPNM00 = 1101))"
                     " from YK_YPTJ00 where YPTJPC = '0000000001'"_sql),
         u"N 15"_s);
-    EXPECT_EQ(Call(u"SP_YF_YPTJ"_s, {{u"P_YPTJPC"_s, u"0000000001"_s}, {u"P_YFBMBH"_s, 501}, {u"P_QRRBH0"_s, 1021}}),
-        u""_s);
+    EXPECT_EQ(
+        Call(u"SP_YF_YPTJ"_s, {{u"P_YPTJPC"_s, u"0000000001"_s}, {u"P_YFBMBH"_s, 501}, {u"P_QRRBH0"_s, 1021}}), u""_s);
     EXPECT_EQ(Value(u"select SFQR00 || ' ' || trim_scale((select LSJ000 from BM_YD0000 where YPNM00 = 1101))"
                     " from YK_YPTJ00 where YPTJPC = '0000000001'"_sql),
         u"Y 16"_s);
@@ -247,14 +248,15 @@ TEST_F(StatesByRoutine, ACountIsMergedAndClosedOnlyByItsRoutines)
 }
 
 // The receiver of an entered transfer neither closes it nor changes, adds or deletes its lines, nor makes one
-// that another pharmacy sends; the sender still writes it, confirms it, and the receiver takes it in.
-TEST_F(StatesByRoutine, ATransferIsWrittenOnlyByItsSender)
+// that another pharmacy sends, nor does a department its loan; the sender still writes it, confirms it, and the
+// receiver takes it in.
+TEST_F(StatesByRoutine, AStockOutIsWrittenOnlyByItsSenderUntilConfirmed)
 {
     Documents();
     const QString line = Value(u"select YPCKPC from YF_YPCKMX where CKDH00 = 'TRF0000001'"_sql);
     const QVariantMap key {{u"L"_s, line}};
     SignIn(u"ZY01"_s, 402);
-    const QString refused = u"YF004 调拨出库单不属于本药房,只有调出药房可以修改!"_s;
+    const QString refused = u"YF004 出库单不属于本药房,只有出库的药房可以修改!"_s;
     for (const Sql write : {u"update YF_YPCKD0 set CKZT00 = 'X' where CKDH00 = 'TRF0000001'"_sql,
              u"update YF_YPCKD0 set CKLXBH = '01' where CKDH00 = 'TRF0000001'"_sql,
              u"delete from YF_YPCKD0 where CKDH00 = 'TRF0000001'"_sql,
@@ -270,6 +272,14 @@ TEST_F(StatesByRoutine, ATransferIsWrittenOnlyByItsSender)
     EXPECT_EQ(Value(u"select CKZT00 || CKLXBH || ' ' || (select trim_scale(sum(CKSL00)) from YF_YPCKMX"
                     " where CKDH00 = 'TRF0000001') from YF_YPCKD0 where CKDH00 = 'TRF0000001'"_sql),
         u"011 1"_s);
+
+    // The same of every stock-out until it is confirmed: department 201's entered loan from 402.
+    SignIn(u"YS02"_s, 201);
+    EXPECT_EQ(Run({u"update YF_YPCKMX set CKSL00 = 500 where CKDH00 = '0000000002'"_sql}), refused);
+    EXPECT_EQ(Run({u"update YF_YPCKD0 set CKZT00 = '3' where CKDH00 = '0000000002'"_sql}), refused);
+    EXPECT_EQ(Value(u"select CKZT00 || ' ' || trim_scale(CKSL00) from YF_YPCKD0 join YF_YPCKMX using (CKDH00)"
+                    " where CKDH00 = '0000000002'"_sql),
+        u"0 5"_s);
 
     SignIn(u"YF01"_s, 401);
     EXPECT_EQ(RunAll({{u"update YF_YPCKMX set CKSL00 = 2 where YPCKPC = cast(:L as numeric)"_sql, key}}), u""_s);
