@@ -18,7 +18,7 @@ TWardSlipOutcome FailedWith(const DbError& e)
     return {TWardSlipOutcome::Failed, ExtractUserMessage(e.ErrorText()), e.ErrorDetail()};
 }
 
-// Marks a locked pick-up slip confirmed ("1") or settled ("2"); QYR000 the collecting or settling person.
+// Marks a locked recovery slip settled ("2"); QYR000 the settling person.
 void MarkPickup(const QString& number, const QString& state, int operatorNo, int personNo)
 {
     DefaultDatabase()->Execute(u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00=:JYZT00,QYR000=:QYR000,"
@@ -63,10 +63,16 @@ void WriteConfirmedDeposit(const TConfirmedDeposit& deposit, Database* db)
             {{u"JYDH00"_s, deposit.Number}, {u"YPNM00"_s, line.Drug}, {u"YPMC00"_s, line.Name},
                 {u"YPGG00"_s, line.Size}, {u"DW0000"_s, line.Unit}, {u"ZHL000"_s, line.Factor},
                 {u"LSDJ00"_s, line.Price}, {u"JCSL00"_s, line.Quantity}, {u"SYJCSL"_s, line.Rest}});
-    db->Execute(u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00='1',"
-                "QRRQ00=TO_CHAR(SYSDATE(),'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE(),'HH24:MI:SS') "
-                "WHERE JYDH00=:JYDH00"_sql,
-        {{u"QRR000"_s, deposit.OperatorNo}, {u"JYDH00"_s, deposit.Number}});
+    // Confirmed by its routine, which starts each line's rest at what it deposited.
+    StoredProc proc(u"SP_YF_KSJYQR"_s, db);
+    proc.ParamByName(u"PJYDH00"_s).SetAsString(deposit.Number.trimmed());
+    proc.ParamByName(u"PCZY000"_s).SetValue(deposit.OperatorNo);
+    proc.ParamByName(u"PCZYKS0"_s).SetValue(deposit.Pharmacy);
+    proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
+    proc.ExecProc();
+    const TSpResult answer = SpResultOf(proc);
+    if (answer.Flag.trimmed() != u"1"_s)
+        throw DbError(DbError::Kind::Statement, answer.Message, {}, answer.Detail);
 }
 
 QString NextWardSlipNumber()
@@ -155,12 +161,14 @@ TWardSlipOutcome ConfirmDeposit(const QString& number, int operatorNo, int deptN
 TWardSlipOutcome ConfirmPickup(const QString& number, qint64 pharmacy, int operatorNo, int collectorNo)
 {
     return OnEnteredPickup(number, pharmacy, [&] {
+        // The collector first: the routine draws the deposits and confirms the slip, after which it is held.
+        DefaultDatabase()->Execute(u"UPDATE YF_KSJY00 SET QYR000=:QYR000 WHERE JYDH00=:JYDH00"_sql,
+            {{u"QYR000"_s, collectorNo}, {u"JYDH00"_s, number.trimmed()}});
         StoredProc proc(u"SP_YF_JSKSJY"_s);
         proc.ParamByName(u"P_JYDH00"_s).SetAsString(number.trimmed());
         proc.ParamByName(u"P_YFBMBH"_s).SetValue(pharmacy);
         proc.ParamByName(u"P_CZYBH0"_s).SetValue(operatorNo);
         proc.ExecProc();
-        MarkPickup(number.trimmed(), u"1"_s, operatorNo, collectorNo);
     });
 }
 

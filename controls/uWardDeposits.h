@@ -77,7 +77,7 @@ struct TConfirmedDeposit
     QList<TDepositLine> Lines;
 };
 // Inside the caller's transaction on db: the deposit slip ("0") with its lines, confirmed ("1") by the
-// operator at once.
+// operator at once through SP_YF_KSJYQR; its refusal is thrown as the data layer's error.
 void WriteConfirmedDeposit(const TConfirmedDeposit& deposit, Database* db);
 
 // What became of a confirmation.
@@ -93,8 +93,8 @@ struct TWardSlipOutcome
 // leaves the slip as it was.
 TWardSlipOutcome ConfirmDeposit(const QString& number, int operatorNo, int deptNo);
 
-// Confirms a new pick-up slip: SP_YF_JSKSJY lowers the ward's deposits, the slip becomes "1" with the
-// confirmer and the collector, and "Commit" ends it; any failure sends "RollBack" and changes nothing.
+// Confirms a new pick-up slip: the collector is stamped, SP_YF_JSKSJY lowers the ward's deposits and makes the
+// slip "1" with the confirmer, and "Commit" ends it; any failure sends "RollBack" and changes nothing.
 TWardSlipOutcome ConfirmPickup(const QString& number, qint64 pharmacy, int operatorNo, int collectorNo);
 
 // Settles a new recovery slip: the ward's remaining deposits at this pharmacy go to 0 (another pharmacy's

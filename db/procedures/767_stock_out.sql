@@ -485,7 +485,7 @@ begin
    where X.CKDH00 = P_CKDH00
      and exists (select 1 from YF_YPCKD0 H
                   where H.CKDH00 = P_CKDH00 and H.CKZT00 = '0' and H.JYSFGH is distinct from 'Y'
-                    and (exists (select 1 from yf_signed_by_session() s where s.BMBH00 in (H.YFBMBH, H.CKBMBH))
+                    and (exists (select 1 from yf_signed_by_session() s where s.BMBH00 = H.YFBMBH)
                          or pg_has_role(session_user, current_user, 'MEMBER')
                             and coalesce(H.YFBMBH, H.CKBMBH) is not null)
                   for share);
@@ -493,7 +493,8 @@ begin
   if v_rows > 0 then
     return;
   end if;
-  select CKZT00, JYSFGH, array[YFBMBH, CKBMBH]::numeric[] NAMED into v_head from YF_YPCKD0 where CKDH00 = P_CKDH00;
+  select CKZT00, JYSFGH, YFBMBH, array[YFBMBH, CKBMBH]::numeric[] NAMED into v_head
+    from YF_YPCKD0 where CKDH00 = P_CKDH00;
   if v_head.CKZT00 is distinct from '0' or not exists (select 1 from YF_YPCKMX where CKDH00 = P_CKDH00) then
     return;
   end if;
@@ -506,6 +507,11 @@ begin
       raise exception using message = 'yf_stock_out_retail_prices:没有登录科室,不能修改单据!*', errcode = 'YF004';
     end if;
     raise exception using message = 'yf_stock_out_retail_prices:单据不属于本科室,不能修改!*', errcode = 'YF004';
+  end if;
+  -- Until it is confirmed only the issuing pharmacy writes it (yf_guard_yf_ypckmx_sender).
+  if v_deps is not null and not v_head.YFBMBH = any (v_deps) then
+    raise exception using message = 'yf_stock_out_retail_prices:出库单不属于本药房,只有出库的药房可以修改!*',
+                          errcode = 'YF004';
   end if;
 end
 $$;

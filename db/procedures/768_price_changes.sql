@@ -137,3 +137,18 @@ begin
   end loop;
 end
 $$;
+
+-- A batch is confirmed only by SP_YF_YPTJ, which puts its prices into effect: confirmed by its state at a
+-- workstation it would apply no price and refuse its confirmation for good. A pharmacy's own lines are confirmed
+-- after the batch by their state, which books nothing (the prices took effect with the batch). The routines, which
+-- run as the owner, pass.
+do $$
+begin
+  perform yf_make_table_guard('confirmed', array['yk_yptj00'], 'before update of SFQR00',
+                              'new.SFQR00 = ''Y'' and old.SFQR00 is distinct from ''Y''', $b$
+begin
+  raise exception using message = '@guard@:调价单只能通过调价确认生效!*', errcode = 'YF005';
+end
+$b$);
+end
+$$;

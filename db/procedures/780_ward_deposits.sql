@@ -57,11 +57,12 @@ begin
 end;
 $$;
 
--- The stock effect of a new pick-up slip ('0' of kind '1'): the ward's remaining deposits at the slip's
--- pharmacy fall drug by drug, oldest confirmed deposit first, by the slip's total of the drug in dose units.
--- Raises with its user text (nothing written) when the slip is not new, a total is not above 0, or the
--- deposits do not cover a total. The caller marks the slip confirmed. P_YFBMBH and P_CZYBH0 are the
--- pharmacy and the operator the call acts for.
+-- Confirms a new pick-up slip ('0' of kind '1'): the ward's remaining deposits at the slip's pharmacy fall
+-- drug by drug, oldest confirmed deposit first, by the slip's total of the drug in dose units, and the slip
+-- becomes confirmed ('1', P_CZYBH0 the confirmer, with the time), so that it draws once: a second call finds it
+-- confirmed. Raises with its user text (nothing written) when the slip is not new, a total is not above 0, or
+-- the deposits do not cover a total. The caller stamps the collector. P_YFBMBH and P_CZYBH0 are the pharmacy
+-- and the operator the call acts for.
 create or replace procedure SP_YF_JSKSJY(P_JYDH00 varchar, P_YFBMBH numeric default null,
   P_CZYBH0 numeric default null)
 language plpgsql as $$
@@ -115,5 +116,28 @@ begin
       raise exception 'SP_YF_JSKSJY:病区寄存的%不足,不能取药!*', coalesce(v_drug.YPMC00, '');
     end if;
   end loop;
+  update YF_KSJY00
+     set JYZT00 = '1', QRR000 = coalesce(P_CZYBH0, QRR000), QRRQ00 = to_char(sysdate(), 'YYYYMMDD'),
+         QRSJ00 = to_char(sysdate(), 'HH24:MI:SS')
+   where JYDH00 = v_slip.JYDH00;
 end;
+$$;
+
+-- A deposit is confirmed only by SP_YF_KSJYQR, which starts each line's rest at what it deposited, and a pick-up
+-- only by SP_YF_JSKSJY, which draws the deposits: confirmed by its state at a workstation, a deposit would hold
+-- the rest its lines were given and a pick-up would take the goods without drawing anything. Settled ('2') a slip
+-- books nothing: the rests of a deposit only fall, and a recovery slip settles by its state once the window has
+-- emptied them. The routines, which run as the owner, pass.
+do $$
+begin
+  perform yf_make_table_guard('confirmed', array['yf_ksjy00'], 'before update of JYZT00',
+                              'new.JYZT00 = ''1'' and old.JYZT00 is distinct from ''1''', $b$
+begin
+  if old.JYLXBH = '1' and new.JYLXBH = '1' then
+    raise exception using message = '@guard@:取药单只能通过病区取药单确认!*', errcode = 'YF005';
+  end if;
+  raise exception using message = '@guard@:寄存单只能通过科室寄药确认!*', errcode = 'YF005';
+end
+$b$);
+end
 $$;

@@ -456,3 +456,24 @@ begin
   PTSXX00 := '保存成功';
 end
 $$;
+
+-- A sheet is merged ('2') only by SP_YF_PDZDHB and pre-confirmed ('M') or confirmed ('3', 'Y') only by
+-- SP_YF_YPPDQR, which books the difference and lets the pharmacy's business resume: merged or closed by its state at
+-- a workstation it would book nothing and keep the pharmacy counting. A workstation writes a sheet entered ('0'),
+-- sends it back to entry ('1'), voids it ('4') and takes a merged one back, its pre-confirmation cleared ('N'). The
+-- routines, which run as the owner, pass.
+do $$
+begin
+  perform yf_make_table_guard('steps', array['yf_yppd00'], 'before insert or update of PDZT00, SFQR00', null, $b$
+begin
+  if (TG_OP = 'INSERT' or new.PDZT00 is distinct from old.PDZT00)
+     and new.PDZT00 is not null and new.PDZT00 not in ('0', '1', '4')
+     or (TG_OP = 'INSERT' or new.SFQR00 is distinct from old.SFQR00)
+     and new.SFQR00 is not null and new.SFQR00 not in ('N') then
+    raise exception using message = '@guard@:盘点单只能通过盘点汇总、确认改变状态!*', errcode = 'YF005';
+  end if;
+  return new;
+end
+$b$);
+end
+$$;

@@ -51,17 +51,19 @@ language sql immutable as $$
 
   -- Documents and their lines.
   ('yf_ypckd0', 'document', 'yf_guard_yf_ypckd0, yf_guard_yf_ypckd0_confirmer, yf_guard_yf_ypckd0_conversion, '
-   'yf_guard_yf_ypckd0_settled, yf_guard_yf_ypckd0_transfer, yf_stock_out_book',
+   'yf_guard_yf_ypckd0_sender, yf_guard_yf_ypckd0_settled, yf_guard_yf_ypckd0_transfer, yf_stock_out_book',
    'a stock-out, a unit-dose sheet, a borrowing slip; the confirmer of a window that only sets the state must act '
    'for the pharmacy (yf_guard_yf_ypckd0_confirmer), and the state change books it (yf_stock_out_book); a transfer '
    'is confirmed only by its confirmation, which makes its receipt in the same transaction '
    '(yf_guard_yf_ypckd0_transfer); a borrowing slip''s given-back flag and settling number are set only by the '
-   'give-back (yf_guard_yf_ypckd0_settled)'),
+   'give-back (yf_guard_yf_ypckd0_settled); until it is confirmed only the issuing pharmacy writes it, not the '
+   'department it goes to (yf_guard_yf_ypckd0_sender)'),
   ('yf_ypckmx', 'lines', 'yf_guard_yf_ypckmx, yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckmx_conversion_gone, '
-   'yf_guard_yf_ypckmx_conversion_new',
+   'yf_guard_yf_ypckmx_conversion_new, yf_guard_yf_ypckmx_sender',
    'a stock-out''s lines; a line that takes a borrowing''s converted rest out again is only confirmed '
    '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0_conversion); the review sets an entered one''s retail '
-   'prices through yf_stock_out_retail_prices, which refuses as yf_guard_yf_ypckmx does'),
+   'prices through yf_stock_out_retail_prices, which refuses as yf_guard_yf_ypckmx does; until the stock-out is '
+   'confirmed only its issuing pharmacy writes its lines (yf_guard_yf_ypckmx_sender)'),
   ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_giveback, yf_guard_yf_yprkd0_kind, '
    'yf_guard_yf_yprkd0_source, yf_guard_yf_yprkd0_steps, yf_guard_yf_yprkd0_unaudited',
    'a pharmacy''s stock-in, confirmed only by its confirmation, which books it (yf_guard_yf_yprkd0_unaudited); '
@@ -101,13 +103,16 @@ language sql immutable as $$
   ('yk_yprkd0', 'document', 'yf_guard_yk_yprkd0', 'a return to a store, a trial write-off'),
   ('yk_yprkmx', 'lines', 'yf_guard_yk_yprkmx', 'a store receipt''s lines; the department a batch went to corrects its data'),
   ('yf_cfhsmx', 'lines', 'yf_guard_yf_cfhsmx', 'a trial write-off''s packages'),
-  ('yf_ksjy00', 'document', 'yf_guard_yf_ksjy00', 'a ward''s deposit or pick-up slip'),
+  ('yf_ksjy00', 'document', 'yf_guard_yf_ksjy00, yf_guard_yf_ksjy00_confirmed',
+   'a ward''s deposit or pick-up slip, confirmed only by its confirmation (yf_guard_yf_ksjy00_confirmed)'),
   ('yf_ksjymx', 'lines', 'yf_guard_yf_ksjymx', 'a deposit or pick-up slip''s lines'),
-  ('yf_yppd00', 'document', 'yf_guard_yf_yppd00', 'a stock count'),
+  ('yf_yppd00', 'document', 'yf_guard_yf_yppd00, yf_guard_yf_yppd00_steps',
+   'a stock count, merged and confirmed only by its routines (yf_guard_yf_yppd00_steps)'),
   ('yf_yppdmx', 'lines', 'yf_guard_yf_yppdmx', 'a count''s lines'),
   ('yf_pdkcmx', 'lines', 'yf_guard_yf_pdkcmx', 'the batches a count''s difference falls on'),
   ('yf_yppdmx_temp', 'lines', 'yf_guard_yf_yppdmx_temp', 'a count''s counters'' sheets, merged into its lines by the routine'),
-  ('yk_yptj00', 'document', 'yf_guard_yk_yptj00', 'a price change'),
+  ('yk_yptj00', 'document', 'yf_guard_yk_yptj00, yf_guard_yk_yptj00_confirmed',
+   'a price change, confirmed only by its confirmation (yf_guard_yk_yptj00_confirmed)'),
   ('yk_yptjmx', 'lines', 'yf_guard_yk_yptjmx', 'a price change''s lines, a pharmacy''s own confirmed after the batch'),
 
   -- A session's work rows.
@@ -336,6 +341,48 @@ language sql immutable as $$
    'what the cabinets counted: SP_YF_DQALPDXX adds it only to the counters'' sheets of the '
    'pharmacy''s own count in entry, which that session writes itself; the count books from the reviewed '
    'sheets, not from here')
+$$;
+
+-- The states a routine reads to book or unbook, of every document of the map: the column, its values that book,
+-- close or open a booking (states, a comma list), the documents they are of (rows: a condition on the row, '' for
+-- every one), and the guard that keeps a workstation from moving a document into them, so that they move only
+-- through the routine; or, where none does, why a workstation's move books nothing. A test tries every guarded
+-- state on a document that is not held, as a workstation of the department that made it.
+create or replace function yf_booking_states()
+returns table (tab text, col text, states text, rows text, guard text, why text)
+language sql immutable as $$
+  values
+  ('yf_ypckd0', 'ckzt00', '1', 'CKLXBH = ''11''', 'yf_guard_yf_ypckd0_transfer', ''),
+  ('yf_ypckd0', 'ckzt00', '1', 'CKLXBH is distinct from ''11''', '',
+   'the state change books the lines itself (yf_stock_out_book), once, the confirmer acting for the pharmacy '
+   '(yf_guard_yf_ypckd0_confirmer)'),
+  ('yf_ypckd0', 'jysfgh', 'Y', '', 'yf_guard_yf_ypckd0_settled', ''),
+  ('yf_yprkd0', 'rkzt00', '1', '', 'yf_guard_yf_yprkd0_unaudited', ''),
+  ('yf_mzcf00', 'cfzt00', '1,2,5', '', 'yf_guard_yf_mzcf00_steps', ''),
+  ('yf_mzcf00', 'cfzt00', '0', 'CFZT00 = ''4''', '',
+   'a prescription reviewed ("4" to "0") is priced again, which books nothing; a return awaiting review, its refund '
+   'drawn, is made so by the return routine, and its charge document is kept (yf_guard_yf_mzcf00_steps)'),
+  ('yf_zycf00', 'cfzt00', '1,2', '', 'yf_guard_yf_zycf00_steps', ''),
+  ('yf_yzypsq', 'qlzt00', '2,4,5', 'QLZT00 is distinct from ''2''', 'yf_guard_yf_yzypsq_request_steps', ''),
+  ('yf_yzypsq', 'qlzt00', '4', 'QLZT00 = ''2''', '', 'a dispensed request collected by the ward books nothing'),
+  ('yk_ypqld0', 'qlzt00', '1,2', '', '',
+   'the store delivers only a sent requisition ("0") and books it (SP_YF_YPSLCKQR), the receipt takes in only what '
+   'the store''s stock-out lines of it issued (SP_YF_YPSLRKQR), and a delivered one moves on only through its '
+   'receipt (yf_guard_yk_ypqld0): one set delivered or received by hand books nothing and is delivered no more'),
+  ('yk_yprkd0', 'rkzt00', '2,3', '', '',
+   'a return leaves the pharmacy only through its review (SP_YF_YPTKCKQR), which books it once whatever its state, '
+   'and a trial write-off''s state "3" is the window''s step before its confirmation (SP_YF_YPTKCKQR_ZF) books '
+   'it; the store takes a return in outside the module'),
+  ('yf_ksjy00', 'jyzt00', '1', '', 'yf_guard_yf_ksjy00_confirmed', ''),
+  ('yf_ksjy00', 'jyzt00', '2', '', '',
+   'a slip settled books nothing: a deposit''s rests only fall (a recovery slip settles once the window has emptied '
+   'them), and no routine draws on a settled deposit or reads a pick-up slip''s state but new'),
+  ('yf_yppd00', 'pdzt00', '2,3', '', 'yf_guard_yf_yppd00_steps', ''),
+  ('yf_yppd00', 'sfqr00', 'M,Y', '', 'yf_guard_yf_yppd00_steps', ''),
+  ('yk_yptj00', 'sfqr00', 'Y', '', 'yf_guard_yk_yptj00_confirmed', ''),
+  ('yk_yptjmx', 'sfqr00', 'Y', '', '',
+   'a pharmacy''s own lines confirmed after the batch: the prices took effect at the batch''s confirmation, and '
+   'no routine reads a line''s state')
 $$;
 
 -- The tables of a kind, for the grants and the guards.

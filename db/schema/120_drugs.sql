@@ -133,13 +133,16 @@ create view VW_YF_YPCKFX as
   -- A personal borrowing: a slip of one staff member rather than of a department.
   select 55555, '个人借药', '55555', 'GRJY', null, null, null from dual;
 
--- Sources of a pharmacy stock-in: suppliers and departments in use.
+-- Sources of a pharmacy stock-in: suppliers and departments in use, and a personal borrowing, whose give-back
+-- names it as the source of the goods that come back.
 create view VW_YF_YPGHDW as
   select BMBH00, BMMC00, BH0000, PYSM00, WBSM00, BMXZ00, YYID00
   from BM_BMBM00
   where FLAG00 = '1' and nvl(CZBZ00, 0) <> 2
   union all
-  select GHDWNM, GHDWMC, to_char(GHDWNM), PYSM00, WBSM00, null, null from BM_YPGHDW;
+  select GHDWNM, GHDWMC, to_char(GHDWNM), PYSM00, WBSM00, null, null from BM_YPGHDW
+  union all
+  select 55555, '个人借药', '55555', 'GRJY', null, null, null from dual;
 
 -- Receivers of store stock-outs; callers filter by BMXZ00.
 create view VW_YK_YPCKFX as

@@ -353,8 +353,8 @@ const std::vector<Routine>& Routines()
             Flagged(u"SP_YF_KSJYQR('1', 1011, 402, 'N', f, t, x)"_s), {kPharmacy402, kWard301, kStranger401, kStore501},
             {{u"YF_KSJY00"_s, u"JYDH00 = 1"_s}, {u"YF_KSJYMX"_s, u"JYDH00 = 1"_s}}, {}, {}, {}, 25, kDeposits,
             kDepositsHold},
-        // Ward 301's pick-up of two boxes of its deposit at the inpatient pharmacy, the slip then marked as the
-        // window marks it. The ward keeps three boxes of the same drug at the outpatient pharmacy, and ward 302
+        // Ward 301's pick-up of two boxes of its deposit at the inpatient pharmacy, its collector stamped first as
+        // the window stamps it. The ward keeps three boxes of the same drug at the outpatient pharmacy, and ward 302
         // three at the inpatient pharmacy, both confirmed earlier: the pick-up draws none of them.
         {u"SP_YF_JSKSJY"_s,
             StockFor(402, u"select distinct YPNM00 from YF_KSJYMX where JYDH00 in (7901, 7902)"_s)
@@ -370,9 +370,7 @@ const std::vector<Routine>& Routines()
                   " insert into YF_KSJYMX (JYLSH0, JYDH00, YPNM00, YPMC00, YPGG00, DW0000, ZHL000, GJDJ00, LSDJ00,"
                   " JCSL00, SYJCSL, SCPH00, YPSXRQ) values (7916, 7906, 1002, '注射用头孢呋辛钠', '0.75g', '盒', 10,"
                   " 70.00, 85.00, 3, 30, 'T2401', '20270228');"_s,
-            u"call SP_YF_JSKSJY('7902', 402, 1011);"
-            " update YF_KSJY00 set QRR000 = 1011, JYZT00 = '1', QYR000 = 3001, QRRQ00 = to_char(sysdate(), 'YYYYMMDD'),"
-            " QRSJ00 = to_char(sysdate(), 'HH24:MI:SS') where JYDH00 = 7902"_s,
+            u"update YF_KSJY00 set QYR000 = 3001 where JYDH00 = 7902; call SP_YF_JSKSJY('7902', 402, 1011)"_s,
             {kPharmacy402, kWard301, kStranger401, kStore501},
             {{u"YF_KSJY00"_s, u"JYDH00 in (7901, 7902)"_s}, {u"YF_KSJYMX"_s, u"JYDH00 in (7901, 7902)"_s}}, {}, {}, {},
             25, kDeposits, kDepositsHold},

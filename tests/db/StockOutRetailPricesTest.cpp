@@ -101,10 +101,11 @@ TEST_F(StockOutRetailPrices, AnswersAsTheLinesGuardAnsweredTheWindowsStatement)
     } documents[] = {
         // Each line at its drug's retail price per its own unit: 1001 sells at 12.00 a box of 24, 1101 at 15.00 a
         // box of 20.
+        // Until it is confirmed the receiving ward writes none of it.
         {u"CKP6900001"_s,
             {u"1001 12 6.0000, 1001 24 12.0000, 1101 12 9.0000, 1101 24 18.0000"_s,
-                u"1001 12 6.0000, 1001 24 12.0000, 1101 12 9.0000, 1101 24 18.0000"_s,
-                u"YF004 单据不属于本科室,不能修改!"_s, u"YF004 没有登录科室,不能修改单据!"_s}},
+                u"YF004 出库单不属于本药房,只有出库的药房可以修改!"_s, u"YF004 单据不属于本科室,不能修改!"_s,
+                u"YF004 没有登录科室,不能修改单据!"_s}},
         // Confirmed: nothing is written and nothing refused; the confirmation answers.
         {u"CKP6900002"_s,
             {u"1001 24 5.0000, 1101 24 5.0000"_s, u"1001 24 5.0000, 1101 24 5.0000"_s,

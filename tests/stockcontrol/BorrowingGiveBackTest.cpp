@@ -1,11 +1,13 @@
 // Borrowing give-back: a line within its rest, restocked at once or turned into one stock-out per slip,
 // whole slips, the conversion of the rest, a round trip that leaves the stock as it was, and two
 // workstations giving back one line.
+#include "Books.h"
 #include "BorrowingFixture.h"
 #include "DataGrid.h"
 #include "HostRun.h"
 #include "StockFixture.h"
 #include "UnitYF_KSJYGH.h"
+#include "UnitYF_YPRKQR.h"
 #include "uDeptBorrowing.h"
 
 #include <QLabel>
@@ -256,6 +258,34 @@ TEST_F(BorrowingGiveBack, BorrowedAndGivenBackTheStockIsAsBefore)
         u"2,1"_s);
     EXPECT_EQ(testDb->Scalar(u"select YKKCSL::text from YF_YPKCXX where YFBMBH = 402 and YPNM00 = 1001"_sql),
         QString::number(before - 24));
+}
+
+// A personal borrowing given back whole without restocking leaves a stock-in from the personal borrowing, which the
+// stock-in review lists by its source and books: the goods lent come back.
+TEST_F(BorrowingGiveBack, APersonalBorrowingGivenBackIsFoundByTheStockInReviewAndComesBack)
+{
+    const double before = Stock(1001);
+    Borrowed(u"9900000130"_s, 990151, 1, kPersonalBorrowing);
+    EXPECT_DOUBLE_EQ(Stock(1001), before - 24);
+    const Books books(*testDb);
+    const TBorrowOutcome whole = TSlipGiveBackRun({402, false, 1011, 402}).Run({u"9900000130"_s});
+    ASSERT_EQ(whole.Result, TBorrowOutcome::Done);
+    EXPECT_EQ(testDb->Scalar(u"select RKBMBH || ' ' || RKLXBH || ' ' || RKZT00 from YF_YPRKD0 where RKDH00 = :N"_sql,
+                  {{u"N"_s, whole.Number}}),
+        u"55555 11 0"_s);
+
+    const std::unique_ptr<TfrmYF_YPRKQR> review(CreateForm<TfrmYF_YPRKQR>());
+    review->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(review->QueryYPRKD->Locate(u"RKDH00"_s, QVariantList {whole.Number}));
+    EXPECT_EQ(review->QueryYPRKD->FieldByName(u"BMMC00"_s).AsString(), u"个人借药"_s);
+    prompter.PushButton(PromptButton::Yes);
+    prompter.PushButton(PromptButton::No);
+    review->TBtnConfirm->click();
+    EXPECT_EQ(Shown().mid(Shown().size() - 1), QStringList {u"确认成功!"_s});
+    EXPECT_EQ(testDb->Scalar(u"select RKZT00 from YF_YPRKD0 where RKDH00 = :N"_sql, {{u"N"_s, whole.Number}}), u"1"_s);
+    EXPECT_DOUBLE_EQ(Stock(1001), before);
+    EXPECT_EQ(BooksReport(books), QString());
 }
 
 TEST_F(BorrowingGiveBack, TwoWorkstationsGivingBackOneLineCountItDownOnce)

@@ -321,8 +321,8 @@ TEST_F(StockCountFlow, AFailingMergeShowsItsBoxAndLeavesTheSuspensionAsItWas)
     const QString no = u"950401"_s;
     Sheet(no, u"1"_s, 1);
     Count(no, 1, 9501, 5);
-    // Another workstation moves the sheet on while this one is about to merge.
-    testDb->Exec(u"create function count_test_move_sheet() returns trigger language plpgsql as $$"
+    // Another workstation's merge (its routine, the owner) moves the sheet on while this one is about to merge.
+    testDb->Exec(u"create function count_test_move_sheet() returns trigger language plpgsql security definer as $$"
                  " begin update YF_YPPD00 set PDZT00 = '2' where YPPDPC = 950401; return new; end $$;"
                  "create trigger count_test_move_sheet after update on BM_BMBM00 for each row"
                  " when (new.BMBH00 = 9501) execute function count_test_move_sheet()"_sql);
