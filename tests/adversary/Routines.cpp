@@ -212,6 +212,15 @@ QString TextFlagged(const QString& call)
            " if f is distinct from '1' then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s.arg(call);
 }
 
+// A reversal (CKPCCX of a stock-out, RKPCCX of a stock-in) of every line of the document, for pharmacy 401.
+QString Reversed(const QString& kind, const QString& doc)
+{
+    const bool out = kind == u"CKPCCX"_s;
+    return u"do $$ declare l varchar; o varchar; begin select string_agg(%3 || '*', '' order by %3) into l from %4"
+           " where %5 = '%2'; call SP_YF_%1('%2', l, 0, 1001, o, 401); end $$"_s.arg(kind, doc,
+               out ? u"YPCKPC"_s : u"YPRKPC"_s, out ? u"YF_YPCKMX"_s : u"YF_YPRKMX"_s, out ? u"CKDH00"_s : u"RKDH00"_s);
+}
+
 // The columns the confirmation of a stock-in reads of its header and its lines.
 const QStringList kStockIn {u"YFBMBH"_s, u"RKBMBH"_s, u"RKLXBH"_s, u"RKZT00"_s, u"YPQLDH"_s};
 const QStringList kStockInLine {u"RKDH00"_s, u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"GJDJ00"_s,
@@ -525,6 +534,41 @@ const std::vector<Routine>& Routines()
             {}, {},
             {u"do $$ declare d varchar; m varchar; begin"
              " call SP_YF_BQYZFY('', 402, 301, 0, '', '1', 1011, -1, d, m); end $$"_s}},
+
+        // 401's loss 0000000001 (a box of 1001) confirmed, then reversed; its entered stock-out 0000000003 to the store
+        // booked nothing, so its reversal after takes nothing back.
+        {u"SP_YF_CKPCCX"_s,
+            StockFor(401, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 in ('0000000001', '0000000003')"_s)
+                + Flagged(u"SP_YF_YPCKD0_AUDIT('0000000001', null, null, 1001, 401, 'N', f, t, x)"_s) + u";"_s,
+            Reversed(u"CKPCCX"_s, u"0000000001"_s), {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_YPCKD0"_s, u"CKDH00 in ('0000000001', '0000000003')"_s},
+                {u"YF_YPCKMX"_s, u"CKDH00 in ('0000000001', '0000000003')"_s}},
+            {}, {}, {Reversed(u"CKPCCX"_s, u"0000000003"_s)}},
+        // 401's stock-in 0000008401 (a box back from 201) confirmed, then reversed; its entered stock-in 0000000001
+        // booked nothing, so its reversal after takes nothing out.
+        {u"SP_YF_RKPCCX"_s,
+            Flagged(u"SP_YF_YPRKD0_AUDIT('0000008401', null, null, 1001, 401, 'N', f, t, x)"_s) + u";"_s,
+            Reversed(u"RKPCCX"_s, u"0000008401"_s), {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_YPRKD0"_s, u"RKDH00 in ('0000008401', '0000000001')"_s},
+                {u"YF_YPRKMX"_s, u"RKDH00 in ('0000008401', '0000000001')"_s}},
+            {}, {}, {Reversed(u"RKPCCX"_s, u"0000000001"_s)}},
+        // 401's return of a box of the patent granules to the store reviewed: it leaves the pharmacy.
+        {u"SP_YF_YPTKCKQR"_s, StockFor(401, u"select 1101 YPNM00"_s),
+            Flagged(u"SP_YF_YPTKCKQR('0000009401', 1001, 401, f, t)"_s), {kPharmacy401, kStoreOwn501, kStranger402},
+            {{u"YK_YPRKD0"_s, u"RKDH00 = '0000009401'"_s}, {u"YK_YPRKMX"_s, u"RKDH00 = '0000009401'"_s},
+                {u"YF_YPCKD0"_s, u"CKLXBH = '05' and YFBMBH = 401"_s}}},
+        // A write-off of two vials of the trial drug at 401, reviewed by the store: it leaves the pharmacy once.
+        {u"SP_YF_YPTKCKQR_ZF"_s,
+            StockFor(401, u"select 1002 YPNM00"_s)
+                + u"insert into YK_YPRKD0 (RKDH00, YKBMBH, GHDWNM, RKLXBH, RKZT00, CZYBH0, JHRQ00, JHSJ00, XMID00,"
+                  " GCBZID, QRRBH0) values ('WO00000001', 501, 401, '06', '3', 1001, to_char(sysdate(), 'YYYYMMDD'),"
+                  " '08:00:00', 7101, 7101, 1001);"
+                  " insert into YF_CFHSMX (HSID00, CFLSH0, BZMXID, XMID00, YPID00, MXYPBM, MXYPMC, HSSL00, HSDW00,"
+                  " HSSL01, HSDW01, BZ0000) values (nextval('SQ_YF_CFHSMX_HSID00'), 'WO00000001', 7101, 7101, 7101,"
+                  " 'X0002', '注射用头孢呋辛钠', 0, '盒', 2, '支', '退库作废');"_s,
+            u"call SP_YF_YPTKCKQR_ZF('WO00000001', 1001, 401)"_s, {kPharmacy401, kStoreOwn501, kStranger402},
+            {{u"YK_YPRKD0"_s, u"RKDH00 = 'WO00000001'"_s}, {u"YF_CFHSMX"_s, u"CFLSH0 = 'WO00000001'"_s},
+                {u"YF_KYYPKC"_s, u"YFBMBH = 401"_s}}},
     };
     return routines;
 }
