@@ -221,6 +221,21 @@ QString Reversed(const QString& kind, const QString& doc)
                out ? u"YPCKPC"_s : u"YPRKPC"_s, out ? u"YF_YPCKMX"_s : u"YF_YPRKMX"_s, out ? u"CKDH00"_s : u"RKDH00"_s);
 }
 
+// SP_YS_JCSQWH_SF by 1001 at 401 for registration 60001 of 刘一: the operation on his latest TCM fee order that is
+// not a reversal (2 adds a new one, 3 cancels it), and the new order charged to his account.
+QString TcmFee(int operation, bool charge = false)
+{
+    return u"do $$ declare o numeric; f varchar; t varchar; x varchar; begin"
+           " select max(YJDJH0) into o from YJ_YW0000 where ZYGHID = 60001 and ZLXMID = 9101 and SL0000 > 0"
+           " and CXDJH0 is null;"
+           " call SP_YS_JCSQWH_SF(o, 60001, null, null, null, '0', 50001, 'N', 2001, 101, 401, 1, null, %1, 9101,"
+           " 1001, null, 'N');"_s.arg(operation)
+        + (charge ? u" call SP_YJ_YWSF00_NEW(o, 401, 1001, 'N', f, t, x);"
+                    " if f is distinct from '1' then raise exception '%', coalesce(t, 'refused'); end if;"_s
+                  : QString())
+        + u" end $$"_s;
+}
+
 // The columns the confirmation of a stock-in reads of its header and its lines.
 const QStringList kStockIn {u"YFBMBH"_s, u"RKBMBH"_s, u"RKLXBH"_s, u"RKZT00"_s, u"YPQLDH"_s};
 const QStringList kStockInLine {u"RKDH00"_s, u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"GJDJ00"_s,
@@ -569,6 +584,18 @@ const std::vector<Routine>& Routines()
             u"call SP_YF_YPTKCKQR_ZF('WO00000001', 1001, 401)"_s, {kPharmacy401, kStoreOwn501, kStranger402},
             {{u"YK_YPRKD0"_s, u"RKDH00 = 'WO00000001'"_s}, {u"YF_CFHSMX"_s, u"CFLSH0 = 'WO00000001'"_s},
                 {u"YF_KYYPKC"_s, u"YFBMBH = 401"_s}}},
+
+        // 刘一's TCM fee of his registration 60001, added and paid from his account, cancelled: the money comes back
+        // once; ordered anew and paid again after.
+        {u"SP_YS_JCSQWH_SF"_s,
+            u"update SF_BRZHXX set XJYE00 = 100 where BRID00 = 50001 and JFLBID = '1';"_s + TcmFee(2, true) + u";"_s,
+            TcmFee(3), {kPharmacy401, kStranger402, kStore501},
+            {{u"YJ_YW0000"_s, u"ZYGHID = 60001"_s},
+                {u"YJ_YWJJ00"_s, u"YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID = 60001)"_s},
+                {u"SF_BRZHXX"_s, u"BRID00 = 50001"_s}, {u"SF_BRXXB0"_s, u"GHID00 = 60001"_s}},
+            {}, {TcmFee(2, true)}, {},
+            // The orders, their prices, the registration and the account are the routines' alone.
+            0},
     };
     return routines;
 }
