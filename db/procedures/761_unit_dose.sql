@@ -71,13 +71,19 @@ begin
     end if;
   end loop;
   select ZWXM00 into operator_name from BM_YGBM00 where YGBH00 = PCZY000;
-  insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0, CXBZ00)
-  select 'YSF' || o.YZID00, o.YZID00, o.ZYID00, item.BH0000, item.MC0000, price, operator_name, 'Z'
-    from BQ_YPYZ00 o
-   where o.YZID00 = any(ids)
-     and not exists (select 1 from ZY_FYMX00 f
-                      where f.DJID00 = o.YZID00 and f.ZYID00 = o.ZYID00 and f.XMBH00 = item.BH0000
-                        and nvl(f.CXBZ00, 'Z') = 'Z');
+  -- Each stay's costs rise with the fee lines charged to it.
+  with charged as (
+    insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0, CXBZ00)
+    select 'YSF' || o.YZID00, o.YZID00, o.ZYID00, item.BH0000, item.MC0000, price, operator_name, 'Z'
+      from BQ_YPYZ00 o
+     where o.YZID00 = any(ids)
+       and not exists (select 1 from ZY_FYMX00 f
+                        where f.DJID00 = o.YZID00 and f.ZYID00 = o.ZYID00 and f.XMBH00 = item.BH0000
+                          and nvl(f.CXBZ00, 'Z') = 'Z')
+    returning ZYID00, HJJE00)
+  update ZY_BRZHXX a set ZFY000 = a.ZFY000 + c.TOTAL
+    from (select ZYID00, sum(HJJE00) TOTAL from charged group by ZYID00) c
+   where a.ZYID00 = c.ZYID00;
   PZXCGBZ := '1';
   PTSXX00 := null;
   PXXXX00 := null;

@@ -49,6 +49,19 @@ begin
     raise exception '%:%与原处方明细不符,不能退药!*', P_CALLER, v_line.YPMC00;
   end if;
 
+  -- Only what the source line handed out here comes back: a line the dispensing passed over (a drug of the
+  -- patient's own, a line marked otherwise) left no batch behind it.
+  select yf_stock_drug_name(r.YPNM00) YPMC00 into v_line
+    from YF_ZYCFMX r
+   where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-'
+     and not exists (select 1 from YF_DJPCMX p
+                      where p.DJLX00 = 'ZYFY' and p.DJMXID = r.BCCFID and p.KCDD00 = 'YF'
+                        and p.BMBH00 = v_src.YFBMBH and p.SL0000 < 0)
+   order by r.CFID00 limit 1;
+  if found then
+    raise exception '%:%未从本药房发出,不能退药!*', P_CALLER, v_line.YPMC00;
+  end if;
+
   for v_line in
     select r.BCCFID, -r.YPZSL0 QTY from YF_ZYCFMX r where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
   loop

@@ -92,8 +92,9 @@ begin
     PTSXX00 := '未设置代煎费收费项目!';
     return;
   end if;
+  -- The order's own stay only: fee lines of other stays may carry the same number.
   v_standing := coalesce((select sum(HJJE00) from ZY_FYMX00
-                           where DJID00 = v_order
+                           where DJID00 = v_order and ZYID00 = v_stay
                              and XMBH00 in (select BH0000 from BM_TYZD00 where ZDMC00 = '代煎费')), 0);
   select ZWXM00 into v_name from BM_YGBM00 where YGBH00 = PCZY000;
   if POPFLAG = '1' then
@@ -108,6 +109,7 @@ begin
     v_price := case when trim(v_item.BH0001) ~ '^[0-9]+(\.[0-9]+)?$' then trim(v_item.BH0001)::numeric else 0 end;
     insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0, CXBZ00)
     values ('DJF' || v_order, v_order, v_stay, v_item.BH0000, v_item.MC0000, round(v_doses * v_price, 2), v_name, 'Z');
+    update ZY_BRZHXX set ZFY000 = ZFY000 + round(v_doses * v_price, 2) where ZYID00 = v_stay;
     update YF_YZYPSQ set ZYDJS0 = v_doses where YZID00 = v_order;
   elsif POPFLAG = '2' then
     if v_standing <= 0 then
@@ -116,6 +118,7 @@ begin
     end if;
     insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0, CXBZ00)
     values ('DJF' || v_order, v_order, v_stay, v_item.BH0000, v_item.MC0000, -v_standing, v_name, '-');
+    update ZY_BRZHXX set ZFY000 = ZFY000 - v_standing where ZYID00 = v_stay;
     update YF_YZYPSQ set ZYDJS0 = 0 where YZID00 = v_order;
   else
     PTSXX00 := '操作标志不正确!';

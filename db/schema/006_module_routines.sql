@@ -105,3 +105,24 @@ language sql immutable as $$
     'sysdate', 'to_char', 'yf_document_number_kind', 'yf_text_to_number'
   ]
 $$;
+
+-- The entry routines that write the books (a ledger, an account, a fee or a refund) and that the adversary
+-- (tests/adversary) does not run as a road of their own, each with the reason it needs none. A test finds the
+-- routines that write the books from their text and fails for one with neither a road nor a line here.
+create or replace function yf_routines_without_road()
+returns table (routine text, why text)
+language sql immutable as $$
+  values
+  ('yf_lock_patient_account', 'locks the patient''s outpatient account, making it empty when he has none; it moves '
+   'no amount'),
+  ('sp_yk_pcxxxg', 'corrects a store batch''s number and expiry on its rows and its ledger entries; it moves no '
+   'quantity and no amount'),
+  ('yf_stock_rekind', 'gives a confirmed stock-in''s ledger rows and batch records the kind of another stock-in '
+   'type together; it moves no quantity and no amount'),
+  -- A stock-out's header is written, never its state: the booking on the state does not fire.
+  ('sp_yf_bqfy00_ckqr', 'numbers a run''s sheets and stamps their preparer and checker'),
+  ('sp_yf_bydpfycz', 'steps a booked sheet (checked, handed out, collected) and its requests'' collection'),
+  ('sp_yf_yfypdbsc', 'draws up an entered transfer; its confirmation (a road) books it'),
+  ('sp_yf_yfypqlcl', 'draws up an entered stock-out from a department''s requisition; its confirmation (a road) '
+   'books it')
+$$;

@@ -4,6 +4,8 @@
 #include "Adversary.h"
 #include "TestDatabase.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -39,5 +41,76 @@ TEST_P(Adversary, TamperedRowsBookNothingTheHonestRoadDoesNot)
 
 INSTANTIATE_TEST_SUITE_P(Routines, Adversary, ::testing::ValuesIn(adversary::Routines()),
     [](const ::testing::TestParamInfo<adversary::Routine>& p) { return p.param.name.toStdString(); });
+
+} // namespace
+
+namespace {
+
+// Each entry routine of the module that writes a table of the books (the ledgers, the accounts, the fees and
+// charges, the refunds, the drugs' prices), itself or through the routines it calls and the triggers on the tables
+// it writes, read from the routines' text.
+QStringList RoutinesThatBook(const TestDatabase& db)
+{
+    const Sql writes = u"regexp_matches(f.src, '(insert\\s+into|update|delete\\s+from)\\s+([a-z_0-9]+)', 'gi')"_sql;
+    const Sql query = u"with recursive"
+                      " fns as (select lower(p.proname)::text collate \"C\" nm, string_agg(p.prosrc, ' ') src"
+                      "  from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
+                      "  where n.nspname = current_schema() group by 1),"
+                      " edges as (select distinct f.nm a, lower(m[1])::text collate \"C\" b"
+                      "  from fns f, regexp_matches(f.src, '([a-z_][a-z_0-9]*)\\s*\\(', 'gi') m"
+                      "  where lower(m[1]) in (select nm from fns) and lower(m[1]) <> f.nm"
+                      " union"
+                      " select w.nm, lower(p.proname)::text collate \"C\""
+                      "  from (select distinct f.nm, lower(m[2]) tab from fns f, "_sql
+        + writes
+        + u" m) w join pg_class c on c.relname = w.tab join pg_trigger t on t.tgrelid = c.oid and not t.tgisinternal"
+          "  join pg_proc p on p.oid = t.tgfoid),"
+          " reach(root, fn) as (select r::text collate \"C\", r::text collate \"C\" from unnest(yf_module_routines()) r"
+          "  union select reach.root, edges.b from reach join edges on edges.a = reach.fn)"
+          " select string_agg(distinct r.root, ',' order by r.root) from reach r join fns f on f.nm = r.fn, "_sql
+        + writes
+        + u" m where lower(m[2]) in ('yf_ypmxz0', 'yk_ypmxz0', 'sf_brzhxx', 'zy_brzhxx', 'sf_yktzf0', 'sf_brfy00',"
+          " 'sf_djzffs', 'sf_fymx00', 'zy_fymx00', 'yf_mztytf', 'sf_ybjsfhmst', 'bm_yd0000')"_sql;
+    return db.Scalar(query).split(u',', Qt::SkipEmptyParts);
+}
+
+// Whether one of the adversary's roads runs the routine: as its booking, or as what may follow it.
+bool HasRoad(const QString& routine)
+{
+    const QRegularExpression called(u"\\b%1\\s*\\("_s.arg(routine), QRegularExpression::CaseInsensitiveOption);
+    for (const auto& r : adversary::Routines()) {
+        QStringList calls = r.after + r.nothingMore;
+        calls << r.call;
+        for (const QString& call : calls) {
+            if (called.match(call).hasMatch())
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(AdversaryRoads, EveryRoutineThatWritesTheBooksHasARoadOrTheMapSaysWhyNot)
+{
+    TestDatabase db;
+    const QStringList booking = RoutinesThatBook(db);
+    // The reader of the routines' text finds the routines it must: a booking, a money routine, a price.
+    for (const char* known : {"sp_yf_ypckd0_audit", "sp_yf_mzcfcl", "yf_credit_prepaid_payment", "sp_yf_yptj"})
+        EXPECT_TRUE(booking.contains(QString::fromLatin1(known))) << known;
+    const QStringList excused = db.Scalar(u"select string_agg(routine, ',') from yf_routines_without_road()"_sql)
+                                    .split(u',', Qt::SkipEmptyParts);
+    QStringList missing;
+    for (const QString& routine : booking) {
+        if (!HasRoad(routine) && !excused.contains(routine))
+            missing << routine;
+    }
+    EXPECT_EQ(missing, QStringList()) << "write the books, but the adversary has no road for them";
+    // A reason stands only for a routine that writes the books and has no road.
+    QStringList stale;
+    for (const QString& routine : excused) {
+        if (!booking.contains(routine) || HasRoad(routine))
+            stale << routine;
+    }
+    EXPECT_EQ(stale, QStringList()) << "excused in yf_routines_without_road, but booking nothing or with a road";
+}
 
 } // namespace

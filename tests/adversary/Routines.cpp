@@ -152,6 +152,90 @@ QString StockInNumbered(const QString& source, const QString& number)
            " update YK_YPQLD0 set RKDH00 = '%2' where RKDH00 = n; end $$;"_s.arg(source, number);
 }
 
+// The return of the source that waits for review (state '0'), as n and its charge document as d, in a block.
+const QString kPendingReturn = u"select CFLSH0, DJH000 into strict n, d from YF_MZCF00"
+                               " where BCCFH0 = '0000000001' and CFZT00 = '0';"_s;
+
+// The waiting return reviewed, its card part asked, then handed to the charge desk with its record (as the review
+// window does when the card library cannot pay), or its record dropped (the library surely did not pay).
+const QString kReviewHanded
+    = u"do $$ declare n varchar; d varchar; i numeric; f numeric; t varchar; x varchar; begin "_s + kPendingReturn
+    + u" call SP_YF_MZCFTYSH(n, 1001, 1001, 401);"
+      " perform yf_return_refund_ask(n, 1001, 401);"
+      " perform yf_return_refund_mark(n, DJH000, YKTID0, '2', 1001, 401) from YF_MZTYTF where CFLSH0 = n;"
+      " call SP_SF_YBJSFHMST(50001, d, '0', 1001, 401, 'N', i, f, t, x, '3');"
+      " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s;
+const QString kReviewForgotten = u"do $$ declare n varchar; d varchar; begin "_s + kPendingReturn
+    + u" call SP_YF_MZCFTYSH(n, 1001, 1001, 401);"
+      " perform yf_return_refund_ask(n, 1001, 401);"
+      " perform yf_return_refund_forget(n, DJH000, YKTID0, 1001, 401) from YF_MZTYTF where CFLSH0 = n; end $$"_s;
+// The latest return withdrawn: one that waits for review goes; once it went, the latest is one reviewed.
+const QString kLatestReturnWithdrawn
+    = u"do $$ declare n varchar; begin select max(CFLSH0) into n from YF_MZCF00 where BCCFH0 = '0000000001';"
+      " call SP_YF_MZCFCXTY(n, 401, 1001); end $$"_s;
+
+// A loan slip given back whole, its stock-in confirmed.
+QString SlipGivenBack(const QString& slip)
+{
+    return u"do $$ declare r varchar; f numeric; t varchar; x varchar; begin"
+           " call yf_borrow_give_back_slip('%1', 402, 'Y', 1011, r);"
+           " call SP_YF_YPRKD0_AUDIT(r, null, null, 1011, 402, 'N', f, t, x);"
+           " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s.arg(slip);
+}
+
+// The summary give-back of the drugs of a slip's department at 402, confirmed or withdrawn.
+QString SummaryGivenBack(const QString& slip, bool withdrawn)
+{
+    return u"do $$ declare r varchar; f numeric; t varchar; x varchar; k numeric; p varchar; begin"
+           " select CKBMBH into k from YF_YPCKD0 where CKDH00 = '%1';"
+           " select string_agg(distinct YPNM00::text, ',') into p from YF_YPCKMX where CKDH00 = '%1';"
+           " call yf_borrow_give_back_summary(402, k, p, 1011, r);"_s.arg(slip)
+        + (withdrawn ? u" call yf_borrow_give_back_withdraw(r, 1011); end $$"_s
+                     : u" call SP_YF_YPRKD0_AUDIT(r, null, null, 1011, 402, 'N', f, t, x);"
+                       " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s);
+}
+
+// A box of each line of inpatient prescription 0000008301 returned, at once or left for review and reviewed.
+QString InpatientReturned(bool reviewed)
+{
+    return u"do $$ declare r varchar; begin"
+           " update YF_ZYCFMX set BCCXSL = 1 where CFLSH0 = '0000008301';"_s
+        + (reviewed ? u" call SP_YF_ZYCFTY('0000008301', 1011, 1011, r, '1', 402);"
+                      " call SP_YF_ZYCFTYSH(r, 1011, 1011, 402); end $$"_s
+                    : u" call SP_YF_ZYCFTY('0000008301', 1011, 1011, r, '0', 402); end $$"_s);
+}
+
+// An answer in a text flag ('1' done): a refusal raises.
+QString TextFlagged(const QString& call)
+{
+    return u"do $$ declare f varchar; t varchar; x varchar; begin call %1;"
+           " if f is distinct from '1' then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s.arg(call);
+}
+
+// A reversal (CKPCCX of a stock-out, RKPCCX of a stock-in) of every line of the document, for pharmacy 401.
+QString Reversed(const QString& kind, const QString& doc)
+{
+    const bool out = kind == u"CKPCCX"_s;
+    return u"do $$ declare l varchar; o varchar; begin select string_agg(%3 || '*', '' order by %3) into l from %4"
+           " where %5 = '%2'; call SP_YF_%1('%2', l, 0, 1001, o, 401); end $$"_s.arg(kind, doc,
+               out ? u"YPCKPC"_s : u"YPRKPC"_s, out ? u"YF_YPCKMX"_s : u"YF_YPRKMX"_s, out ? u"CKDH00"_s : u"RKDH00"_s);
+}
+
+// SP_YS_JCSQWH_SF by 1001 at 401 for registration 60001 of 刘一: the operation on his latest TCM fee order that is
+// not a reversal (2 adds a new one, 3 cancels it), and the new order charged to his account.
+QString TcmFee(int operation, bool charge = false)
+{
+    return u"do $$ declare o numeric; f varchar; t varchar; x varchar; begin"
+           " select max(YJDJH0) into o from YJ_YW0000 where ZYGHID = 60001 and ZLXMID = 9101 and SL0000 > 0"
+           " and CXDJH0 is null;"
+           " call SP_YS_JCSQWH_SF(o, 60001, null, null, null, '0', 50001, 'N', 2001, 101, 401, 1, null, %1, 9101,"
+           " 1001, null, 'N');"_s.arg(operation)
+        + (charge ? u" call SP_YJ_YWSF00_NEW(o, 401, 1001, 'N', f, t, x);"
+                    " if f is distinct from '1' then raise exception '%', coalesce(t, 'refused'); end if;"_s
+                  : QString())
+        + u" end $$"_s;
+}
+
 // The columns the confirmation of a stock-in reads of its header and its lines.
 const QStringList kStockIn {u"YFBMBH"_s, u"RKBMBH"_s, u"RKLXBH"_s, u"RKZT00"_s, u"YPQLDH"_s};
 const QStringList kStockInLine {u"RKDH00"_s, u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"GJDJ00"_s,
@@ -178,7 +262,9 @@ const std::vector<Routine>& Routines()
             u"call SP_YF_ZYCFCL('0000008301', '2', 402, 1011, 0, 'N')"_s,
             {kPharmacy402, kWard301, kStranger401, kStore501},
             {{u"YF_ZYCF00"_s, u"CFLSH0 = '0000008301'"_s, kHeader},
-                {u"YF_ZYCFMX"_s, u"CFLSH0 = '0000008301'"_s, kSaleLine}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
+                {u"YF_ZYCFMX"_s, u"CFLSH0 = '0000008301'"_s, kSaleLine + kReturned},
+                {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
+            {}, {InpatientReturned(false), InpatientReturned(true)}},
         {u"SP_YF_ZYBRTY_JP"_s, WardReturn(8802, 99000616), u"call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_s,
             {kPharmacy402, kWard301, kStranger401, kStore501},
             {{u"YF_YZYPSQ"_s, u"YPQLPC in (8802, 99000616)"_s, kRequestLine}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
@@ -206,7 +292,9 @@ const std::vector<Routine>& Routines()
                  {u"CKZT00"_s, u"CKLXBH"_s, u"YFBMBH"_s, u"JYSFGH"_s, u"KSHYDH"_s, u"QRR000"_s, u"CZY000"_s}},
                 {u"YF_YPCKMX"_s, u"CKDH00 = '0000008702'"_s,
                     {u"YPNM00"_s, u"CKSL00"_s, u"ZHL000"_s, u"JYSYSL"_s, u"CXBZ00"_s, u"YKRKPC"_s, u"SCPH00"_s}}},
-            {}, {GiveBack(u"0000008702"_s, 8703), Converted(u"0000008702"_s, 8703)}},
+            {},
+            {GiveBack(u"0000008702"_s, 8703), Converted(u"0000008702"_s, 8703), SlipGivenBack(u"0000008702"_s),
+                SummaryGivenBack(u"0000008702"_s, false), SummaryGivenBack(u"0000008702"_s, true)}},
         {u"SP_YF_MZCFTY"_s, CardReturned(), u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s,
             {kPharmacy401, kStranger402, kStore501},
             {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
@@ -389,6 +477,123 @@ const std::vector<Routine>& Routines()
             " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s,
             {kPharmacy402, kStranger401, kStore501},
             {{u"YF_YPCKD0"_s, u"CKDH00 = '0000008701'"_s}, {u"YF_YPCKMX"_s, u"CKDH00 = '0000008701'"_s}}},
+
+        // A box of 刘一's prescription returned for review after the fixture's returns, then reviewed and its card
+        // part handed to the charge desk, or its card record dropped.
+        {u"SP_YF_MZCFTY_reviewed"_s, CardReturned(), u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '1', 401)"_s,
+            {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
+                {u"YF_MZCFMX"_s,
+                    u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
+                    kSaleLine + kReturned},
+                {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}},
+            {}, {kReviewHanded, kReviewForgotten}},
+        // That return withdrawn before its review; withdrawn again, the reviewed one before it is not.
+        {
+            u"SP_YF_MZCFCXTY"_s,
+            CardReturned() + u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '1', 401);"_s,
+            kLatestReturnWithdrawn,
+            {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
+                {u"YF_MZCFMX"_s,
+                    u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
+                    kSaleLine + kReturned},
+                {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}},
+        },
+        // Department 102's collection of its charged prescription 0000005301 at the outpatient pharmacy.
+        {u"SP_YF_KSLYCFFY"_s, StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000005301'"_s),
+            u"call SP_YF_KSLYCFFY('', ',0000005301,', 401, 102, 1001, '0', -1, null)"_s,
+            {kPharmacy401, kStranger402, kDepartment101},
+            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000005301'"_s, kHeader + kCollected},
+                {u"YF_MZCFMX"_s, u"CFLSH0 = '0000005301'"_s, kSaleLine}},
+            {}, {}, {u"call SP_YF_KSLYCFFY('', ',0000005301,', 401, 102, 1001, '0', -1, null)"_s}},
+        // An unpaid service order of 6.50 of 刘一 charged to his account, then carried out; charged again, nothing.
+        {u"SP_YJ_YWSF00_NEW"_s,
+            u"update SF_BRZHXX set XJYE00 = 100 where BRID00 = 50001 and JFLBID = '1';"
+            " insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0, MZZYBZ) values (991, 50001, 1, 0, null, "
+            "'0');"
+            " insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (991, 6.50);"_s,
+            TextFlagged(u"SP_YJ_YWSF00_NEW(991, 401, 1001, 'N', f, t, x)"_s), {kPharmacy401, kStranger402, kStore501},
+            {{u"YJ_YW0000"_s, u"YJDJH0 = 991"_s}, {u"YJ_YWJJ00"_s, u"YJDJH0 = 991"_s},
+                {u"SF_BRZHXX"_s, u"BRID00 = 50001"_s}},
+            {}, {u"call SP_YJ_YWZX00(991, null, 1, 0, 'YF01', 401)"_s},
+            {TextFlagged(u"SP_YJ_YWSF00_NEW(991, 401, 1001, 'N', f, t, x)"_s)},
+            // The order, its price and the account are the routines' alone: no write gets through.
+            0},
+        // The pharmacy service fee of 杨三's order 1 on his stay; charged again, nothing more.
+        {u"SP_YF_ZYYSFWF"_s, {}, TextFlagged(u"SP_YF_ZYYSFWF('1', 402, 1011, 402, 'N', f, t, x)"_s),
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"BQ_YPYZ00"_s, u"YZID00 = 1"_s}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}, {}, {},
+            {TextFlagged(u"SP_YF_ZYYSFWF('1', 402, 1011, 402, 'N', f, t, x)"_s)}},
+        // The decoction fee of order 9802 (three doses) charged again after its refund; charged again, nothing
+        // more.
+        {u"SP_YF_ZYDJSTF"_s, TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s) + u";"_s,
+            TextFlagged(u"SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', f, t)"_s),
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_YZYPSQ"_s, u"YZID00 = 9802"_s, kRequestLine + QStringList {u"YZID00"_s, u"ZYTS00"_s, u"ZYDJS0"_s}},
+                {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
+            {}, {}, {TextFlagged(u"SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', f, t)"_s)}},
+        // Ward 301's marked (and billed) oral request of 杨三 dispensed at the inpatient pharmacy in one run; run
+        // again,
+        // nothing more.
+        {u"SP_YF_BQYZFY"_s,
+            u"update YF_YZYPSQ set FYBZ00 = '1' where YPQLPC = 1;"_s
+                + StockFor(402, u"select distinct YPNM00 from YF_YZYPSQ where YPQLPC = 1"_s),
+            u"do $$ declare d varchar; m varchar; begin"
+            " call SP_YF_BQYZFY('', 402, 301, 0, '', '1', 1011, -1, d, m); end $$"_s,
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_YZYPSQ"_s, u"YPQLPC = 1"_s, kRequestLine + QStringList {u"FYBZ00"_s}},
+                {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
+            {}, {},
+            {u"do $$ declare d varchar; m varchar; begin"
+             " call SP_YF_BQYZFY('', 402, 301, 0, '', '1', 1011, -1, d, m); end $$"_s}},
+
+        // 401's loss 0000000001 (a box of 1001) confirmed, then reversed; its entered stock-out 0000000003 to the store
+        // booked nothing, so its reversal after takes nothing back.
+        {u"SP_YF_CKPCCX"_s,
+            StockFor(401, u"select distinct YPNM00 from YF_YPCKMX where CKDH00 in ('0000000001', '0000000003')"_s)
+                + Flagged(u"SP_YF_YPCKD0_AUDIT('0000000001', null, null, 1001, 401, 'N', f, t, x)"_s) + u";"_s,
+            Reversed(u"CKPCCX"_s, u"0000000001"_s), {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_YPCKD0"_s, u"CKDH00 in ('0000000001', '0000000003')"_s},
+                {u"YF_YPCKMX"_s, u"CKDH00 in ('0000000001', '0000000003')"_s}},
+            {}, {}, {Reversed(u"CKPCCX"_s, u"0000000003"_s)}},
+        // 401's stock-in 0000008401 (a box back from 201) confirmed, then reversed; its entered stock-in 0000000001
+        // booked nothing, so its reversal after takes nothing out.
+        {u"SP_YF_RKPCCX"_s,
+            Flagged(u"SP_YF_YPRKD0_AUDIT('0000008401', null, null, 1001, 401, 'N', f, t, x)"_s) + u";"_s,
+            Reversed(u"RKPCCX"_s, u"0000008401"_s), {kPharmacy401, kStranger402, kStore501},
+            {{u"YF_YPRKD0"_s, u"RKDH00 in ('0000008401', '0000000001')"_s},
+                {u"YF_YPRKMX"_s, u"RKDH00 in ('0000008401', '0000000001')"_s}},
+            {}, {}, {Reversed(u"RKPCCX"_s, u"0000000001"_s)}},
+        // 401's return of a box of the patent granules to the store reviewed: it leaves the pharmacy.
+        {u"SP_YF_YPTKCKQR"_s, StockFor(401, u"select 1101 YPNM00"_s),
+            Flagged(u"SP_YF_YPTKCKQR('0000009401', 1001, 401, f, t)"_s), {kPharmacy401, kStoreOwn501, kStranger402},
+            {{u"YK_YPRKD0"_s, u"RKDH00 = '0000009401'"_s}, {u"YK_YPRKMX"_s, u"RKDH00 = '0000009401'"_s},
+                {u"YF_YPCKD0"_s, u"CKLXBH = '05' and YFBMBH = 401"_s}}},
+        // A write-off of two vials of the trial drug at 401, reviewed by the store: it leaves the pharmacy once.
+        {u"SP_YF_YPTKCKQR_ZF"_s,
+            StockFor(401, u"select 1002 YPNM00"_s)
+                + u"insert into YK_YPRKD0 (RKDH00, YKBMBH, GHDWNM, RKLXBH, RKZT00, CZYBH0, JHRQ00, JHSJ00, XMID00,"
+                  " GCBZID, QRRBH0) values ('WO00000001', 501, 401, '06', '3', 1001, to_char(sysdate(), 'YYYYMMDD'),"
+                  " '08:00:00', 7101, 7101, 1001);"
+                  " insert into YF_CFHSMX (HSID00, CFLSH0, BZMXID, XMID00, YPID00, MXYPBM, MXYPMC, HSSL00, HSDW00,"
+                  " HSSL01, HSDW01, BZ0000) values (nextval('SQ_YF_CFHSMX_HSID00'), 'WO00000001', 7101, 7101, 7101,"
+                  " 'X0002', '注射用头孢呋辛钠', 0, '盒', 2, '支', '退库作废');"_s,
+            u"call SP_YF_YPTKCKQR_ZF('WO00000001', 1001, 401)"_s, {kPharmacy401, kStoreOwn501, kStranger402},
+            {{u"YK_YPRKD0"_s, u"RKDH00 = 'WO00000001'"_s}, {u"YF_CFHSMX"_s, u"CFLSH0 = 'WO00000001'"_s},
+                {u"YF_KYYPKC"_s, u"YFBMBH = 401"_s}}},
+
+        // 刘一's TCM fee of his registration 60001, added and paid from his account, cancelled: the money comes back
+        // once; ordered anew and paid again after.
+        {u"SP_YS_JCSQWH_SF"_s,
+            u"update SF_BRZHXX set XJYE00 = 100 where BRID00 = 50001 and JFLBID = '1';"_s + TcmFee(2, true) + u";"_s,
+            TcmFee(3), {kPharmacy401, kStranger402, kStore501},
+            {{u"YJ_YW0000"_s, u"ZYGHID = 60001"_s},
+                {u"YJ_YWJJ00"_s, u"YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID = 60001)"_s},
+                {u"SF_BRZHXX"_s, u"BRID00 = 50001"_s}, {u"SF_BRXXB0"_s, u"GHID00 = 60001"_s}},
+            {}, {TcmFee(2, true)}, {},
+            // The orders, their prices, the registration and the account are the routines' alone.
+            0},
     };
     return routines;
 }

@@ -340,4 +340,36 @@ TEST_F(ChargesTest, AWaitingInpatientReturnKeepsItsLines)
         db->Scalar(u"select ZFY000::float8 from ZY_BRZHXX where ZYID00 = 70002"_sql).toDouble(), zfy.toDouble() - 0.75);
 }
 
+// A fee the pharmacy charges to a stay (the pharmacy service fee of an order, the decoction fee of a herbal order)
+// moves the stay's costs with its fee line, and its refund moves them back.
+TEST_F(ChargesTest, AStaysCostsMoveWithTheFeesThePharmacyCharges)
+{
+    const auto costs = [&] { return db->Scalar(u"select ZFY000::float8 from ZY_BRZHXX where ZYID00 = 70001"_sql); };
+    const auto fees = [&] {
+        return db->Scalar(u"select coalesce(sum(HJJE00), 0)::float8 from ZY_FYMX00 where ZYID00 = 70001"_sql);
+    };
+    const struct
+    {
+        const char* what;
+        Sql call;
+        double by;
+    } steps[] = {
+        {"the service fee of order 1 (1.50)", u"call SP_YF_ZYYSFWF('1', 402, 1011, 402, 'N', null, null, null)"_sql,
+            1.5},
+        {"the decoction fee of order 9802 refunded (6.00)",
+            u"call SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', null, null)"_sql, -6},
+        {"charged again (three doses at 2.00)",
+            u"call SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', null, null)"_sql, 6},
+    };
+    SignIn(u"ZY01"_s, 402);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const double before = costs().toDouble();
+        const double feesBefore = fees().toDouble();
+        ASSERT_EQ(Run({step.call}), QString());
+        EXPECT_DOUBLE_EQ(fees().toDouble() - feesBefore, step.by);
+        EXPECT_DOUBLE_EQ(costs().toDouble() - before, step.by);
+    }
+}
+
 } // namespace

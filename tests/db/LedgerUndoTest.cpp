@@ -20,8 +20,8 @@ protected:
     double Stock(int dept, int drug) const
     {
         return db
-            ->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = :B and YPNM00 = :D"_sql,
-                {{u"B"_s, dept}, {u"D"_s, drug}})
+            ->Scalar(
+                u"select YKKCSL from YF_YPKCXX where YFBMBH = :B and YPNM00 = :D"_sql, {{u"B"_s, dept}, {u"D"_s, drug}})
             .toDouble();
     }
     double StoreStock(int drug) const
@@ -172,7 +172,8 @@ TEST_F(LedgerUndo, ARunsSlipIsNotReversedAsAStockOut)
         ASSERT_FALSE(StockOutLines(slip).isEmpty());
         const Books books(*db);
         const double before = Stock(402, 1001);
-        EXPECT_EQ(ReverseStockOut(slip, StockOutLines(slip), 1011, 402), kStockOutUnbooked.arg(FirstStockOutLine(slip)));
+        EXPECT_EQ(
+            ReverseStockOut(slip, StockOutLines(slip), 1011, 402), kStockOutUnbooked.arg(FirstStockOutLine(slip)));
         EXPECT_EQ(Stock(402, 1001), before);
         EXPECT_EQ(db->Scalar(u"select QLZT00 from YF_YZYPSQ where YPQLPC = 1"_sql), u"2"_s);
         EXPECT_EQ(books.Booked(), u""_s);
@@ -213,8 +214,9 @@ TEST_F(LedgerUndo, AStoresDeliveryIsNotReversedAndStillReachesItsPharmacy)
 // confirmation called again is refused and the stock leaves once.
 TEST_F(LedgerUndo, ATrialWriteOffConfirmedAgainBooksNothingMore)
 {
-    db->Exec(u"insert into YK_YPRKD0 (RKDH00, YKBMBH, GHDWNM, RKLXBH, RKZT00, CZYBH0, JHRQ00, JHSJ00, XMID00, GCBZID)"
-             " values ('WO00000001', 501, 401, '06', '0', 1001, to_char(sysdate(), 'YYYYMMDD'), '08:00:00', 7101, 7101)"_sql);
+    db->Exec(
+        u"insert into YK_YPRKD0 (RKDH00, YKBMBH, GHDWNM, RKLXBH, RKZT00, CZYBH0, JHRQ00, JHSJ00, XMID00, GCBZID)"
+        " values ('WO00000001', 501, 401, '06', '0', 1001, to_char(sysdate(), 'YYYYMMDD'), '08:00:00', 7101, 7101)"_sql);
     db->Exec(u"insert into YF_CFHSMX (HSID00, CFLSH0, BZMXID, XMID00, YPID00, MXYPBM, MXYPMC, HSSL00, HSDW00, HSSL01,"
              " HSDW01, BZ0000) values (nextval('SQ_YF_CFHSMX_HSID00'), 'WO00000001', 7101, 7101, 7101, 'X0002',"
              " '注射用头孢呋辛钠', 0, '盒', 2, '支', '退库作废')"_sql);
@@ -283,8 +285,8 @@ TEST_F(LedgerUndo, ConfirmedDocumentsAreReversedOnceAndATransferArrives)
     EXPECT_FALSE(back.isEmpty());
     EXPECT_DOUBLE_EQ(Stock(401, 1001), start);
     EXPECT_EQ(KindBooked(u"CKCX"_s), back + u" 24"_s);
-    EXPECT_EQ(ReverseStockOut(u"0000000001"_s, u"1*"_s, 1001, 401),
-        u"P0001 阿莫西林胶囊的出库批次1已经冲销,不能再次冲销!"_s);
+    EXPECT_EQ(
+        ReverseStockOut(u"0000000001"_s, u"1*"_s, 1001, 401), u"P0001 阿莫西林胶囊的出库批次1已经冲销,不能再次冲销!"_s);
     EXPECT_EQ(ConfirmStockOut(u"0000000001"_s, 1001, 401), u"所操作的出库单已经被确认,不能再次进行操作！"_s);
     EXPECT_DOUBLE_EQ(Stock(401, 1001), start);
     EXPECT_EQ(BooksReport(books), QString());
@@ -309,8 +311,8 @@ TEST_F(LedgerUndo, ConfirmedDocumentsAreReversedOnceAndATransferArrives)
     const double sender = Stock(401, 1001);
     const double receiver = Stock(402, 1001);
     EXPECT_EQ(ConfirmStockOut(u"0000000001"_s, 1001, 401), u"确认成功"_s);
-    const QString receipt =
-        db->Scalar(u"select RKDH00 from YF_YPRKD0 where YPQLDH = '0000000001' and RKLXBH = '08'"_sql);
+    const QString receipt
+        = db->Scalar(u"select RKDH00 from YF_YPRKD0 where YPQLDH = '0000000001' and RKLXBH = '08'"_sql);
     ASSERT_FALSE(receipt.isEmpty());
     SignIn(u"ZY01"_s, 402);
     EXPECT_EQ(ConfirmStockIn(receipt, 1011, 402), u"确认成功"_s);
@@ -329,8 +331,7 @@ TEST_F(LedgerUndo, ATransferWithoutAReceiverIsRefusedBeforeAnythingIsBooked)
         const char* what;
         Sql draft;
     } cases[] = {
-        {"its receiver cleared",
-            u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = null where CKDH00 = '0000000001'"_sql},
+        {"its receiver cleared", u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = null where CKDH00 = '0000000001'"_sql},
         {"a receiver that is no department",
             u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 99999 where CKDH00 = '0000000001'"_sql},
     };

@@ -505,4 +505,40 @@ TEST_F(ReturnsTest, AReturnPrescriptionGivesBackOnlyItsOwnDispensedSource)
     EXPECT_EQ(Stock(401, 1001), u"504"_s);
 }
 
+// An inpatient return takes back only what its source line handed out at the pharmacy: a line the dispensing passed
+// over (marked by the pharmacy before it, or the patient's own drug) comes back from nowhere otherwise.
+TEST_F(ReturnsTest, AnInpatientReturnGivesBackOnlyWhatItsLineHandedOut)
+{
+    const struct
+    {
+        const char* what;
+        Sql mark;
+        QString refusal;
+    } cases[] = {
+        {"handed out", {}, {}},
+        {"marked otherwise before the dispensing", u"update YF_ZYCFMX set CXBZ00 = 'Y' where CFID00 = 8301"_sql,
+            u"P0001 板蓝根颗粒未从本药房发出,不能退药!"_s},
+        {"the patient's own drug", u"update YF_ZYCFMX set SFZBY0 = 'Y' where CFID00 = 8301"_sql,
+            u"P0001 冲销数量大于剩余数量,请重新输入!"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Afresh();
+        db->Exec(u"call SP_YF_KCBD00(402, 1101, 1000, null, 'P', 'FIXTURE', null, 0, 'returns')"_sql);
+        SignIn(u"ZY01"_s, 402);
+        if (!c.mark.IsEmpty())
+            ASSERT_EQ(RunOne(c.mark), QString());
+        ASSERT_EQ(RunOne(u"call SP_YF_ZYCFCL('0000008301', '2', 402, 1011, 0, 'N')"_sql), QString());
+        ASSERT_EQ(RunOne(u"update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 8301"_sql), QString());
+        const QString stock = Stock(402, 1101);
+        const QString before = Books();
+        EXPECT_EQ(RunOne(u"call SP_YF_ZYCFTY('0000008301', 1011, null, null, '0', 402)"_sql), c.refusal);
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(Stock(402, 1101), QString::number(stock.toDouble() + 1));
+        } else {
+            EXPECT_EQ(Books(), before);
+        }
+    }
+}
+
 } // namespace stock_returns
