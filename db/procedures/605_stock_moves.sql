@@ -5,8 +5,9 @@
 -- Batches: a take without a named batch empties the batch that expires first, then the one received
 -- first (KCLSH0), and spills into the next. A return or reversal (a source line given) moves back into
 -- the batches the source line moved, the last one first, and no more than it moved; an outpatient return
--- and the reversals are refused without their source line. A put-back without a recorded source and
--- without a named batch goes into the drug's batch without number (made when missing).
+-- and the reversals are refused without their source line, and a reversal also when the ledger holds
+-- nothing its source line booked there (a reversal takes back only what was booked). A put-back without a
+-- recorded source and without a named batch goes into the drug's batch without number (made when missing).
 --
 -- Locks: the drug row first (inserted when a put-back finds none), so every change of a drug's stock
 -- waits for the one before it; callers lock their documents before, and take drugs in drug order.
@@ -221,6 +222,13 @@ begin
 end
 $$;
 
+-- The kinds that take back a booking of another kind (a reversal, a return's cancel): each moves back only
+-- what the batch records of its source line show, never into a batch of its own choosing.
+create or replace function yf_stock_kind_reverses(P_DJLX00 varchar) returns boolean
+language sql immutable as $$
+  select coalesce(P_DJLX00 in ('CKCX', 'RKCX', 'TYCX'), false)
+$$;
+
 -- The direction a movement kind fixes: 1 puts in, -1 takes out, 0 either (a count, a kind of its own).
 -- Stock-in types book as 'RK' || type and stock-out types as 'CK' || type; their reversals are kinds of
 -- their own.
@@ -329,7 +337,11 @@ begin
         v_left := v_left - v_part;
       end if;
     end loop;
-    if v_recorded and v_left > 0 and v_sign > 0 then
+    if not v_recorded and yf_stock_kind_reverses(P_DJLX00) then
+      raise exception '%:%的原单据明细没有库存记录,不能冲销!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    elsif v_recorded and v_left > 0 and P_DJLX00 in ('CKCX', 'RKCX') then
+      raise exception '%:%的冲销数量大于原单据未冲销的数量!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    elsif v_recorded and v_left > 0 and v_sign > 0 then
       raise exception '%:%的退回数量大于发出数量!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
     elsif v_recorded and v_left > 0 then
       raise exception '%:%的撤消数量大于退回数量!*', P_CALLER, yf_stock_drug_name(P_YPNM00);

@@ -205,6 +205,12 @@ begin
 
   -- The movement kind names the stock-in type in the ledger.
   v_kind := 'RK' || coalesce(v_doc.RKLXBH, '00');
+  -- Whether the document was booked already is what the ledger says, not its state.
+  if exists (select 1 from YF_DJPCMX m join YF_YPRKMX x on x.YPRKPC = m.DJMXID
+              where x.RKDH00 = PRKDH00 and m.DJLX00 = v_kind and m.DJH000 = PRKDH00) then
+    PTSXX00 := '所操作的入库单已经被确认,不能再次进行操作！';
+    return;
+  end if;
   insert into YF_KCBDLX (BDLXBH, BDLXMC)
   select v_kind, coalesce((select RKLXMC from BM_YFRKLX where RKLXBH = v_doc.RKLXBH), '药品入库')
   on conflict (BDLXBH) do nothing;

@@ -184,6 +184,10 @@ begin
 
   -- The kind made when missing, as yf_stock_out_kind makes it.
   v_kind := 'CK' || coalesce(new.CKLXBH, '00');
+  -- Whether the document was booked already is what the ledger says, not its state.
+  if exists (select 1 from YF_DJPCMX where DJLX00 = v_kind and DJMXID = any (v_ids) and DJH000 = new.CKDH00) then
+    raise exception 'yf_stock_out_book:出库单%已经记账,不能再次确认!*', new.CKDH00 using errcode = 'YF002';
+  end if;
   insert into YF_KCBDLX (BDLXBH, BDLXMC)
   select v_kind, coalesce((select CKLXMC from BM_YFCKLX where CKLXBH = new.CKLXBH), '药品出库')
   on conflict (BDLXBH) do nothing;
@@ -279,6 +283,13 @@ begin
     PTSXX00 := '所操作的出库单已经被确认,不能再次进行操作！';
     return;
   end if;
+  -- A transfer's receipt is made at its receiver, which the draft names: one without a receiving pharmacy of
+  -- the hospital is refused before anything is booked.
+  if v_doc.CKLXBH = '11'
+     and (v_doc.CKBMBH is null or not exists (select 1 from BM_BMBM00 where BMBH00 = v_doc.CKBMBH)) then
+    PTSXX00 := '调拨出库单没有有效的接收药房,不能确认!';
+    return;
+  end if;
 
   begin
     -- A borrowing slip confirmed is open, whatever its draft said: each line has out what it lends (a line the
@@ -342,11 +353,14 @@ $$;
 
 -- Reverses lines of a confirmed stock-out: PS_YPCKPC lists the line ids, each followed by '*'. A new
 -- confirmed document (P_OUT_CKDH) holds one negative line per reversed line (CXBZ00 '-', CXCKPC the
--- line); the originals get 'F' and their stock goes back into the batches they left. The document and
--- the lines are locked first, so two reversals of one line book it once. A transfer's receiving
--- stock-in is locked next: still entered, it loses the reversed lines (and goes when none is left);
--- confirmed, the reversal is refused, as the stock is the receiver's now. P_YFBMBH is the pharmacy
--- the call acts for. Raises on every refusal.
+-- line); the originals get 'F' and their stock goes back into the batches they left. What a line booked
+-- is what the ledger's batch records say, not the header's state: a line is reversed only when the
+-- document booked it under its own stock-out kind at its pharmacy and all of it is still out there (a
+-- draft whose state was set by hand, a slip a run booked under the run's kind, a store's delivery booked
+-- at the store are refused). The document and the lines are locked first, so two reversals of one line
+-- book it once. A transfer's receiving stock-in is locked next: still entered, it loses the reversed
+-- lines (and goes when none is left); confirmed, the reversal is refused, as the stock is the receiver's
+-- now. P_YFBMBH is the pharmacy the call acts for. Raises on every refusal.
 create or replace procedure SP_YF_CKPCCX(
   P_BCCKDH varchar,
   PS_YPCKPC varchar,
@@ -396,6 +410,24 @@ begin
      <> (select count(distinct x) from unnest(v_ids) x) then
     raise exception 'SP_YF_CKPCCX:出库批次不属于出库单%!*', P_BCCKDH;
   end if;
+  v_kind := 'CK' || coalesce(v_doc.CKLXBH, '00');
+  for v_line in
+    select x.YPCKPC, x.YPMC00, x.CKSL00 * x.ZHL000 QTY, b.BOOKED, b.OPEN
+      from YF_YPCKMX x
+           cross join lateral (select coalesce(sum(-m.SL0000), 0) BOOKED, coalesce(sum(m.SYSL00), 0) OPEN
+                                 from YF_DJPCMX m
+                                where m.DJLX00 = v_kind and m.DJMXID = x.YPCKPC and m.DJH000 = P_BCCKDH
+                                  and m.KCDD00 = 'YF' and m.BMBH00 = v_doc.YFBMBH and m.YPNM00 = x.YPNM00
+                                  and m.SL0000 < 0) b
+     where x.CKDH00 = P_BCCKDH and x.YPCKPC = any (v_ids)
+     order by x.YPNM00, x.YPCKPC
+  loop
+    if v_line.BOOKED = 0 then
+      raise exception 'SP_YF_CKPCCX:%的出库批次%没有出库记账,不能冲销!*', v_line.YPMC00, v_line.YPCKPC;
+    elsif v_line.OPEN is distinct from v_line.QTY or v_line.BOOKED is distinct from v_line.QTY then
+      raise exception 'SP_YF_CKPCCX:%的出库批次%的出库记账与出库数量不符,不能冲销!*', v_line.YPMC00, v_line.YPCKPC;
+    end if;
+  end loop;
 
   if v_doc.CKLXBH = '11' then
     for v_in in
@@ -410,7 +442,6 @@ begin
     end loop;
   end if;
 
-  v_kind := yf_stock_out_kind(v_doc.CKLXBH);
   insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('CKCX', '出库冲销') on conflict (BDLXBH) do nothing;
   v_back := SF_YK_GETLSH('YF_CKDH00');
   insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000, QRR000, QRRQ00,

@@ -3,9 +3,12 @@
 -- Reverses the listed lines (keys YPRKPC, each followed by '*') of a stock-in of the pharmacy that left
 -- '0'. A confirmed document gets a confirmed reversal document (its number in P_OUT_RKDH) with a negative
 -- line naming each reversed line (CXRKPC), and the stock goes down out of the batches the lines put it
--- into, with ledger rows; a sent-back document never booked, so its lines are only marked. The document
--- and the lines are locked first, so two workstations reverse a line once. P_SFCP is kept for callers
--- and not used; P_YFBMBH is the pharmacy the call acts for.
+-- into, with ledger rows; a sent-back document ('4') never booked, so its lines are only marked. What a
+-- line booked is what the ledger's batch records say, not the header's state: a line is taken out again
+-- only when the document booked it under its own stock-in kind at its pharmacy and all of it is still
+-- there to take back; any other line is refused. The document and the lines are locked first, so two
+-- workstations reverse a line once. P_SFCP is kept for callers and not used; P_YFBMBH is the pharmacy the
+-- call acts for.
 create or replace procedure SP_YF_RKPCCX(
   P_BCRKDH varchar,
   PS_YPRKPC varchar,
@@ -22,6 +25,8 @@ declare
   v_back varchar;
   v_new numeric;
   v_refusal varchar;
+  v_kind varchar;
+  v_booked boolean;
 begin
   P_OUT_RKDH := null;
   select * into v_doc from YF_YPRKD0 where RKDH00 = P_BCRKDH for update;
@@ -55,10 +60,30 @@ begin
     raise exception 'SP_YF_RKPCCX:入库批次不属于入库单%!*', P_BCRKDH;
   end if;
 
-  if v_doc.RKZT00 <> '1' then
+  v_kind := 'RK' || coalesce(v_doc.RKLXBH, '00');
+  v_booked := exists (select 1 from YF_DJPCMX m join YF_YPRKMX x on x.YPRKPC = m.DJMXID
+                       where x.RKDH00 = P_BCRKDH and m.DJLX00 = v_kind and m.DJH000 = P_BCRKDH);
+  if v_doc.RKZT00 = '4' and not v_booked then
     update YF_YPRKMX set CXBZ00 = 'F' where RKDH00 = P_BCRKDH and YPRKPC = any (v_ids);
     return;
   end if;
+  for v_line in
+    select x.YPRKPC, x.YPMC00, x.RKSL00 * x.ZHL000 QTY, b.BOOKED, b.OPEN
+      from YF_YPRKMX x
+           cross join lateral (select coalesce(sum(m.SL0000), 0) BOOKED, coalesce(sum(m.SYSL00), 0) OPEN
+                                 from YF_DJPCMX m
+                                where m.DJLX00 = v_kind and m.DJMXID = x.YPRKPC and m.DJH000 = P_BCRKDH
+                                  and m.KCDD00 = 'YF' and m.BMBH00 = v_doc.YFBMBH and m.YPNM00 = x.YPNM00
+                                  and m.SL0000 > 0) b
+     where x.RKDH00 = P_BCRKDH and x.YPRKPC = any (v_ids)
+     order by x.YPNM00, x.YPRKPC
+  loop
+    if v_line.BOOKED = 0 then
+      raise exception 'SP_YF_RKPCCX:%的入库批次%没有入库记账,不能冲销!*', v_line.YPMC00, v_line.YPRKPC;
+    elsif v_line.OPEN is distinct from v_line.QTY or v_line.BOOKED is distinct from v_line.QTY then
+      raise exception 'SP_YF_RKPCCX:%的入库批次%的入库记账与入库数量不符,不能冲销!*', v_line.YPMC00, v_line.YPRKPC;
+    end if;
+  end loop;
 
   insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('RKCX', '入库冲销') on conflict (BDLXBH) do nothing;
   v_back := SF_YK_GETLSH('YFYPRKDH');
@@ -80,7 +105,7 @@ begin
       update YF_YPRKMX set CXBZ00 = 'F' where YPRKPC = v_line.YPRKPC;
       -- Out of the batches the stock-in put the line into, no more than it put there.
       call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, -(v_line.RKSL00 * v_line.ZHL000), null, 'RKCX', v_back,
-                         v_new, P_CZYBH0, 'SP_YF_RKPCCX', 'RK' || coalesce(v_doc.RKLXBH, '00'), v_line.YPRKPC);
+                         v_new, P_CZYBH0, 'SP_YF_RKPCCX', v_kind, v_line.YPRKPC);
     end loop;
   exception when sqlstate 'YF001' then
     raise exception 'SP_YF_RKPCCX:%的库存已不足冲销数量,不能冲销!*', coalesce(yf_stock_drug_name(v_line.YPNM00), '');

@@ -144,6 +144,12 @@ begin
     PTSXX00 := '申领单' || PYPQLDH || '不是发往本库房的申领单!';
     return;
   end if;
+  -- The delivery goes to the pharmacy that asked: one naming none of the hospital's is refused before anything
+  -- leaves the store.
+  if v_req.CKQXBH is null or not exists (select 1 from BM_BMBM00 where BMBH00 = v_req.CKQXBH) then
+    PTSXX00 := '申领单' || PYPQLDH || '没有有效的申领药房,不能确认出库!';
+    return;
+  end if;
   if not yf_acts_for(PCZY000, PCZYKS0) then
     PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本库房,不能确认出库!';
     return;

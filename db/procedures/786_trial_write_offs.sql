@@ -5,7 +5,8 @@
 -- the pharmacy's stock through the stock routine (batches expiring first, ledger rows of kind 'TKZF'),
 -- and the write-off's numbers out of the pharmacy's trial stock. Short stock or a number the pharmacy
 -- does not hold raises with its text and leaves the caller to roll back. P_YFBMBH is the pharmacy the call
--- acts for.
+-- acts for. The state '3' stays after the booking, so whether the write-off was taken out already is read
+-- from the ledger: a write-off with 'TKZF' rows is refused, and a second call books nothing.
 create or replace procedure SP_YF_YPTKCKQR_ZF(p_RKDH00 varchar, P_QRRBH0 numeric, P_YFBMBH numeric default null)
 language plpgsql as $$
 declare
@@ -25,6 +26,9 @@ begin
   end if;
   if v_doc.RKDH00 is null or v_doc.RKZT00 is distinct from '3' or v_doc.XMID00 is null then
     raise exception 'SP_YF_YPTKCKQR_ZF:作废单%不是待确认的作废单!*', coalesce(p_RKDH00, '');
+  end if;
+  if exists (select 1 from YF_DJPCMX where DJLX00 = 'TKZF' and DJH000 = p_RKDH00) then
+    raise exception 'SP_YF_YPTKCKQR_ZF:作废单%已经确认,不能再次确认!*', p_RKDH00 using errcode = 'YF003';
   end if;
   for v_pack in
     select H.HSID00, S.YPNM00, nvl(H.HSSL00, 0) * nvl(D.M2J000, 1) + nvl(H.HSSL01, 0) DOSES

@@ -471,18 +471,24 @@ TEST_F(FrozenDocuments, ABookedDocumentIsNotRewrittenBeforeItsReversalOrDispensi
     }
     EXPECT_EQ(Books(), before);
 
-    // The stock-out line reversed books back the 6 of 1001 it took, and nothing of 1002.
+    // The slip is the ward's run's, whose ledger holds nothing of it as a stock-out: its line is not reversed as one,
+    // and neither the 6 of 1001 nor any 1002 comes back.
     const QString of1001 = stock(402, 1001), of1002 = stock(402, 1002);
     const QString line = frozenDb->Scalar(
         u"select YPCKPC from YF_YPCKMX where CKDH00 = '0000008901' and YPNM00 = 1001 and CKSL00 = 6"_sql);
     ASSERT_FALSE(line.isEmpty());
     {
         Transaction tx(module.get());
-        module->Execute(
-            u"call SP_YF_CKPCCX('0000008901', :LINES, 0, 1011, null, 402)"_sql, {{u"LINES"_s, QString(line + u'*')}});
+        try {
+            module->Execute(u"call SP_YF_CKPCCX('0000008901', :LINES, 0, 1011, null, 402)"_sql,
+                {{u"LINES"_s, QString(line + u'*')}});
+            ADD_FAILURE() << "the run's slip was reversed";
+        } catch (const DbError& e) {
+            EXPECT_EQ(CodedRefusal(e), u"P0001 阿莫西林胶囊的出库批次"_s + line + u"没有出库记账,不能冲销!"_s);
+        }
         tx.Commit();
     }
-    EXPECT_EQ(stock(402, 1001).toDouble(), of1001.toDouble() + 6);
+    EXPECT_EQ(stock(402, 1001), of1001);
     EXPECT_EQ(stock(402, 1002), of1002);
 
     // A confirmed price change's lines keep their prices, though their own confirmation is still to come.
