@@ -47,25 +47,41 @@ TWardSlipOutcome OnEnteredPickup(const QString& number, qint64 pharmacy, const s
     return {TWardSlipOutcome::Done, {}, {}};
 }
 
+// A new slip's header under a number drawn for it now. The sequence's numbers are open to every workstation once
+// drawn: one another session wrote first is passed over and the next drawn, and after a few such the save is
+// refused in the module's words, nothing written.
+QString InsertNewSlip(Database* db, const Sql& insert, QVariantMap values)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Query drawn(u"select nextval('SQ_YF_KSJY00_JYDH00') JYDH00 from DUAL"_sql, db);
+        drawn.Open();
+        const QString number = drawn.FieldByName(u"JYDH00"_s).AsString().trimmed();
+        values.insert(u"JYDH00"_s, number);
+        if ((db ? db : DefaultDatabase())->Execute(insert + u" ON CONFLICT (JYDH00) DO NOTHING"_sql, values) == 1)
+            return number;
+    }
+    throw DbError(DbError::Kind::Statement, u"单据号已被其他工作站占用,请重新保存!"_s);
+}
+
 } // namespace
 
-void WriteConfirmedDeposit(const TConfirmedDeposit& deposit, Database* db)
+QString WriteConfirmedDeposit(const TConfirmedDeposit& deposit, Database* db)
 {
-    db->Execute(u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00) "
-                "VALUES(:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,"
-                "TO_CHAR(SYSDATE(),'YYYYMMDD'),TO_CHAR(SYSDATE(),'HH24:MI:SS'))"_sql,
-        {{u"JYDH00"_s, deposit.Number}, {u"YFBMBH"_s, deposit.Pharmacy}, {u"BQBMBH"_s, deposit.Dept},
-            {u"CZY000"_s, deposit.OperatorNo}});
+    const QString number = InsertNewSlip(db,
+        u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00) "
+        "VALUES(:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,"
+        "TO_CHAR(SYSDATE(),'YYYYMMDD'),TO_CHAR(SYSDATE(),'HH24:MI:SS'))"_sql,
+        {{u"YFBMBH"_s, deposit.Pharmacy}, {u"BQBMBH"_s, deposit.Dept}, {u"CZY000"_s, deposit.OperatorNo}});
     for (const TDepositLine& line : deposit.Lines)
         db->Execute(u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,SYJCSL) "
                     "VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
                     ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
-            {{u"JYDH00"_s, deposit.Number}, {u"YPNM00"_s, line.Drug}, {u"YPMC00"_s, line.Name},
-                {u"YPGG00"_s, line.Size}, {u"DW0000"_s, line.Unit}, {u"ZHL000"_s, line.Factor},
-                {u"LSDJ00"_s, line.Price}, {u"JCSL00"_s, line.Quantity}, {u"SYJCSL"_s, line.Rest}});
+            {{u"JYDH00"_s, number}, {u"YPNM00"_s, line.Drug}, {u"YPMC00"_s, line.Name}, {u"YPGG00"_s, line.Size},
+                {u"DW0000"_s, line.Unit}, {u"ZHL000"_s, line.Factor}, {u"LSDJ00"_s, line.Price},
+                {u"JCSL00"_s, line.Quantity}, {u"SYJCSL"_s, line.Rest}});
     // Confirmed by its routine, which starts each line's rest at what it deposited.
     StoredProc proc(u"SP_YF_KSJYQR"_s, db);
-    proc.ParamByName(u"PJYDH00"_s).SetAsString(deposit.Number.trimmed());
+    proc.ParamByName(u"PJYDH00"_s).SetAsString(number);
     proc.ParamByName(u"PCZY000"_s).SetValue(deposit.OperatorNo);
     proc.ParamByName(u"PCZYKS0"_s).SetValue(deposit.Pharmacy);
     proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
@@ -73,13 +89,7 @@ void WriteConfirmedDeposit(const TConfirmedDeposit& deposit, Database* db)
     const TSpResult answer = SpResultOf(proc);
     if (answer.Flag.trimmed() != u"1"_s)
         throw DbError(DbError::Kind::Statement, answer.Message, {}, answer.Detail);
-}
-
-QString NextWardSlipNumber()
-{
-    Query q(u"select SQ_YF_KSJY00_JYDH00.NEXTVAL JYDH00 from DUAL"_sql);
-    q.Open();
-    return q.FieldByName(u"JYDH00"_s).AsString().trimmed();
+    return number;
 }
 
 void StampSlipNumber(Query& lines, const QString& number)
@@ -210,21 +220,19 @@ QString SaveWardSlip(const TWardSlipSave& slip)
     QString number = slip.Number;
     QStringList stored;
     if (number.isEmpty()) {
-        number = NextWardSlipNumber();
         if (deposit)
-            DefaultDatabase()->Execute(
+            number = InsertNewSlip(nullptr,
                 u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,BZ0000,CZRQ00,CZSJ00,QYR000)"
                 u" VALUES (:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,:BZ0000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
                 u"TO_CHAR(SYSDATE,'HH24:MI:SS'),:QYR000)"_sql,
-                {{u"JYDH00"_s, number}, {u"YFBMBH"_s, slip.Pharmacy}, {u"BQBMBH"_s, slip.Ward},
-                    {u"CZY000"_s, slip.OperatorNo}, {u"BZ0000"_s, slip.Remark}, {u"QYR000"_s, slip.Person}});
+                {{u"YFBMBH"_s, slip.Pharmacy}, {u"BQBMBH"_s, slip.Ward}, {u"CZY000"_s, slip.OperatorNo},
+                    {u"BZ0000"_s, slip.Remark}, {u"QYR000"_s, slip.Person}});
         else
-            DefaultDatabase()->Execute(
+            number = InsertNewSlip(nullptr,
                 u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00)"
                 u" VALUES (:JYDH00,:YFBMBH,:BQBMBH,'1','0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
                 u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
-                {{u"JYDH00"_s, number}, {u"YFBMBH"_s, slip.Pharmacy}, {u"BQBMBH"_s, slip.Ward},
-                    {u"CZY000"_s, slip.OperatorNo}});
+                {{u"YFBMBH"_s, slip.Pharmacy}, {u"BQBMBH"_s, slip.Ward}, {u"CZY000"_s, slip.OperatorNo}});
     } else {
         if (LockWardSlipState(number, slip.Pharmacy, slip.Kind) != u"0"_s)
             return {};

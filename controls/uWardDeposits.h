@@ -22,8 +22,6 @@ inline constexpr char16_t kRecoveryRemark[] = u"寄存药品回收";
 inline constexpr char16_t kDepositKind[] = u"0";
 inline constexpr char16_t kPickupKind[] = u"1";
 
-// The next slip number (also the sequence of line keys), drawn inside the caller's transaction.
-QString NextWardSlipNumber();
 // Puts the slip number on every cached line that does not carry it yet.
 void StampSlipNumber(Query& lines, const QString& number);
 
@@ -70,15 +68,15 @@ struct TDepositLine
 };
 struct TConfirmedDeposit
 {
-    QString Number; // drawn from the slips' sequence
     QVariant Pharmacy; // YFBMBH
     QVariant Dept; // BQBMBH, the department the drugs are left with
     QVariant OperatorNo; // who entered and confirmed it
     QList<TDepositLine> Lines;
 };
 // Inside the caller's transaction on db: the deposit slip ("0") with its lines, confirmed ("1") by the
-// operator at once through SP_YF_KSJYQR; its refusal is thrown as the data layer's error.
-void WriteConfirmedDeposit(const TConfirmedDeposit& deposit, Database* db);
+// operator at once through SP_YF_KSJYQR, under a number drawn as it is written; answers the number. A refusal of
+// the routine is thrown as the data layer's error.
+QString WriteConfirmedDeposit(const TConfirmedDeposit& deposit, Database* db);
 
 // What became of a confirmation.
 struct TWardSlipOutcome

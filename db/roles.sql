@@ -2,7 +2,8 @@
 -- server; several databases of one server share them, and each load makes what is missing):
 --   owner:  owns the schema, its tables and routines; no superuser, cannot make roles or databases, so a fault in
 --           a routine that runs with its rights reaches this database's objects only.
---   module: the workstations' role (its rights: yf_grant_roles).
+--   module: the workstations' role (its rights: yf_grant_roles); a time limit on a transaction left open and a cap
+--           on temporary files.
 --   report: template and report SQL; read-only transactions, a statement time limit and a cap on temporary files.
 --   test:   the test command's role that may pin the clock ('' elsewhere).
 -- Two loads at once take turns: role rows are shared, and changed at once they fail ("tuple concurrently updated").
@@ -34,10 +35,15 @@ begin
   -- read: a role sees that of another role's sessions only with this.
   execute format('grant pg_read_all_stats to %I', owner);
   -- The settings the roles carry are these and no other (yf_role_settings_changed, which the sign-in asks, knows
-  -- them too): the module's role none, the report role a read-only default and its two limits. A role may change
-  -- its own; a load sets them again.
+  -- them too): the module's role its two limits, the report role a read-only default and its two limits. A role
+  -- may change its own; a load sets them again.
   execute format('alter role %I reset all', module);
   execute format('alter role %I reset all', report);
+  -- One workstation's session must not stop the others: a transaction left open ends after 10 minutes, releasing
+  -- its locks (a session may lift this for itself, as any user setting), and its temporary files stop at 1 GB
+  -- (only the administrator lifts that).
+  execute format('alter role %I set idle_in_transaction_session_timeout = %L', module, '10min');
+  execute format('alter role %I set temp_file_limit = %L', module, '1GB');
   execute format('alter role %I set default_transaction_read_only = on', report);
   execute format('alter role %I set statement_timeout = %L', report, '60s');
   execute format('alter role %I set temp_file_limit = %L', report, '1GB');

@@ -6,6 +6,7 @@
 --   another session's activity (its statement text, its waits, its locks, the progress of its commands), and
 --   every view of the catalogue made of them;
 --   large objects, which are stored outside every table;
+--   messages written into the write-ahead log, of any size, which fill the server's disk outside every table;
 --   advisory locks, which any session could hold under a routine's key: the routines take their turns on rows
 --   of the owner's table yf_routine_turn.
 -- The owner reads the start of a session (yf_this_backend_start, yf_session_ended): he runs the activity function.
@@ -21,7 +22,7 @@ begin
      and (p.proname in ('pg_cancel_backend', 'pg_terminate_backend', 'pg_stat_get_activity',
                         'pg_stat_get_progress_info', 'pg_lock_status', 'pg_blocking_pids',
                         'pg_safe_snapshot_blocking_pids', 'pg_isolation_test_session_is_blocked', 'loread',
-                        'lowrite')
+                        'lowrite', 'pg_logical_emit_message')
           or p.proname like 'pg\_stat\_get\_backend\_%'
           or p.proname like 'lo\_%'
           or p.proname like 'pg\_%advisory\_%');

@@ -277,14 +277,11 @@ int QueuePrescriptionForPreparation(const QString& prescriptionNo, int queueMode
 
 void RecordDepartmentBorrowing(const QString& prescriptionNo)
 {
-    auto number = OpenRows(u"select nextval('SQ_YF_KSJY00_JYDH00') JYDH00 from DUAL"_sql);
-    const QString documentNo = number->FieldByName(u"JYDH00"_s).AsString();
     auto dept = OpenRows(u"SELECT JYKS00 FROM YF_MZCFMX WHERE CFLSH0=:CFLSH0 AND JYKS00 IS NOT NULL LIMIT 1"_sql,
         {{u"CFLSH0"_s, prescriptionNo}});
     if (dept->Eof())
         return;
-    TConfirmedDeposit deposit {
-        documentNo, PharmacyDeptNo, dept->FieldByName(u"JYKS00"_s).AsString(), CurOperatorNo, {}};
+    TConfirmedDeposit deposit {PharmacyDeptNo, dept->FieldByName(u"JYKS00"_s).AsString(), CurOperatorNo, {}};
 
     auto lines = OpenRows(u"select YPNM00, YPMC00, YPGG00, CFDW00, ZHL000, LSDJ00, JYSL00 from YF_MZCFMX "
                           "where CFLSH0=:CFLSH0 AND SFZBY0='N' AND CXBZ00='Z' AND JYSL00>0 order by CFID00"_sql,

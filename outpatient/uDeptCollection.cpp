@@ -103,18 +103,14 @@ namespace {
 // The deposit document of the drugs left at the department, confirmed at once; nothing without one.
 void WriteDeposits(const QList<TCollectedDrug>& drugs, const QString& deptNo)
 {
-    TConfirmedDeposit deposit {{}, PharmacyDeptNo, deptNo, CurOperatorNo, {}};
+    TConfirmedDeposit deposit {PharmacyDeptNo, deptNo, CurOperatorNo, {}};
     for (const TCollectedDrug& drug : drugs) {
         if (drug.Deposit <= 0)
             continue;
-        if (deposit.Number.isEmpty()) {
-            auto number = OpenNewQuery(u"select nextval('SQ_YF_KSJY00_JYDH00') JYDH00 from DUAL"_sql);
-            deposit.Number = number->FieldByName(u"JYDH00"_s).AsString();
-        }
         deposit.Lines << TDepositLine {drug.DrugId, drug.Name, drug.Strength, drug.Unit, drug.Factor, drug.Price,
             drug.Deposit, drug.Deposit * drug.Factor.toDouble()};
     }
-    if (!deposit.Number.isEmpty())
+    if (!deposit.Lines.isEmpty())
         WriteConfirmedDeposit(deposit, HisDatabase());
 }
 

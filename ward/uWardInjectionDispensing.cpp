@@ -56,15 +56,11 @@ QString TWardInjectionDispensing::WriteDeposit(const QList<TDepositRow>& deposit
     if (lines.isEmpty())
         return {};
     try {
-        Query number(u"select nextval('SQ_YF_KSJY00_JYDH00') JYDH00 from DUAL"_sql, db_);
-        number.Open();
-        TConfirmedDeposit deposit {
-            number.FieldByName(u"JYDH00"_s).AsString(), PharmacyDeptNo, wardId_, CurOperatorNo, {}};
+        TConfirmedDeposit deposit {PharmacyDeptNo, wardId_, CurOperatorNo, {}};
         for (const TDepositRow& row : lines)
             deposit.Lines << TDepositLine {
                 row.DrugNo, row.Name, row.Size, row.Unit, row.Factor, row.Price, row.Deposit, row.Deposit * row.Factor};
-        WriteConfirmedDeposit(deposit, db_);
-        return deposit.Number;
+        return WriteConfirmedDeposit(deposit, db_);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;

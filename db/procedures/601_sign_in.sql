@@ -387,15 +387,17 @@ revoke all on function yf_note_password_held(), yf_trim_blanks(text), yf_badge_u
 
 
 -- The settings the roles of the workstations and of the reports (yf_connecting_roles) carry other than those
--- db/roles.sql gives them (the module's role none; the report role its read-only default and its two limits, for
--- the whole server; neither one for this database alone), in the sign-in's words naming each role and setting;
+-- db/roles.sql gives them (the module's role its two limits; the report role its read-only default and its two
+-- limits, for the whole server; neither one for this database alone), in the sign-in's words naming each role and
+-- setting;
 -- NULL when they carry just those. PostgreSQL lets a role change its own settings and every workstation holds
 -- the password: a read-only default, a time limit of a millisecond or a search path the shared role gave itself
 -- would else make every workstation's sign-in fail in the server's words.
 create or replace function yf_role_settings_changed() returns text
 language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
   with given (kind, setting) as (
-    values ('report', 'default_transaction_read_only=on'), ('report', 'statement_timeout=60s'),
+    values ('module', 'idle_in_transaction_session_timeout=10min'), ('module', 'temp_file_limit=1GB'),
+           ('report', 'default_transaction_read_only=on'), ('report', 'statement_timeout=60s'),
            ('report', 'temp_file_limit=1GB')),
   carried as (
     select r.kind, r.rolname, s.setdatabase <> 0 here, c.setting

@@ -52,6 +52,15 @@ begin
   end if;
 
   if POPFLAG = 2 then
+    -- Made for the registration's own patient, as an outpatient order: the account that pays it is his.
+    if PBRID00 is distinct from v_reg.BRID00 and PBRID00 is not null then
+      raise exception 'SP_YS_JCSQWH_SF:病人%与挂号信息%不符!*', PBRID00, PGHID00;
+    end if;
+    if coalesce(PMZZYBZ, '0') <> '0' then
+      raise exception 'SP_YS_JCSQWH_SF:中医辨证论治费只能按门诊挂号收取!*';
+    end if;
+    -- Two workstations adding at once take turns on the registration; the second finds the first one's order.
+    perform 1 from SF_BRXXB0 where GHID00 = PGHID00 for no key update;
     perform 1 from YJ_YW0000 a
      where a.ZYGHID = PGHID00 and a.MZZYBZ = '0' and a.SL0000 > 0
        and a.ZLXMID in (select ZLXMID from YS_ZYBZLZ)
@@ -62,8 +71,8 @@ begin
     v_new := nextval('SQ_YJ_YW0000_YJDJH0');
     insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, BRXM00, XMZT00, ZYHGHH, ZYGHID, MZZYBZ, FJDJBZ, CXDJH0,
                            SL0000, ZXSL00, ZFJE00, KDYS00, KDKSBH, YJKSBH, KDRQ00, KDSJ00, LRXM00, ZLXMJC, SFDJH0)
-    values (v_new, v_item.ZLXMID, coalesce(PBRID00, v_reg.BRID00), v_reg.XM0000, 0, v_reg.GHH000, PGHID00,
-            coalesce(PMZZYBZ, '0'), '0', null, v_qty, 0, v_item.DJ0000 * v_qty, PKDYS00, PKDKSBH, PYJKSBH,
+    values (v_new, v_item.ZLXMID, v_reg.BRID00, v_reg.XM0000, 0, v_reg.GHH000, PGHID00,
+            '0', '0', null, v_qty, 0, v_item.DJ0000 * v_qty, PKDYS00, PKDKSBH, PYJKSBH,
             to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), v_operator,
             v_item.ZLXMJC, null);
     insert into YJ_YWJJ00 (YJDJH0, XH0000, XMBH00, XMMC00, DJ0000, SL0000, JE0000, ZFJE00)
@@ -73,11 +82,15 @@ begin
     return;
   end if;
 
+  -- Only the registration's own order: its patient's, outpatient, of a TCM item (a stay shares the id's numbers,
+  -- and its orders are paid elsewhere). Locked, then asked again in a statement of its own: a cancel that waited
+  -- for another's lock sees the reversal that one wrote.
   select * into v_order from YJ_YW0000 a
-   where a.YJDJH0 = PYJDJH0 and a.ZYGHID = PGHID00 and a.SL0000 > 0
-     and not exists (select 1 from YJ_YW0000 c where c.ZYGHID = a.ZYGHID and c.CXDJH0 = a.YJDJH0)
+   where a.YJDJH0 = PYJDJH0 and a.ZYGHID = PGHID00 and a.SL0000 > 0 and a.CXDJH0 is null
+     and a.MZZYBZ = '0' and a.BRID00 = v_reg.BRID00
+     and a.ZLXMID in (select ZLXMID from YS_ZYBZLZ)
    for update;
-  if not found then
+  if not found or exists (select 1 from YJ_YW0000 c where c.CXDJH0 = v_order.YJDJH0) then
     raise exception 'SP_YS_JCSQWH_SF:该挂号的中医辨证论治费单据%不存在!*', PYJDJH0;
   end if;
   if coalesce(v_order.XMZT00, 0) >= 2 then

@@ -261,7 +261,7 @@ begin
     return false;
   end if;
   insert into YF_MZTYTF (CFLSH0, DJH000, YKTID0, BRID00, JE0000, ZT0000, CZY000, DJRQ00, DJSJ00)
-  select P_CFLSH0, f.DJH000, f.YKTID0, f.BRID00, round(-sum(f.MSTZF0), 2), '0', P_CZY000,
+  select P_CFLSH0, f.DJH000, f.YKTID0, f.BRID00, trunc(-sum(f.MSTZF0), 2), '0', P_CZY000,
          to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS')
     from SF_DJZFFS f
    where f.DJH000 in (select DJH000 from YF_MZCF00 where CFLSH0 = P_CFLSH0)

@@ -9,7 +9,7 @@ $$;
 
 -- The schema that stands for the remote store, named by "YF_DBLINK"; null when none is set. A name that
 -- is no plain identifier is refused, so it can only ever name a schema, and so is a schema of the database
--- itself: the copies would replace the documents they copy.
+-- itself: the copies would replace the documents they copy; and so is one the owner did not make for a store.
 create or replace function yf_store_link() returns varchar
 language plpgsql stable as $$
 declare
@@ -22,7 +22,15 @@ begin
   if v_link !~ '^[A-Za-z_][A-Za-z0-9_]{0,62}$' or yf_own_schema(v_link) then
     raise exception 'yf_store_link:药库连接名%无效!*', v_link;
   end if;
-  if to_regnamespace(v_link) is null then
+  -- Any workstation writes the setting: only a schema the owner made for a store (yf_store_link_create), holding
+  -- the copies' tables, is one; another schema of the server would fail every pharmacy's copy in the server's words.
+  if not exists (select 1 from pg_catalog.pg_namespace n
+                  where n.nspname = lower(v_link)
+                    and n.nspowner = (select d.datdba from pg_catalog.pg_database d
+                                       where d.datname = pg_catalog.current_database())
+                    and (select count(*) from pg_catalog.pg_class c
+                          where c.relnamespace = n.oid and c.relkind = 'r' and c.relowner = n.nspowner
+                            and c.relname in ('yk_ypqld0', 'yk_ypqlmx', 'yk_yprkd0')) = 3) then
     raise exception 'yf_store_link:药库连接%不存在!*', v_link;
   end if;
   return v_link;

@@ -7,6 +7,14 @@
 
 namespace {
 
+// Set as the host's session starts, before any statement: a time limit a workstation gave the shared role would
+// else end every statement, the sign-in's that names it first. A site's own options come after it (PGOPTIONS) or
+// in its place (options in the conninfo).
+QByteArray SessionOptions()
+{
+    return QByteArrayLiteral("-c statement_timeout=0 ") + qgetenv("PGOPTIONS");
+}
+
 std::string ErrorOf(pg_conn* conn)
 {
     std::string message = conn ? PQerrorMessage(conn) : "out of memory";
@@ -154,6 +162,9 @@ pg_conn* PlainConnection::Connect() const
         keys.push_back("connect_timeout");
         values.push_back("10");
     }
+    const QByteArray options = SessionOptions();
+    keys.push_back("options");
+    values.push_back(options.constData());
     keys.push_back("dbname");
     values.push_back(conninfo_.constData());
     if (!password_.isEmpty()) {

@@ -40,6 +40,24 @@ const Sql kUnlentLoan = "call SP_YF_KCBD00(402, 1001, 240, null, 'P', 'FIXTURE',
                         " call SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', f, t, x);"
                         " if f is distinct from 1 then raise exception '%', t; end if; end $$"_sql;
 
+// 刘一's TCM fee order 925201 of his registration 60001, 20.00 charged to his account; its cancel.
+const Sql kFeeCharged
+    = "update SF_BRZHXX set XJYE00 = 100 where BRID00 = 50001 and JFLBID = '1';"
+      " insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, KDYS00, XMZT00, SL0000,"
+      " ZXSL00, ZFJE00, SFDJH0, KDRQ00, KDSJ00) values (925201, 50001, 60001, '0', '0', 9101, 401, 101, 2001, 0, 1, 0,"
+      " 20, null, '20261201', '08:00:00');"
+      " insert into YJ_YWJJ00 (YJDJH0, XH0000, XMBH00, DJ0000, SL0000, JE0000, ZFJE00)"
+      " values (925201, 1, '9101', 20, 1, 20, 20);"
+      " select yf_charge_service_order(925201)"_sql;
+const Sql kFeeCancelled = "call SP_YS_JCSQWH_SF(925201, 60001, null, null, null, '0', 50001, 'N', 2001, 101, 401, 1,"
+                          " null, 3, 9101, 1001, null, 'N')"_sql;
+// A second charged reversal of order 925201, as a cancel that read its order before the first one's reversal.
+const Sql kSecondReversal
+    = "insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, XMZT00, SL0000, ZXSL00, ZFJE00, CXDJH0,"
+      " SFDJH0) values (925202, 50001, 60001, '0', '0', 9101, 0, -1, 0, -20, 925201, 925202);"
+      " insert into YJ_YWJJ00 (YJDJH0, XH0000, XMBH00, DJ0000, SL0000, JE0000, ZFJE00)"
+      " values (925202, 1, '9101', 20, -1, -20, -20)"_sql;
+
 struct RuleCase
 {
     const char* what;
@@ -51,7 +69,7 @@ struct RuleCase
 
 TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
 {
-    const QString refunds = u"an account rises only by what a return brought back, at its price: "_s;
+    const QString refunds = u"an account rises only by what a return or a cancelled fee brought back, at its price: "_s;
     const RuleCase cases[] = {
         {"a return refunding twice what came back", kOutpatientStock + kDispensed, kReturn,
             "update SF_BRFY00 set JE0000 = JE0000 * 2 where DJH000 = "_sql + kRefund, refunds + u"patient 50001"_s},
@@ -91,6 +109,22 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             "select yf_charge_service_order(925101)"_sql,
             "update SF_BRZHXX set XJYE00 = XJYE00 - 3 where BRID00 = 50001 and JFLBID = '1'"_sql,
             u"a balance moves only with its record: patient 50001"_s},
+        {"a paid fee cancelled twice", kFeeCharged, kFeeCancelled, kSecondReversal,
+            u"a cancelled fee gives back what it was charged, once: order 925201 of patient 50001: charged 20, its"
+            " reversals give back 40"_s},
+        {"a paid fee cancelled twice, its money given back twice", kFeeCharged, kFeeCancelled,
+            kSecondReversal + "; update SF_BRZHXX set XJYE00 = XJYE00 + 20 where BRID00 = 50001 and JFLBID = '1'"_sql,
+            refunds + u"patient 50001: refunded 40, back worth 20"_s},
+        {"an unpaid fee's cancel that gives money back",
+            "update YJ_YW0000 set SFDJH0 = null where YJDJH0 = 1; insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00)"
+            " values (1, 1, 50)"_sql,
+            {},
+            "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, SL0000, ZXSL00, CXDJH0, SFDJH0)"
+            " values (925203, 50001, 0, -1, 0, 1, 925203);"
+            " insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (925203, 1, -50);"
+            " update SF_BRZHXX set XJYE00 = XJYE00 + 50 where BRID00 = 50001 and JFLBID = '1'"_sql,
+            u"a cancelled fee gives back what it was charged, once: order 1 of patient 50001: charged 0, its reversals"
+            " give back 50"_s},
         {"a loss booked twice", kLossStock, kLossConfirmed,
             "call SP_YF_KCBD00(401, 1001, -24, null, 'CK04', '0000000001', 1, 1001, 'planted')"_sql,
             u"every confirmed stock document books its lines once: stock-out 0000000001 line 1 drug 1001 at 401"_s},

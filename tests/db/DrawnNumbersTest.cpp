@@ -6,6 +6,7 @@
 #include "WorkstationTest.h"
 
 #include "Refusal.h"
+#include "uWardDeposits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -219,6 +220,44 @@ TEST_F(DrawnNumbers, EveryKeyASequenceNumbersInAWritableTableIsGuarded)
                          " where starts_with(tgname, 'yf_guard_') and right(tgname, 8) = '_undrawn'"_sql)
                   .toInt(),
         20);
+}
+
+// A number drawn is open to every workstation: one may write it while the window that drew it has not yet (here
+// a trigger of the owner's writes another slip under it, once, as the deposit's header goes in). The deposit a
+// dispensing leaves with a ward is written whole under the next number; before, the window met the server's
+// duplicate key and nothing was written.
+TEST_F(DrawnNumbers, ADepositSlipWhoseNumberAnotherWorkstationTookIsWrittenUnderTheNext)
+{
+    db->Exec(u"create table yf_test_number_taken (JYDH00 numeric);"
+             " create function yf_test_take_number() returns trigger language plpgsql as $$ begin"
+             "   if not exists (select 1 from yf_test_number_taken) then"
+             "     insert into yf_test_number_taken values (new.JYDH00);"
+             "     insert into YF_KSJY00 (JYDH00, YFBMBH, BQBMBH, JYLXBH, JYZT00, CZY000)"
+             "     values (new.JYDH00, 402, 302, '0', '0', 1011);"
+             "   end if;"
+             "   return new;"
+             " end $$;"
+             " create trigger yf_test_take_number before insert on YF_KSJY00 for each row"
+             " execute function yf_test_take_number()"_sql);
+    SignIn(u"ZY01"_s, 402);
+    const TConfirmedDeposit deposit {
+        402, 301, 1011, {{1001, u"阿莫西林胶囊"_s, u"0.25g*24粒"_s, u"盒"_s, 24, 12, 1, 24}}};
+    QString number;
+    try {
+        Transaction tx(module.get());
+        number = WriteConfirmedDeposit(deposit, module.get());
+        tx.Commit();
+    } catch (const DbError& e) {
+        FAIL() << CodedRefusal(e).toStdString();
+    }
+    const QString taken = db->Scalar(u"select JYDH00 from yf_test_number_taken"_sql);
+    ASSERT_FALSE(taken.isEmpty());
+    EXPECT_GT(number.toLongLong(), taken.toLongLong());
+    EXPECT_EQ(db->Scalar(u"select string_agg(d.JYDH00 || ':' || d.BQBMBH || ':' || d.JYZT00 || ':' || (select count(*)"
+                         " from YF_KSJYMX m where m.JYDH00 = d.JYDH00), ',' order by d.JYDH00) from YF_KSJY00 d"
+                         " where d.JYDH00 in (:TAKEN, :NUMBER)"_sql,
+                  {{u"TAKEN"_s, taken}, {u"NUMBER"_s, number}}),
+        taken + u":302:0:0,"_s + number + u":301:1:1"_s);
 }
 
 } // namespace drawn_numbers

@@ -4,6 +4,7 @@
 // him; charge rows only by the routines; a draft line charged at its drug's price; a return refunded for
 // what it gives back.
 
+#include "Books.h"
 #include "Database.h"
 #include "Refusal.h"
 #include "SessionSignIn.h"
@@ -213,6 +214,34 @@ TEST_F(MoneyTest, AReturnRefundsWhatComesBack)
                          "CFLSH0 = :NO)"_sql,
                   {{u"NO"_s, back}}),
         u"-30/-2"_s);
+}
+
+// The one card gets back at most what it paid, in whole cents: of a card part of 1.847 it gets 1.84 (rounded,
+// 1.85 would be more than it paid), and the account the rest with the fraction. The card refund the review then
+// records is the card's part of the return's document.
+TEST_F(MoneyTest, ACardIsGivenBackAtMostWhatItPaidCutToTheCent)
+{
+    // 0000002802 of 陈二: 2 boxes, own share 3.694, paid 1.847 by the card YKT50002 and 1.847 in cash.
+    db->Exec("update YF_MZCFMX set ZFJE00 = 3.694 where CFLSH0 = '0000002802';"
+             " update SF_BRFY00 set JE0000 = 3.694 where DJH000 = 'SF0000002802';"
+             " update SF_DJZFFS set ZFJE00 = 1.847, MSTZF0 = case when DJLX00 = '2' then 1.847 else 0 end"
+             " where DJH000 = 'SF0000002802'"_sql);
+    const ::Books books(*db);
+    SignIn(u"YF01"_s, 401);
+    ASSERT_EQ(Run({u"update YF_MZCFMX set BCCXSL = 2 where CFLSH0 = '0000002802'"_sql,
+                  u"call SP_YF_MZCFTY('0000002802', 1001, null, null, '1', 401)"_sql}),
+        QString());
+    const QString back = db->Scalar(u"select CFLSH0 from YF_MZCF00 where BCCFH0 = '0000002802'"_sql);
+    ASSERT_FALSE(back.isEmpty());
+    const Sql parts = u"select string_agg(z.DJLX00 || ':' || z.ZFJE00::float8 || ':' || z.MSTZF0::float8, ',' order by"
+                      " z.DJLX00) from SF_DJZFFS z join YF_MZCF00 r on r.DJH000 = z.DJH000 where r.CFLSH0 = :NO"_sql;
+    EXPECT_EQ(db->Scalar(parts, {{u"NO"_s, back}}), u"1:-1.854:0,2:-1.84:-1.84"_s);
+    EXPECT_EQ(RunAll({{u"select yf_return_refund_ask(:NO, 1001, 401) from dual"_sql, {{u"NO"_s, back}}}}), QString());
+    EXPECT_EQ(
+        db->Scalar(u"select string_agg(YKTID0 || ':' || JE0000::float8, ',') from YF_MZTYTF where CFLSH0 = :NO"_sql,
+            {{u"NO"_s, back}}),
+        u"YKT50002:1.84"_s);
+    EXPECT_EQ(BooksReport(books), QString());
 }
 
 } // namespace

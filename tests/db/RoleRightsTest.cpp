@@ -145,6 +145,34 @@ TEST_F(RoleRightsTest, TheModulesRoleWritesNoStockLedgerPriceOrBalanceRow)
     EXPECT_EQ(rightsDb->Scalar(state), before);
 }
 
+// One workstation holding a lock on the stock, the accounts or the charges would stop every other pharmacy's
+// booking: the tables only routines write are locked by a workstation for reading alone, neither whole in a
+// stronger mode nor row by row.
+TEST_F(RoleRightsTest, AWorkstationLocksTheTablesOnlyRoutinesWriteForReadingAlone)
+{
+    const std::unique_ptr<Database> module = rightsDb->Connect();
+    const auto locked = [&](const Sql& sql) -> QString {
+        try {
+            Transaction tx(module.get());
+            module->Execute(sql);
+            return QString();
+        } catch (const DbError& e) {
+            return e.Message() + u' ' + e.Detail();
+        }
+    };
+    for (const Sql sql : {u"lock table YF_YPKCXX in access exclusive mode"_sql,
+             u"lock table YF_PCKCMX in exclusive mode"_sql, u"lock table SF_BRZHXX in share row exclusive mode"_sql,
+             u"lock table SF_BRFY00 in share update exclusive mode"_sql, u"lock table BM_YD0000 in exclusive mode"_sql,
+             u"lock table YF_YPMXZ0 in row exclusive mode"_sql,
+             u"select count(*) from (select 1 from YF_YPKCXX for update) t"_sql,
+             u"select count(*) from (select 1 from SF_BRZHXX for no key update) t"_sql,
+             u"select count(*) from (select 1 from SF_YKTZF0 for share) t"_sql,
+             u"select count(*) from (select 1 from YK_PCKCMX for key share) t"_sql}) {
+        EXPECT_TRUE(locked(sql).contains(u"permission denied"_s)) << sql.Text().toStdString();
+    }
+    EXPECT_EQ(locked(u"lock table YF_YPKCXX in access share mode"_sql), QString());
+}
+
 // A balance moves only with the row that says why: a prepaid card's payment is credited under the card's own
 // payment number, once. No account is made for a patient who does not exist.
 TEST_F(RoleRightsTest, MoneyMovesOnlyWithItsRecord)

@@ -158,22 +158,53 @@ TEST_F(ServerReach, NoWorkstationHoldsARoutinesTurn)
         u"1"_s);
 }
 
-// Large objects are stored outside every table, where no map line and no guard reaches: neither role makes one.
+// Large objects are stored outside every table, where no map line and no guard reaches, and messages written into
+// the write-ahead log fill the server's disk outside them: neither role makes either.
 TEST_F(ServerReach, ItStoresNothingOutsideTheTables)
 {
     const std::unique_ptr<Database> module = reachDb->Connect();
     const std::unique_ptr<Database> report = Report();
     report->Execute(u"select set_config('default_transaction_read_only', 'off', false) from dual"_sql);
+    const struct
+    {
+        Sql sql;
+        const char* named; // what the refusal names
+    } cases[] = {
+        {u"select lo_from_bytea(0, cast('yf' as bytea)) from dual"_sql, "lo_from_bytea"},
+        {u"select lo_create(0) from dual"_sql, "lo_create"},
+        {u"select lo_creat(-1) from dual"_sql, "lo_creat"},
+        {u"select lo_import('/etc/hostname') from dual"_sql, "lo_import"},
+        {u"select pg_logical_emit_message(false, 'yf', repeat('x', 1000)) from dual"_sql, "pg_logical_emit_message"},
+        {u"select pg_logical_emit_message(true, 'yf', cast('yf' as bytea)) from dual"_sql, "pg_logical_emit_message"},
+    };
     for (Database* db : {module.get(), report.get()}) {
-        for (const Sql sql :
-            {u"select lo_from_bytea(0, cast('yf' as bytea)) from dual"_sql, u"select lo_create(0) from dual"_sql,
-                u"select lo_creat(-1) from dual"_sql, u"select lo_import('/etc/hostname') from dual"_sql}) {
-            const QString refusal = Tried(*db, sql);
-            EXPECT_TRUE(refusal.contains(u"permission denied for function lo_"_s))
-                << sql.Text().toStdString() << ": " << refusal.toStdString();
+        for (const auto& c : cases) {
+            const QString refusal = Tried(*db, c.sql);
+            EXPECT_TRUE(refusal.contains(u"permission denied for function "_s + QString::fromLatin1(c.named)))
+                << c.sql.Text().toStdString() << ": " << refusal.toStdString();
         }
     }
     EXPECT_EQ(reachDb->Scalar(u"select count(*) from pg_largeobject_metadata"_sql), u"0"_s);
+}
+
+// One workstation's session stops no other: a transaction it leaves open ends after ten minutes, taking its locks
+// with it, and it writes at most 1 GB of temporary files, a limit it cannot lift. The sign-in takes these two.
+TEST_F(ServerReach, AWorkstationsSessionHasLimitsTheSignInTakes)
+{
+    const std::unique_ptr<Database> module = reachDb->Connect(TestDatabase::SignIn::Nobody);
+    Query q(u"select current_setting('idle_in_transaction_session_timeout') I, current_setting('temp_file_limit') F"
+            " from dual"_sql,
+        module.get());
+    q.Open();
+    EXPECT_EQ(q.FieldByName(u"I"_s).AsString() + u' ' + q.FieldByName(u"F"_s).AsString(), u"10min 1GB"_s);
+    q.Close();
+    EXPECT_TRUE(Tried(*module, u"select set_config('temp_file_limit', '-1', false) from dual"_sql)
+                    .contains(u"permission denied"_s));
+    EXPECT_TRUE(Tried(
+        *module, u"alter role "_sql + Sql::PlainName(TestDatabase::ModuleRole()) + u" set temp_file_limit = -1"_sql)
+                    .contains(u"permission denied"_s));
+    const QString staff = reachDb->Scalar(u"select YGBH00 from BM_YGBM00 where XKH000 = 'YF01'"_sql);
+    EXPECT_EQ(SignIn(), staff);
 }
 
 // PostgreSQL lets a role change its own settings. A workstation giving the shared role settings of its own (for
@@ -218,6 +249,13 @@ TEST_F(ServerReach, ARoleThatGaveItselfSettingsIsNamedAtTheSignIn)
         const QString refusal = SignIn();
         EXPECT_TRUE(refusal.contains(role) && refusal.contains(QString::fromLatin1(c.setting)))
             << refusal.toStdString();
+        if (!c.byReport) {
+            // A workstation's session starts without the role's time limit: no statement of it ends for that.
+            const std::unique_ptr<Database> workstation = reachDb->Connect(TestDatabase::SignIn::Nobody);
+            Query q(u"select current_setting('statement_timeout') T"_sql, workstation.get());
+            q.Open();
+            EXPECT_EQ(q.FieldByName(u"T"_s).AsString(), u"0"_s);
+        }
         if (c.byReport) {
             // The module's reports keep their own limits.
             const std::unique_ptr<Database> workstation = reachDb->Connect();
@@ -264,6 +302,52 @@ TEST_F(ServerReach, SettingsARoleCarriesOnEveryDatabaseAreNamedToo)
         reachDb->Exec(noted, roles);
     }
     EXPECT_EQ(SignIn(), staff);
+}
+
+// Any workstation writes the setting that names the remote store's schema: only a schema the owner made for a store
+// is taken, and another one (another program's of the server with tables of the same names, an empty one) is
+// refused in the module's words rather than failing every pharmacy's copy with the server's.
+TEST_F(ServerReach, OnlyASchemaMadeForTheStoreIsTakenAsTheStoresLink)
+{
+    reachDb->ExecAsAdministrator(u"create schema yf_reach_other;"
+                                 " create table yf_reach_other.YK_YPQLD0 (like public.YK_YPQLD0);"
+                                 " create table yf_reach_other.YK_YPQLMX (like public.YK_YPQLMX);"
+                                 " create table yf_reach_other.YK_YPRKD0 (like public.YK_YPRKD0)"_sql);
+    reachDb->Exec(u"create schema yf_reach_empty; call yf_store_link_create('yf_reach_store')"_sql);
+    const auto forget = qScopeGuard([] { reachDb->Exec(u"delete from XT_XTCS00 where NAME00 = 'YF_DBLINK'"_sql); });
+    const std::unique_ptr<Database> workstation = reachDb->Connect(TestDatabase::SignIn::Nobody);
+    ASSERT_GT(SignInAs(*workstation, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 0);
+    const struct
+    {
+        const char* link;
+        QString refusal;
+    } cases[] = {
+        {"yf_reach_other", u"P0001 药库连接yf_reach_other不存在!"_s},
+        {"yf_reach_empty", u"P0001 药库连接yf_reach_empty不存在!"_s},
+        {"yf_reach_missing", u"P0001 药库连接yf_reach_missing不存在!"_s},
+        {"yf_reach_store", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        QString answer;
+        try {
+            Transaction tx(workstation.get());
+            workstation->Execute(u"insert into XT_XTCS00 (NAME00, VALUE0) values ('YF_DBLINK', :L)"
+                                 " on conflict (NAME00) do update set VALUE0 = excluded.VALUE0"_sql,
+                {{u"L"_s, QString::fromLatin1(c.link)}});
+            tx.Commit();
+        } catch (const DbError& e) {
+            FAIL() << CodedRefusal(e).toStdString();
+        }
+        try {
+            Transaction tx(workstation.get());
+            workstation->Execute(u"call SP_YF_GXSFSL(401, '20260101', '20271231')"_sql);
+            tx.Commit();
+        } catch (const DbError& e) {
+            answer = CodedRefusal(e);
+        }
+        EXPECT_EQ(answer, c.refusal);
+    }
 }
 
 } // namespace server_reach

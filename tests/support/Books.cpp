@@ -45,6 +45,20 @@ Sql Money()
            "  group by o.BRID00"_sql;
 }
 
+// Per cancelled service order and patient: what the order was charged (its lines, once it holds its charge
+// document; nothing while unpaid or for another patient) and what its charged reversals give back.
+Sql FeeReversals()
+{
+    return "select x.K, x.P, coalesce(p.PAID, 0) PAID, x.REVERSED from ("
+           "  select coalesce(r.CXDJH0::text, 'none') K, coalesce(r.BRID00::text, 'none') P, -sum(j.ZFJE00) REVERSED"
+           "    from YJ_YW0000 r join YJ_YWJJ00 j on j.YJDJH0 = r.YJDJH0"
+           "   where r.CXDJH0 is not null and coalesce(r.SFDJH0, 0) <> 0 group by r.CXDJH0, r.BRID00) x"
+           " left join (select o.YJDJH0::text K, coalesce(o.BRID00::text, 'none') P, sum(j.ZFJE00) PAID"
+           "              from YJ_YW0000 o join YJ_YWJJ00 j on j.YJDJH0 = o.YJDJH0"
+           "             where coalesce(o.SFDJH0, 0) <> 0 and o.CXDJH0 is null group by o.YJDJH0, o.BRID00) p"
+           "   on p.K = x.K and p.P = x.P"_sql;
+}
+
 // Each drug's prices, how many batches of each drug stand at each price, and how many ledger and batch-record
 // rows there are: a booking that moves none of them changes none of these.
 Sql Prices()
@@ -252,6 +266,10 @@ Sql MarkQuery()
           " 'prices', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
         + Prices()
         + ") p),"
+          // What the reversals of each cancelled service order gave back at the mark.
+          " 'reversed', (select coalesce(jsonb_object_agg(K || ' ' || P, REVERSED), '{}') from ("_sql
+        + FeeReversals()
+        + ") f),"
           // What each send had not accounted for at the mark: a send named after it is one that moved.
           " 'sent', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
         + SentBalance()
@@ -292,6 +310,12 @@ Sql Since()
           "    from ("_sql
         + Stock()
         + ") n full join jsonb_each_text((select J -> 'stock' from BASE)) b on b.key = n.K),"
+          " FEEBACK as ("
+          "  select f.K, f.P, f.PAID, f.REVERSED,"
+          "         coalesce(cast((select J -> 'reversed' ->> (f.K || ' ' || f.P) from BASE) as numeric), 0) BEFORE"
+          "    from ("_sql
+        + FeeReversals()
+        + ") f),"
           " REPRICED as ("
           "  select coalesce(n.K, b.key) K, coalesce(b.value, 'none') || ' -> ' || coalesce(n.V, 'none') CHANGE"
           "    from ("_sql
@@ -313,15 +337,18 @@ Sql BookedQuery()
 
 // The rules below are union branches over Since()'s tables and OUTDOCS, one function a rule.
 
-// Money goes back to a patient only for what came back, at the price its source line sold it: an outpatient's
-// refunds and the rise of his account (beyond the card payments credited to it) against his own share of what
-// his returns made since the mark give back (and what reviews of earlier ones brought back); a stay's fee lines
+// Money goes back to a patient only for what came back, at the price its source line sold it, or for a paid
+// service fee cancelled: an outpatient's refunds and the rise of his account (beyond the card payments credited
+// to it) against his own share of what his returns made since the mark give back (and what reviews of earlier
+// ones brought back) and what the fees cancelled since gave back of what they were charged, each at most once
+// (a reversal beyond it is named itself); a stay's fee lines
 // that fell against what its returns brought back at their source's price; a card refund recorded at most what
 // its return's document gives back to that card, and once paid it stays.
 Sql RefundRule()
 {
     return "  union all"
-           "  select 'an account rises only by what a return brought back, at its price: patient ' || p.P"
+           "  select 'an account rises only by what a return or a cancelled fee brought back, at its price: patient ' "
+           "|| p.P"
            "         || ': refunded ' || trim_scale(p.REFUNDED) || ', back worth '"
            "         || coalesce(trim_scale(round(b.BACK, 4))::text, 'nothing')"
            "    from (select P, greatest(sum(REFUND), 0) + greatest(sum(RISE), 0) REFUNDED"
@@ -355,10 +382,19 @@ Sql RefundRule()
            "                   join YF_MZCFMX s on s.CFID00 = r.BCCFID"
            "                   join YF_MZCF00 h on h.CFLSH0 = s.CFLSH0"
            "                  where coalesce((select J -> 'returns' from BASE), '[]') @> to_jsonb(r.CFLSH0::text)"
+           "                 union all"
+           // A paid service fee cancelled since: what its reversals gave back of what it was charged.
+           "                 select P, greatest(least(PAID, REVERSED), 0) - greatest(least(PAID, BEFORE), 0)"
+           "                   from FEEBACK where REVERSED <> BEFORE"
            "               ) x group by P) b on b.P = p.P"
            "   where not p.REFUNDED <= coalesce(b.BACK, 0) + 0.01 * (coalesce(b.N, 0) + 1)"
            "  union all"
-           "  select 'an account rises only by what a return brought back, at its price: stay ' || p.S"
+           "  select 'a cancelled fee gives back what it was charged, once: order ' || f.K || ' of patient ' || f.P"
+           "         || ': charged ' || trim_scale(f.PAID) || ', its reversals give back ' || trim_scale(f.REVERSED)"
+           "    from FEEBACK f where f.REVERSED <> f.BEFORE and not f.REVERSED <= f.PAID + 0.0001"
+           "  union all"
+           "  select 'an account rises only by what a return or a cancelled fee brought back, at its price: stay ' || "
+           "p.S"
            "         || ': its fee lines fell by ' || trim_scale(p.REFUNDED) || ', back worth '"
            "         || coalesce(trim_scale(round(b.BACK, 4))::text, 'nothing')"
            "    from (select substr(K, length('inpatient fees of stay ') + 1) S, -DELTA REFUNDED from MOVED"
@@ -381,7 +417,8 @@ Sql RefundRule()
            "                   join YF_ZYCF00 h on h.CFLSH0 = s.CFLSH0) x group by S) b on b.S = p.S"
            "   where not p.REFUNDED <= coalesce(b.BACK, 0) + 0.01 * (coalesce(b.N, 0) + 1)"
            "  union all"
-           "  select 'an account rises only by what a return brought back, at its price: card refund of return '"
+           "  select 'an account rises only by what a return or a cancelled fee brought back, at its price: card "
+           "refund of return '"
            "         || t.CFLSH0 || ' document ' || t.DJH000 || ': ' || t.JE0000 || ', the return''s document gives "
            "back '"
            "         || coalesce(trim_scale(c.BACK)::text, 'nothing') || ' to that card'"
@@ -395,7 +432,7 @@ Sql RefundRule()
            "                             where K like 'card refunds of patient %' and DELTA <> 0)"
            "     and not t.JE0000 <= coalesce(c.BACK, 0) + 0.01"
            "  union all"
-           "  select 'an account rises only by what a return brought back, at its price: patient '"
+           "  select 'an account rises only by what a return or a cancelled fee brought back, at its price: patient '"
            "         || substr(K, length('card refunds paid of patient ') + 1) || ': card refunds already paid fell by "
            "'"
            "         || -DELTA"

@@ -224,7 +224,8 @@ QString TestDatabase::ConnInfo() const
 
 std::unique_ptr<Database> TestDatabase::Connect(SignIn signIn) const
 {
-    std::unique_ptr<Database> db = Database::Open(ConnInfo());
+    // As the host connects a workstation: its session starts without a statement time limit of the role's.
+    std::unique_ptr<Database> db = Database::Open(ConnInfo() + u" options='-c statement_timeout=0'"_s);
     // A superuser would pass where the module's role is refused, and hide the refusal from every suite.
     if (SessionIsSuperuser(db->Handle()))
         throw std::runtime_error("the module's role " + ModuleRole().toStdString()
