@@ -69,8 +69,8 @@ protected:
     // (each question cancelled, each modal window measured and closed); what it showed.
     QList<Shown> Open(const QString& op, const QString& dept, const QStringList& actions, const QString& script = {})
     {
-        const QString config = host.Write(u"screen.json"_s,
-            uR"({"screens": [{"name": "workstation", "x": 0, "y": 0, "width": 1024, "height": 768,
+        const QString config = host.Write(
+            u"screen.json"_s, uR"({"screens": [{"name": "workstation", "x": 0, "y": 0, "width": 1024, "height": 768,
                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})"_s);
         QStringList args = host.Arguments(*db, false);
         args << u"--operator"_s << op << u"--dept"_s << dept << u"--window-log"_s << host.File(u"windows.log"_s);
@@ -78,10 +78,14 @@ protected:
             args << u"--action"_s << action;
         if (!script.isEmpty())
             args << u"--script"_s << host.Write(u"script.txt"_s, script);
+        const bool platformSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
         const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
         auto process = host.Start(args);
-        qputenv("QT_QPA_PLATFORM", platform);
+        if (platformSet)
+            qputenv("QT_QPA_PLATFORM", platform);
+        else
+            qunsetenv("QT_QPA_PLATFORM");
         // Every action of a department in one run: longer than a single one.
         if (!process->waitForFinished(600000)) {
             process->kill();
@@ -107,9 +111,9 @@ protected:
                 std::printf("%s\t%s %s \"%s\" %s\n", qPrintable(s.action), qPrintable(s.kind), qPrintable(s.form),
                     qPrintable(s.title), qPrintable(s.where));
             for (const QString& fault : s.faults)
-                ADD_FAILURE() << s.action.toStdString() << " " << s.kind.toStdString() << " "
-                              << s.form.toStdString() << " \"" << s.title.toStdString() << "\" at "
-                              << s.where.toStdString() << ": " << fault.toStdString();
+                ADD_FAILURE() << s.action.toStdString() << " " << s.kind.toStdString() << " " << s.form.toStdString()
+                              << " \"" << s.title.toStdString() << "\" at " << s.where.toStdString() << ": "
+                              << fault.toStdString();
         }
         for (const QString& prompt : last.prompts)
             EXPECT_FALSE(RawServerText().match(prompt).hasMatch()) << prompt.toStdString();
