@@ -163,8 +163,7 @@ QStringList LayoutFaults(QWidget* top, const QRect& area)
             continue;
         if (scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible())
             faults << QStringLiteral("%1 scrolls: %2 shown in %3")
-                          .arg(scroll->objectName(),
-                              Size(scroll->widget() ? scroll->widget()->size() : QSize()),
+                          .arg(scroll->objectName(), Size(scroll->widget() ? scroll->widget()->size() : QSize()),
                               Size(scroll->viewport()->size()));
     }
     QStringList cut;
@@ -221,7 +220,8 @@ void HostWindowLog::Measure(QWidget* widget, const QString& kind)
                 form = child;
     const QScreen* screen = widget->screen();
     const QRect area = page || !screen ? QRect() : screen->availableGeometry();
-    const QRect where = page ? QRect(widget->mapTo(widget->window(), QPoint()), widget->size()) : widget->frameGeometry();
+    const QRect where
+        = page ? QRect(widget->mapTo(widget->window(), QPoint()), widget->size()) : widget->frameGeometry();
     QStringList fields {action_, kind, QString::fromLatin1(form->metaObject()->className()), form->windowTitle(),
         QStringLiteral("%1,%2 %3").arg(where.x()).arg(where.y()).arg(Size(where.size())),
         LayoutFaults(widget, area).join(QStringLiteral("; "))};
