@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShortcutEvent>
 #include <QStackedWidget>
@@ -39,6 +40,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -284,6 +286,39 @@ private:
     bool due_ = false;
 };
 
+// A form shown as a window of its own (not as a page) at the size its controls need and within the screen's free
+// area: made without a size it came up as a strip showing a piece of its first button, and one made wider than a
+// small screen put its buttons off it.
+void FitOwnWindow(QWidget* form, const QWidget* container)
+{
+    const QScreen* screen = form->screen();
+    if (!screen || !container)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Room for the frame a window manager adds once the window is up.
+    const QSize chrome = (form->frameGeometry().size() - form->size()).expandedTo(QSize(16, 40));
+    const QSize room = area.size() - chrome;
+    QSize need = container->minimumSizeHint();
+    QSize wish = container->sizeHint();
+    if (!need.isValid()) {
+        // Controls placed by hand: what they cover.
+        const QRect covered = container->childrenRect();
+        need = wish = QSize(covered.right() + 1 + ContainerMarginWidth, covered.bottom() + 1 + ContainerMarginHeight);
+    }
+    QSize size = form->size();
+    if (size.width() < need.width() || size.height() < need.height())
+        size = size.expandedTo(wish.isValid() ? wish.expandedTo(need) : need);
+    size = size.boundedTo(room);
+    if (size != form->size())
+        form->resize(size);
+    const QRect frame = form->frameGeometry();
+    if (!area.contains(frame)) {
+        const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+        const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+        form->move(x, y);
+    }
+}
+
 } // namespace
 
 void RemoveKeyPreview()
@@ -498,6 +533,8 @@ void TBaseDLLForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    if (isWindow())
+        FitOwnWindow(this, pnlBaseFormContainer);
     // A page shown again starts from its initial focus, not from where the focus was when it was left.
     if (QWidget* earlier = focusWidget(); earlier && !earlier->hasFocus())
         earlier->clearFocus();

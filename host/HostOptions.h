@@ -33,6 +33,7 @@ struct HostOptions
     QString scriptLog; // a line "FILE:LINE" as each act of a script begins
     QString printLog; // the store documents print into it instead of on a printer
     QString screenshot;
+    QString windowLog; // every window of the module and page of an action, measured, a line each
 
     bool Scripted() const { return answersGiven || !promptLog.isEmpty(); }
 };

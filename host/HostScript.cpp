@@ -258,6 +258,13 @@ private:
             return;
         }
         if (next_ >= acts_.size()) {
+            // The last act closed a modal window whose loop has not returned yet (it returns once this act's
+            // handler does): the act under it gets a few rounds to end before its window counts as left open.
+            if (running_ > 0 && unwindRounds_ < 50) {
+                ++unwindRounds_;
+                Schedule(20);
+                return;
+            }
             if (running_ > 0) {
                 error_ = QStringLiteral("%1:%2: the window it opened is still open at the end of the script")
                              .arg(name_)
@@ -442,6 +449,7 @@ private:
     size_t next_ = 0;
     int running_ = 0;
     int settleRounds_ = 0;
+    int unwindRounds_ = 0;
     const QWidget* modalAtStart_ = nullptr;
     QPointer<QWidget> lastShown_;
     bool finished_ = false;

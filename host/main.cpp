@@ -10,6 +10,7 @@
 #include "HostScript.h"
 #include "HostSettings.h"
 #include "HostSignIn.h"
+#include "HostWindowLog.h"
 #include "KeyboardHandOver.h"
 #include "ListPrompter.h"
 #include "LoginDialog.h"
@@ -105,7 +106,8 @@ int main(int argc, char** argv)
     const HostOptions& options = *parsed;
     // Without a screen nobody can answer a dialog: prompts are then answered from the list (or cancelled).
     const bool scripted = options.Scripted() || options.offscreen;
-    if (options.offscreen)
+    // An offscreen platform given with its options (a screen's size) keeps them.
+    if (options.offscreen && !qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!options.passwordsFile.isEmpty()) {
         const QFileInfo file(options.passwordsFile);
@@ -283,8 +285,18 @@ int main(int argc, char** argv)
             Fail(error);
             return 2;
         }
+        std::unique_ptr<HostWindowLog> windowLog;
+        if (!options.windowLog.isEmpty()) {
+            bool scriptGiven = false;
+            for (const HostStep& step : options.steps)
+                scriptGiven = scriptGiven || step.kind == HostStep::Kind::Script;
+            windowLog = std::make_unique<HostWindowLog>(options.windowLog, &window, scripted && !scriptGiven);
+        }
         for (size_t i = 0; i < options.steps.size(); ++i) {
             const HostStep& step = options.steps[i];
+            if (windowLog && step.kind == HostStep::Kind::Action)
+                windowLog->Step(step.actionName);
+            const intptr_t formBefore = window.LastFormHandle();
             if (step.kind == HostStep::Kind::Action
                 && (i + 1 == options.steps.size() || options.steps[i + 1].kind != HostStep::Kind::Script)) {
                 if (!window.RunAction(step.actionName, step.param) && scripted && window.ConnectionLost()) {
@@ -330,6 +342,8 @@ int main(int argc, char** argv)
                 window.Operate(handle, step.operation, step.param);
             }
             Settle();
+            if (windowLog && step.kind == HostStep::Kind::Action)
+                windowLog->Checkpoint(window.LastFormHandle() != formBefore ? window.LastAnnouncedPage() : nullptr);
         }
         Settle();
         if (!options.screenshot.isEmpty() && !window.grab().save(options.screenshot))

@@ -250,16 +250,21 @@ QWidget* TFrmYF_BRYPGL::BuildCardPanel()
     const QString roots[] = {u"已申请"_s, u"已审核"_s, u"已注销"_s};
     for (int i = 0; i < 3; ++i)
         cxTVMZK_BAK->AddChild(nullptr, roots[i], TMZKInfo {{}, {}, {}, QString::number(i), {}, 0});
+    // The range's dates one under the other and the buttons on a line of their own: side by side they made the
+    // page wider than a 1024 screen leaves it.
     auto* filter = new QGridLayout();
     filter->addWidget(new QLabel(u"卡号"_s, left), 0, 0);
-    filter->addWidget(edICKH00, 0, 1, 1, 3);
+    filter->addWidget(edICKH00, 0, 1);
     filter->addWidget(new QLabel(u"录入日期"_s, left), 1, 0);
     filter->addWidget(cxDEBegin, 1, 1);
-    filter->addWidget(new QLabel(u"至"_s, left), 1, 2);
-    filter->addWidget(cxDEEnd, 1, 3);
-    filter->addWidget(TBtnRefresh, 2, 1);
-    filter->addWidget(cxButton1, 2, 2);
-    filter->addWidget(btnZYBR, 2, 3);
+    filter->addWidget(new QLabel(u"至"_s, left), 2, 0, Qt::AlignRight);
+    filter->addWidget(cxDEEnd, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(TBtnRefresh);
+    buttons->addWidget(cxButton1);
+    buttons->addWidget(btnZYBR);
+    buttons->addStretch();
+    filter->addLayout(buttons, 3, 0, 1, 2);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->addLayout(filter);
     leftLayout->addWidget(cxTVMZK, 1);

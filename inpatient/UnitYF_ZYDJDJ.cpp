@@ -263,13 +263,20 @@ TfrmYF_ZYDJDJ::TfrmYF_ZYDJDJ(QWidget* parent)
     BuildQueryPage();
     layout->addWidget(pcbq, 1);
     BuildButtonBar(pnlBaseFormContainer);
+    // The step and its prints on one line, the list's buttons on the next: on one line they made the page wider
+    // than a 1024 screen leaves it.
     auto* buttons = new QHBoxLayout;
-    for (QWidget* w :
-        std::initializer_list<QWidget*> {cxBtYWCZ, cxBtSY, cxBtDJPrint, cxBtSYPrint, cxBtSYBDPrint, cxBtSYBQ, cxBtZDYBQ,
-            cxTEd_ZDYBQ, btn_HZBQ, TBtnSave, btnSelectAll, btnFilter, btnRestore, TBtnExit, cxCB_YWSJ, RSPnlYWSJ})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             cxBtYWCZ, cxBtSY, cxBtDJPrint, cxBtSYPrint, cxBtSYBDPrint, cxBtSYBQ, cxBtZDYBQ, cxTEd_ZDYBQ, btn_HZBQ})
         buttons->addWidget(w);
     buttons->addStretch();
     layout->addLayout(buttons);
+    auto* listButtons = new QHBoxLayout;
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {TBtnSave, btnSelectAll, btnFilter, btnRestore, TBtnExit, cxCB_YWSJ, RSPnlYWSJ})
+        listButtons->addWidget(w);
+    listButtons->addStretch();
+    layout->addLayout(listButtons);
 
     connect(pcbq, &QTabWidget::currentChanged, this, Guarded([this] { PageChanged(); }));
     connect(TBtnRefresh, &QPushButton::clicked, this, Guarded([this] { RefreshClick(); }));

@@ -37,7 +37,9 @@ void CentreOn(QWidget* window, const QWidget* over)
     const QRect area = host->frameGeometry();
     QSize size = window->frameGeometry().size();
     if (size.width() > area.width() || size.height() > area.height()) {
-        window->resize(qMin(window->width(), area.width()), qMin(window->height(), area.height()));
+        // The window's frame, not only its inside, within the host's.
+        const QSize chrome = (size - window->size()).expandedTo(QSize(16, 40));
+        window->resize(window->size().boundedTo(area.size() - chrome));
         size = window->frameGeometry().size();
     }
     window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));

@@ -207,12 +207,20 @@ void TfrmYF_BQTYKD::BuildQueryFilters()
     Edt_DYKSSJ->setDisplayFormat(u"HH:mm:ss"_s);
     Edt_DYJSSJ = Named<QTimeEdit>(u"Edt_DYJSSJ"_s, QTime(23, 59, 59), Panel1);
     Edt_DYJSSJ->setDisplayFormat(u"HH:mm:ss"_s);
-    auto* filters = new QHBoxLayout(Panel1);
-    AddCaptioned(filters, Panel1, {{u"状态"_s, cxcbQLZT}, {u"打印状态"_s, cxcb_DYZT}, {u"摆药条件"_s, cbbBYTJ}});
+    // The states on one line, the print time range on the next: on one line they made the page wider than a
+    // 1024 screen leaves it.
+    auto* filters = new QVBoxLayout(Panel1);
+    filters->setContentsMargins(0, 0, 0, 0);
+    auto* states = new QHBoxLayout;
+    AddCaptioned(states, Panel1, {{u"状态"_s, cxcbQLZT}, {u"打印状态"_s, cxcb_DYZT}, {u"摆药条件"_s, cbbBYTJ}});
+    states->addStretch();
+    auto* printed = new QHBoxLayout;
     for (QWidget* w :
         std::initializer_list<QWidget*> {CheckBox_DYSJ, Edt_DYKSRQ, Edt_DYKSSJ, Label14, Edt_DYJSRQ, Edt_DYJSSJ})
-        filters->addWidget(w);
-    filters->addStretch();
+        printed->addWidget(w);
+    printed->addStretch();
+    filters->addLayout(states);
+    filters->addLayout(printed);
 }
 
 void TfrmYF_BQTYKD::BuildQueryGrids()

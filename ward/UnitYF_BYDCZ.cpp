@@ -168,10 +168,15 @@ void TfrmYF_BYDCZ::LayOut()
     top->addWidget(new QLabel(u"摆药时间："_s, c));
     top->addWidget(cxKSRQ);
     top->addWidget(cxJSRQ);
-    for (QWidget* w : std::initializer_list<QWidget*> {
-             btnRefresh, btnCZ, btnYL, btnDDCZ, btnDDYL, btnZY, btnQX, btnGL, btnHY, btnXX, btnTC, cbZD})
-        top->addWidget(w);
+    top->addWidget(btnRefresh);
+    top->addWidget(cbZD);
     top->addStretch();
+    // The sheet's buttons on a line of their own: beside the dates they made the page wider than a 1024 screen.
+    auto* actions = new QHBoxLayout;
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {btnCZ, btnYL, btnDDCZ, btnDDYL, btnZY, btnQX, btnGL, btnHY, btnXX, btnTC})
+        actions->addWidget(w);
+    actions->addStretch();
     auto* bar = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*> {cbHZ, cbMX, cbLSH, cbJP, cbDJ, sortLabel, cbbDYPX, btnTJYF,
              btnSJYF, btnGBYJ, btnQCFFS, btnDJCFFS, btnZLJL, btnYPBQ, btnEWM, btnQXQQ})
@@ -186,7 +191,7 @@ void TfrmYF_BYDCZ::LayOut()
     rightLayout->addWidget(cxGridBYD, 1);
     rightLayout->addLayout(bar);
     rightLayout->addWidget(cxGridBYDMX, 1);
-    LayOutListBeside(c, {top}, left, right);
+    LayOutListBeside(c, {top, actions}, left, right);
     lastGrid_ = cxGridBYD;
 }
 

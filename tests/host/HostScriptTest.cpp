@@ -174,6 +174,29 @@ TEST_F(HostScriptTest, ActsReachTheirTargetsAlsoInsideTheModalWindowTheyOpen)
     EXPECT_EQ(grid->Col(), grid->ColumnIndexOfField(QStringLiteral("YPSL00")));
 }
 
+TEST_F(HostScriptTest, ALastActThatClosesAModalFormEndsTheRun)
+{
+    // A form shown modal by a loop of its own, as the module's forms are: its button only sets the result, the
+    // loop sees it once the button's handler has returned, and the act that opened the form then ends too.
+    auto* plan = new QPushButton(QStringLiteral("plan"), page.get());
+    plan->setObjectName(QStringLiteral("btnPlan"));
+    int result = 0;
+    QObject::connect(plan, &QPushButton::clicked, [&] {
+        QWidget form(page.get(), Qt::Window);
+        auto* cancel = new QPushButton(QStringLiteral("cancel"), &form);
+        cancel->setObjectName(QStringLiteral("BtnCancel"));
+        QObject::connect(cancel, &QPushButton::clicked, [&] { result = 2; });
+        form.setWindowModality(Qt::ApplicationModal);
+        form.show();
+        QEventLoop loop;
+        while (result == 0 && form.isVisible())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+    });
+    plan->show();
+    EXPECT_EQ(Run(QStringLiteral("click btnPlan\nclick BtnCancel\n")), "");
+    EXPECT_EQ(result, 2);
+}
+
 TEST_F(HostScriptTest, ATargetThatCannotBeUsedStopsTheRunAtItsLine)
 {
     struct Case

@@ -1,0 +1,200 @@
+// Every action of the host's menu opened on the demo hospital by the staff member who works with it, on a
+// 1024x768 screen: each window the module shows lies on the screen and is not smaller than its controls, each
+// page shows its controls without scrolling, and no message shows the server's raw text.
+
+#include "HostMainForm.h"
+#include "HostRun.h"
+#include "HostWindowLog.h"
+#include "TestDatabase.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The actions of the host's menu, in its order.
+QStringList MenuActions()
+{
+    QStringList actions;
+    for (const HostAction& action : HostMainForm::ActionTable())
+        actions << action.name;
+    return actions;
+}
+
+// A server's own words, which no message of the module shows: its error marks, a guard's name, a refusal's
+// marker.
+const QRegularExpression& RawServerText()
+{
+    static const QRegularExpression raw(
+        u"SQLSTATE|ERROR:|syntax error|yf_guard_|!\\*|does not exist|violates|invalid input syntax"_s);
+    return raw;
+}
+
+// One line of the window log: the action, what was measured (page, window, modal, none), the form's class, its
+// title, where it stood and its faults.
+struct Shown
+{
+    QString action, kind, form, title, where;
+    QStringList faults;
+};
+
+QList<Shown> ReadWindowLog(const QString& path)
+{
+    QList<Shown> shown;
+    for (const QString& line : HostRun::Lines(path)) {
+        const QStringList f = line.split(u'\t');
+        Shown s {f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), {}};
+        if (!f.value(5).isEmpty())
+            s.faults = f.value(5).split(u"; "_s);
+        shown << s;
+    }
+    return shown;
+}
+
+class HostActionsFit : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { db = new TestDatabase; }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+
+    // Runs the host offscreen on a 1024x768 screen as the operator for the department, the actions in turn
+    // (each question cancelled, each modal window measured and closed); what it showed.
+    QList<Shown> Open(const QString& op, const QString& dept, const QStringList& actions, const QString& script = {})
+    {
+        const QString config = host.Write(
+            u"screen.json"_s, uR"({"screens": [{"name": "workstation", "x": 0, "y": 0, "width": 1024, "height": 768,
+                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})"_s);
+        QStringList args = host.Arguments(*db, false);
+        args << u"--operator"_s << op << u"--dept"_s << dept << u"--window-log"_s << host.File(u"windows.log"_s);
+        for (const QString& action : actions)
+            args << u"--action"_s << action;
+        if (!script.isEmpty())
+            args << u"--script"_s << host.Write(u"script.txt"_s, script);
+        const bool platformSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+        auto process = host.Start(args);
+        if (platformSet)
+            qputenv("QT_QPA_PLATFORM", platform);
+        else
+            qunsetenv("QT_QPA_PLATFORM");
+        // Every action of a department in one run: longer than a single one.
+        if (!process->waitForFinished(600000)) {
+            process->kill();
+            process->waitForFinished();
+            ADD_FAILURE() << "yf-host did not end within ten minutes";
+        }
+        last = {};
+        last.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+        last.errors = QString::fromUtf8(process->readAllStandardError());
+        last.prompts = HostRun::Lines(host.PromptLog());
+        last.commands = HostRun::Lines(host.CommandsLog());
+        // 1 is an action the module answered false for (a refusal it showed): not a fault of the host.
+        EXPECT_TRUE(last.exitCode == 0 || last.exitCode == 1) << last.exitCode << " " << last.errors.toStdString();
+        return ReadWindowLog(host.File(u"windows.log"_s));
+    }
+
+    // Each fault of what was shown, and each message with the server's raw text, a failure; a line an action
+    // on standard output (what opened, at what size) for whoever reads the run.
+    void ExpectWhole(const QList<Shown>& shown)
+    {
+        for (const Shown& s : shown) {
+            if (s.kind != u"none"_s)
+                std::printf("%s\t%s %s \"%s\" %s\n", qPrintable(s.action), qPrintable(s.kind), qPrintable(s.form),
+                    qPrintable(s.title), qPrintable(s.where));
+            for (const QString& fault : s.faults)
+                ADD_FAILURE() << s.action.toStdString() << " " << s.kind.toStdString() << " " << s.form.toStdString()
+                              << " \"" << s.title.toStdString() << "\" at " << s.where.toStdString() << ": "
+                              << fault.toStdString();
+        }
+        for (const QString& prompt : last.prompts)
+            EXPECT_FALSE(RawServerText().match(prompt).hasMatch()) << prompt.toStdString();
+    }
+
+    static inline TestDatabase* db = nullptr;
+    HostRun host;
+    HostResult last;
+};
+
+TEST(HostActionsFitChecks, AWindowOffTheScreenTooSmallOrScrollingOrCutIsNamed)
+{
+    // Measured on the test's own screen: each fault is named once found, none on a window that fits.
+    QWidget window;
+    window.setGeometry(10, 10, 200, 100);
+    auto* button = new QPushButton(u"在院病人.."_s, &window);
+    button->setGeometry(10, 10, 120, 26);
+    window.show();
+    const QRect screen(0, 0, 1024, 768);
+    EXPECT_EQ(LayoutFaults(&window, screen), QStringList());
+
+    button->setGeometry(10, 10, 22, 26); // reads "在"
+    QStringList faults = LayoutFaults(&window, screen);
+    ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(faults[0].contains(u"for its caption"_s)) << faults[0].toStdString();
+
+    button->setGeometry(150, 10, 120, 26); // past the window's right edge
+    faults = LayoutFaults(&window, screen);
+    ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(faults[0].contains(u"shows 50x26 of 120x26"_s)) << faults[0].toStdString();
+
+    button->setGeometry(10, 10, 120, 26);
+    window.setGeometry(950, 10, 200, 100); // wider than the screen leaves
+    faults = LayoutFaults(&window, screen);
+    ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(faults[0].contains(u"outside the screen"_s)) << faults[0].toStdString();
+}
+
+// The windows a page opens as windows of their own, each measured as it shows: the checker's sign-in opening the
+// dispensing window, the plan a requisition takes up, the count sheet's generation.
+TEST_F(HostActionsFit, TheWindowsAPageOpensFitTheScreen)
+{
+    const struct
+    {
+        const char* name;
+        QString op, dept, action, script, form;
+    } cases[] = {
+        {"checker signs in, dispensing opens", u"1001"_s, u"401"_s, u"ACT_YF_MZCFFY"_s,
+            u"type edtUser YF03\ntype edtPasswd YF03\nclick btnOK\n"_s, u"TfrmYF_MZCFFY"_s},
+        {"checker signs in, the second check opens", u"1001"_s, u"401"_s, u"ACT_YF_MZCFFH"_s,
+            u"type edtUser YF03\ntype edtPasswd YF03\nclick btnOK\n"_s, u"TfrmYF_MZCFFH"_s},
+        {"requisition takes up a plan", u"1001"_s, u"401"_s, u"ACT_YF_YPSL"_s,
+            u"click cxbtnPickup\nclick BtnCancel\n"_s, u"TfrmYF_SLJHSC"_s},
+        {"count sheet generated", u"1001"_s, u"401"_s, u"ACT_YF_YPZLPD"_s, u"click TBtnNew\nclick cxbtnExit\n"_s,
+            u"TfrmYK_YPPDSC"_s},
+    };
+    db->Exec(u"update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'YF_CFFYSFSH'"_sql);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<Shown> shown = Open(c.op, c.dept, {c.action}, c.script);
+        EXPECT_EQ(last.exitCode, 0) << last.errors.toStdString();
+        ExpectWhole(shown);
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const Shown& s) { return s.form == c.form; }))
+            << c.form.toStdString() << " was not shown";
+    }
+    db->Exec(u"update XT_XTCS00 set VALUE0 = 'N' where NAME00 = 'YF_CFFYSFSH'"_sql);
+}
+
+TEST_F(HostActionsFit, EveryActionOpensForTheOutpatientPharmacist)
+{
+    ExpectWhole(Open(u"1001"_s, u"401"_s, MenuActions()));
+}
+
+TEST_F(HostActionsFit, EveryActionOpensForTheInpatientPharmacist)
+{
+    ExpectWhole(Open(u"1011"_s, u"402"_s, MenuActions()));
+}
+
+TEST_F(HostActionsFit, EveryActionOpensForTheStoreKeeper)
+{
+    ExpectWhole(Open(u"1021"_s, u"501"_s, MenuActions()));
+}
+
+} // namespace
