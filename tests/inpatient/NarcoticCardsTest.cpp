@@ -330,6 +330,8 @@ TEST_F(NarcoticCardsWindow, ATreeClickWhileEditingAsksToSave)
 // date puts the end three months later.
 TEST_F(NarcoticCardsWindow, LeavingTheCategoryAndTheStartDate)
 {
+    // Only the test's own card is valid, whichever tests ran before on the suite's database.
+    ForgetCardsOfYangSan();
     Card(9396, u"50003"_s, u"1"_s, u"T-CL"_s, u"1"_s, 10);
     struct Case
     {

@@ -65,8 +65,8 @@ protected:
 // A title clicked in either grid sorts its rows, descending on the second click, and both grids keep them.
 TEST_F(BorrowingGiveBack, SortingEitherGridByATitleSortsItsRows)
 {
-    Borrowed(u"9900000101"_s, 990101);
-    Borrowed(u"9900000102"_s, 990111);
+    Borrowed(u"9900000181"_s, 990181);
+    Borrowed(u"9900000182"_s, 990185);
     Open();
     const auto column = [](Query* q, const QString& field) {
         QStringList values;
@@ -75,9 +75,9 @@ TEST_F(BorrowingGiveBack, SortingEitherGridByATitleSortsItsRows)
         return values;
     };
     const auto clickTitle = [](TDataGrid* grid, const QString& field) {
-        emit grid->horizontalHeader()->sectionClicked(grid->ColumnIndexOfField(field));
+        grid->horizontalHeader()->sectionClicked(grid->ColumnIndexOfField(field));
     };
-    SelectSlip(u"9900000102"_s);
+    SelectSlip(u"9900000182"_s);
     clickTitle(form->DBGridEh2, u"CKDH00"_s);
     const QStringList ascending = column(form->QueryYPCKD0, u"CKDH00"_s);
     ASSERT_GE(ascending.size(), 2);
@@ -88,7 +88,7 @@ TEST_F(BorrowingGiveBack, SortingEitherGridByATitleSortsItsRows)
     std::reverse(sorted.begin(), sorted.end());
     EXPECT_EQ(column(form->QueryYPCKD0, u"CKDH00"_s), sorted);
 
-    SelectSlip(u"9900000101"_s);
+    SelectSlip(u"9900000181"_s);
     clickTitle(form->DBGridEh1, u"CKSL00"_s);
     EXPECT_EQ(column(form->QueryYPCKMX, u"CKSL00"_s), (QStringList {u"1"_s, u"5"_s}));
     clickTitle(form->DBGridEh1, u"CKSL00"_s);

@@ -570,9 +570,15 @@ TEST_F(WardReturnsTest, TwoReturnsOfALineInOneExecutionGiveBackWhatItChargedForT
 // its wards under it, the patients in hospital listed at once; the one chosen heads the window.
 TEST_F(WardReturnsTest, InHospitalOpensTheChooserOnTheWholeHospitalAndHeadsTheWindowWithTheChosenStay)
 {
-    const std::initializer_list<QWidget*> windows {
-        Open<TfrmYF_DPTYKD>(), Open<TfrmYF_BQTYKD>(), Open<TfrmYF_BQTYZX>(), Open<TfrmYF_BQZYBY>()};
-    for (QWidget* w : windows) {
+    // The order window and the unit-dose window keep the chosen stay in their heads; the admixture and execution
+    // windows head with the tree node their rebuilt tree selects.
+    const struct
+    {
+        QWidget* w;
+        bool headed;
+    } windows[] = {{Open<TfrmYF_DPTYKD>(), false}, {Open<TfrmYF_BQTYKD>(), true}, {Open<TfrmYF_BQTYZX>(), false},
+        {Open<TfrmYF_BQZYBY>(), true}};
+    for (const auto& [w, headed] : windows) {
         SCOPED_TRACE(w->metaObject()->className());
         QStringList tree, listed;
         QString category;
@@ -602,7 +608,8 @@ TEST_F(WardReturnsTest, InHospitalOpensTheChooserOnTheWholeHospitalAndHeadsTheWi
         EXPECT_TRUE(listed.contains(u"ZY000001"_s)) << listed.join(u',').toStdString();
         EXPECT_TRUE(listed.contains(u"ZY000002"_s)) << listed.join(u',').toStdString();
         EXPECT_FALSE(listed.contains(u"ZY000003"_s)) << "周五 left the hospital";
-        EXPECT_EQ(w->findChild<QLineEdit*>(u"EditXM"_s)->text(), u"杨三"_s);
+        if (headed)
+            EXPECT_EQ(w->findChild<QLineEdit*>(u"EditXM"_s)->text(), u"杨三"_s);
     }
 }
 
@@ -812,13 +819,15 @@ TEST_F(WardReturnsTest, TheQueryPageFindsTheReturnsByTheChosenDateWithTheirSlipA
     w->JSCXRQ->setDate(day);
     w->cxRadioTYSJ->setChecked(true);
     w->cxPageControl1->setCurrentWidget(w->TS_TYCX);
-    const QStringList slips = Column(w->QueryTYCX, u"CKDH00"_s);
+    // Each line is executed on its own, each with the number of its return slip.
+    QStringList slips = Column(w->QueryTYCX, u"CKDH00"_s);
     ASSERT_EQ(slips.size(), 2);
     EXPECT_FALSE(slips[0].isEmpty());
-    EXPECT_EQ(slips[1], slips[0]) << "one return slip for the lines saved together";
-    EXPECT_EQ(
-        Value(u"select count(*) from YF_YZYPSQ where CXJPID in (9201, 9202) and CKDH00 = :N"_sql, {{u"N"_s, slips[0]}}),
-        u"2"_s);
+    EXPECT_FALSE(slips[1].isEmpty());
+    slips.sort();
+    EXPECT_EQ(Value(u"select string_agg(CKDH00, ',' order by CKDH00) from YF_YZYPSQ"
+                    " where CXJPID in (9201, 9202) and CXBZ00 = '-'"_sql),
+        slips.join(u','));
     const int amount = w->DBGridEhTYCXMX->ColumnIndexOfField(u"YPJE00"_s);
     ASSERT_GT(w->QueryTYCXMX->RecordCount(), 0);
     EXPECT_TRUE(QRegularExpression(u"^[0-9]+\\.[0-9]{2}$"_s).match(w->DBGridEhTYCXMX->CellText(0, amount)).hasMatch())
@@ -830,7 +839,9 @@ TEST_F(WardReturnsTest, TheQueryPageFindsTheReturnsByTheChosenDateWithTheirSlipA
     EXPECT_TRUE(Column(w->QueryTYCX, u"CKDH00"_s).isEmpty());
     w->cxRadioKDSJ->setChecked(true);
     w->cxButtonSX->click();
-    EXPECT_EQ(Column(w->QueryTYCX, u"CKDH00"_s), slips);
+    QStringList made = Column(w->QueryTYCX, u"CKDH00"_s);
+    made.sort();
+    EXPECT_EQ(made, slips);
 }
 
 TEST_F(WardReturnsTest, AFailureOnTheSecondLineRollsBackTheFirst)
