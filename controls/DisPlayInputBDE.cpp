@@ -4,6 +4,7 @@
 #include "FormWidgets.h"
 #include "InputEditBDE.h"
 #include "WinColor.h"
+#include "uGridFilterMenu.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -100,15 +101,13 @@ TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* edit)
     TlBtnInputField = Named<QToolButton>(u"TlBtnInputField"_s, this);
     TlBtnInputField->setText(u"编码"_s);
     TlBtnInputField->setToolTip(u"切换输入码(CTRL+M)"_s);
-    TlBtnInputField->setMenu(PopupMenu2);
-    TlBtnInputField->setPopupMode(QToolButton::MenuButtonPopup);
+    AttachButtonMenu(TlBtnInputField, PopupMenu2);
     TlBtnInputField->setAutoRaise(true);
     TlBtnInputField->setFocusPolicy(Qt::NoFocus);
     TlBtnPPFX = Named<QToolButton>(u"TlBtnPPFX"_s, this);
     TlBtnPPFX->setText(u"向后"_s);
     TlBtnPPFX->setToolTip(u"切换匹配方向(CTRL+P)"_s);
-    TlBtnPPFX->setMenu(PopupMenu1);
-    TlBtnPPFX->setPopupMode(QToolButton::MenuButtonPopup);
+    AttachButtonMenu(TlBtnPPFX, PopupMenu1);
     TlBtnPPFX->setAutoRaise(true);
     TlBtnPPFX->setFocusPolicy(Qt::NoFocus);
 

@@ -363,7 +363,8 @@ void SetUpListFooters(TDBGridEh* list)
 
 void SetUpLineFooters(TDBGridEh* lines)
 {
-    lines->ColumnByField(u"YBLB00"_s)->PickList = {u"4 甲类"_s, u"5 乙类"_s, u"6 民族"_s, u"7 非医保"_s};
+    lines->ColumnByField(u"YBLB00"_s)->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s};
+    lines->ColumnByField(u"YBLB00"_s)->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s};
     SetUpTotalFooters(lines, u"YPMC00"_s, u"YPGG00"_s, u"C_YPJE"_s);
 }
 

@@ -816,6 +816,7 @@ void TRegisteredPricingForm::AddDoseColumns()
     AddLineColumn(g, u"CFDW00"_s, u"药品总量|单位"_s, 40, true);
     AddLineColumn(g, u"LSDJ00"_s, u"零售价"_s, 60, true);
     TGridColumn* amount = AddLineColumn(g, u"C_YPJE"_s, u"金额"_s, 70, true);
+    amount->DisplayFormat = u"0.00"_s;
     amount->FooterKind = TFooterKind::Sum;
     amount->FooterFormat = u"0.00"_s;
 }

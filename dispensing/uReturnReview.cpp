@@ -6,6 +6,7 @@
 #include "ToolButtons.h"
 #include "UnitYF_UserCheck.h"
 #include "uDLLDM.h"
+#include "uGridFilterMenu.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uOutsideLibrary.h"
@@ -166,8 +167,7 @@ QToolButton* NewReturnPrintButton(QWidget* parent, QMenu*& menu, const std::func
         QObject::connect(item, &QAction::triggered, button, [print, mode] { RunGuarded([&] { print(mode); }); });
     }
     QObject::connect(button, &QToolButton::clicked, button, [print] { RunGuarded([&] { print(u"P"_s); }); });
-    button->setMenu(menu);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
+    AttachButtonMenu(button, menu);
     return button;
 }
 

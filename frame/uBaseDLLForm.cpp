@@ -7,6 +7,7 @@
 #include "HostWindow.h"
 #include "KeyboardHandOver.h"
 #include "WinColor.h"
+#include "uAmountColumns.h"
 #include "uControlTexts.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
@@ -545,7 +546,10 @@ void TBaseDLLForm::showEvent(QShowEvent* event)
         Activate();
     } else {
         activationDue_ = true;
+        ShowAmountsInCents(this);
         RunGuarded([this] { FormShow(); });
+        // Columns the show step made or renamed.
+        ShowAmountsInCents(this);
     }
     TakeInitialFocus();
     // The host may still move the focus while it puts the page forward: look again once it is done.

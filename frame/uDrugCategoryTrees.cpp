@@ -162,11 +162,20 @@ TTreeNode* AddMadeUpRoot(TTreeView* tree, const QString& text, const QString& co
     d.YPFLBH = code;
     d.YPFLMC = text;
     d.PYSM00 = u"ypfl"_s;
-    // Its children come with the build: expanding it must not read them a second time.
-    d.Loaded = true;
     TTreeNode* node = tree->AddChild(nullptr, text, d);
     node->ImageIndex = 1;
+    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return node;
+}
+
+// A made-up root that the build gave children holds its groups already: expanding it must not read them a
+// second time. One that got none (the materials root of a store whose classes hang under it) reads its
+// subtree when it is first opened, as a group does.
+void MarkFilledRootsLoaded(const QList<TTreeNode*>& madeUp)
+{
+    for (TTreeNode* root : madeUp)
+        if (TgtYPFLNodeInfo* d = CategoryData(root); d && root->Count() > 0)
+            d->Loaded = true;
 }
 
 } // namespace
@@ -249,13 +258,14 @@ void BuildDrugCategoryTree(TTreeView* tree, int mode, const QString& rootCodes)
 
     const QString kind = CurDeptKind.left(1);
     TTreeNode* lastRoot = nullptr;
+    QList<TTreeNode*> madeUp;
     if ((kind == u"2"_s || kind == u"3"_s || kind == u"6"_s || kind == u"z"_s) && mode != 3 && mode != 4
         && MakesDrugRoot(codes))
-        lastRoot = AddMadeUpRoot(tree, u"药品分类"_s, u"##"_s);
+        madeUp << (lastRoot = AddMadeUpRoot(tree, u"药品分类"_s, u"##"_s));
     if (CurDeptKind == u"c"_s || codes.contains(u"KF"_s)) {
         const bool firstIsMaterials = !q.IsEmpty() && q.FieldByName(u"YPFLBH"_s).AsString().trimmed() == u"WZ"_s;
         if (!firstIsMaterials)
-            lastRoot = AddMadeUpRoot(tree, u"物资"_s, u"WZ"_s);
+            madeUp << (lastRoot = AddMadeUpRoot(tree, u"物资"_s, u"WZ"_s));
     }
     if (lastRoot)
         tree->SetSelected(lastRoot);
@@ -277,6 +287,7 @@ void BuildDrugCategoryTree(TTreeView* tree, int mode, const QString& rootCodes)
         TTreeNode* node = placer.Place(d, CategoryNodeText(d));
         node->ImageIndex = d.FLAG00 + 1;
     }
+    MarkFilledRootsLoaded(madeUp);
 }
 
 void ExpandDrugCategoryNode(TTreeView* tree, TTreeNode* node, bool hideStopped)

@@ -583,7 +583,7 @@ void TFrmYF_BRYPGL::ReadCardClick()
 
 void TFrmYF_BRYPGL::InpatientClick()
 {
-    const double stay = SelectInpatientByDialog(0, 0, 0, CurDeptHospitalId, {}, {}, {});
+    const double stay = SelectInpatientByDialog(2, -1, -1, u"0"_s, {}, {}, {});
     if (stay <= 0)
         return;
     ClearPatientFields();

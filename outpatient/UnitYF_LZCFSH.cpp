@@ -106,8 +106,7 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
     miPreviewPrescription->setObjectName(u"miPreviewPrescription"_s);
     miDesignPrescription = pmPrint->addAction(u"设计处方"_s);
     miDesignPrescription->setObjectName(u"miDesignPrescription"_s);
-    TBtnPrint->setMenu(pmPrint);
-    TBtnPrint->setPopupMode(QToolButton::MenuButtonPopup);
+    AttachButtonMenu(TBtnPrint, pmPrint);
     miRestore = AddGridFilterMenu(btnFilter, u"miRestore"_s, u"pm1"_s);
     pm1 = btnFilter->menu();
 

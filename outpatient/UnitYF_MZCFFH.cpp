@@ -133,7 +133,8 @@ TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
         u"C_YPJE"_s);
     DBGridEh1->ColumnByField(u"THBZ00"_s)->PickList = {u"正常"_s, u"错误"_s, u"缺药"_s, u"缺钱"_s, u"其他"_s};
     DBGridEh1->ColumnByField(u"THBZ00"_s)->KeyList = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
-    DBGridEh1->ColumnByField(u"YBLB00"_s)->PickList = {u"4 甲类"_s, u"5 乙类"_s, u"6 民族"_s, u"7 非医保"_s};
+    DBGridEh1->ColumnByField(u"YBLB00"_s)->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s};
+    DBGridEh1->ColumnByField(u"YBLB00"_s)->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s};
     DBGridEh1->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
     // Insured lines in green.
     DBGridEh1->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {

@@ -139,8 +139,7 @@ void TfrmYF_MZCFFY::BuildToolbar()
     NSelectColumn = NewMenuItem(pmBGCL, u"NSelectColumn"_s, u"选项"_s);
     btnDY = NewToolButtonNamed(ToolBar1, u"btnDY"_s, u"打印"_s);
     pmCFDY = NewPrescriptionPrintMenu(this, u"pmCFDY"_s, mniDY_MZCF_DY, mniDY_MZCF_YL, N4);
-    btnDY->setMenu(pmCFDY);
-    btnDY->setPopupMode(QToolButton::InstantPopup);
+    AttachButtonMenu(btnDY, pmCFDY);
     btnDY->hide();
     ToolButton2 = NewToolButtonNamed(ToolBar1, u"ToolButton2"_s, u"列选择(&O)"_s);
     btnFYSH = NewToolButtonNamed(ToolBar1, u"btnFYSH"_s, u"审核(&S)"_s);

@@ -138,8 +138,7 @@ void TfrmYF_MZDMCFFY::CreateToolbar()
     TBtnPrint->setEnabled(false);
     btnDY = MakeTextButton(ToolBar1, u"btnDY"_s, u"打印"_s);
     pmPrint = NewPrescriptionPrintMenu(this, u"pmPrint"_s, mniDY_MZCF_DY, mniDY_MZCF_YL, N4);
-    btnDY->setMenu(pmPrint);
-    btnDY->setPopupMode(QToolButton::MenuButtonPopup);
+    AttachButtonMenu(btnDY, pmPrint);
     btnDY->hide();
     Button1 = MakeTextButton(ToolBar1, u"Button1"_s, u"审核"_s);
     Button1->hide();

@@ -232,7 +232,8 @@ QWidget* TfrmYF_MZKSLYFY::CreateGrids()
             {u"FYRQ00"_s, u"发药日期"_s, 80}, {u"FYSJ00"_s, u"发药时间"_s, 60}, {u"PSJG00"_s, u"皮试结果"_s, 100},
             {u"GHKS00"_s, u"开单科室"_s, 80}});
     SetUpListFooters(dbgMZCF);
-    dbgMZCF->ColumnByField(u"CFZT00"_s)->PickList = {u"0 未记账"_s, u"1 已记账"_s, u"4 未审核"_s, u"2 已发药"_s};
+    dbgMZCF->ColumnByField(u"CFZT00"_s)->PickList = {u"未记账"_s, u"已记账"_s, u"未审核"_s, u"已发药"_s};
+    dbgMZCF->ColumnByField(u"CFZT00"_s)->KeyList = {u"0"_s, u"1"_s, u"4"_s, u"2"_s};
 
     DBGridEh1 = new TDBGridEh(this, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryCFMX);

@@ -420,6 +420,12 @@ bool TfrmYF_KSQLGL::eventFilter(QObject* watched, QEvent* e)
             RunGuarded([this] { TemplateKindClick(); });
             return true;
         } else if (watched == TvTmpCGD) {
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && TvTmpCGD->Editable()) {
+                // After the cell's editor has written what was typed.
+                QMetaObject::invokeMethod(
+                    this, [this] { RunGuarded([this] { LineGridEnter(); }); }, Qt::QueuedConnection);
+                return true;
+            }
             if (key->key() == Qt::Key_Delete && cxBtSC->isEnabled()) {
                 RunGuarded([this] { DeleteLineClick(); });
                 return true;
@@ -1061,6 +1067,40 @@ void TfrmYF_KSQLGL::AddLineClick()
     checkYKC->setChecked(shown && GetDelimitedField(stockFilter, u'|', 2) == u"Y"_s);
     pickAppends_ = true;
     ShowDrugList();
+}
+
+void TfrmYF_KSQLGL::LineGridEnter()
+{
+    if (!qrySLDMC->Active() || qrySLDMC->IsEmpty())
+        return;
+    const int col = TvTmpCGD->Col();
+    const int name = TvTmpCGD->ColumnIndexOfField(u"YPMC00"_s);
+    const int quantity = TvTmpCGD->ColumnIndexOfField(u"QLSL00"_s);
+    const int remainder = TvTmpCGD->ColumnIndexOfField(u"JLQLSL"_s);
+    const auto nextLine = [this](const QString& field) {
+        if (qrySLDMC->GetState() != Query::State::Browse)
+            qrySLDMC->Post();
+        if (qrySLDMC->RecNo() >= qrySLDMC->RecordCount()) {
+            AddLineClick();
+            return;
+        }
+        FocusLineColumn(qrySLDMC->RecNo(), field);
+    };
+    if (col == name) {
+        FocusLineColumn(qrySLDMC->RecNo() - 1, u"QLSL00"_s);
+    } else if (col == quantity) {
+        nextLine(u"QLSL00"_s);
+    } else if (col == remainder) {
+        nextLine(u"YPMC00"_s);
+    } else {
+        for (int next = col + 1; next < TvTmpCGD->ColumnCount(); ++next) {
+            const TGridColumn* c = TvTmpCGD->Column(next);
+            if (c->Visible() && !c->ReadOnly) {
+                TvTmpCGD->SetCol(next);
+                return;
+            }
+        }
+    }
 }
 
 void TfrmYF_KSQLGL::RepickClick()

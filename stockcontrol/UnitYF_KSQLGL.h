@@ -87,6 +87,9 @@ public:
     void SaveClick();
     void AddLineClick();
     void RepickClick();
+    // Enter in the line grid: drug name to the quantity, the quantity to the next line's quantity, the remainder
+    // to the next line's drug name (on the last line 增加), any other column to the next editable one right of it.
+    void LineGridEnter();
     void DeleteDocumentClick(); // 删单 / 取回
     void DeleteLineClick();
     void SendButtonClick(); // 发送 / 作废 / 取回

@@ -10,6 +10,7 @@
 #include "uDepartmentRequisitions.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
 #include "uModalForm.h"
@@ -52,7 +53,7 @@ Tfrm_qldmbwh::Tfrm_qldmbwh(QWidget* parent)
     auto* filterMenu = new QMenu(TBtnFilter);
     MenuRestore = filterMenu->addAction(u"还原(&Z)"_s);
     MenuRestore->setObjectName(u"MenuRestore"_s);
-    TBtnFilter->setMenu(filterMenu);
+    AttachButtonMenu(TBtnFilter, filterMenu);
     TBtnSave = NewPushButton(c, u"TBtnSave"_s, u"保存(&S)"_s);
     TBtnCancel = NewPushButton(c, u"TBtnCancel"_s, u"取消(&C)"_s);
     TBtnExit = NewPushButton(c, u"TBtnExit"_s, u"退出(&X)"_s);

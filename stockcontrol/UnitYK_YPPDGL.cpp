@@ -14,6 +14,7 @@
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridExport.h"
+#include "uGridFilterMenu.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uReviewFormBase.h"
@@ -369,7 +370,7 @@ QWidget* TfrmYK_YPPDGL::BuildButtons()
     auto* exportMenu = new QMenu(TBtnExp);
     QAction* export2 = exportMenu->addAction(u"导出2"_s);
     export2->setObjectName(u"N2"_s);
-    TBtnExp->setMenu(exportMenu);
+    AttachButtonMenu(TBtnExp, exportMenu);
     for (QPushButton* hidden : {TBtnYQR, TBtnSave_YQR, btnFR3DY})
         hidden->hide();
     cxCB_TZYW = Named<QCheckBox>(u"cxCB_TZYW"_s, u"暂停业务"_s, strip);
@@ -381,7 +382,7 @@ QWidget* TfrmYK_YPPDGL::BuildButtons()
 
 void TfrmYK_YPPDGL::ConnectHandlers()
 {
-    QAction* export2 = TBtnExp->menu()->actions().value(0);
+    QAction* export2 = TBtnExp->findChild<QAction*>(u"N2"_s);
     cxTVYPPDD->OnClick = [this](TTreeNode* node) { cxTVYPPDDClick(node); };
     connect(TBtnRefresh, &QPushButton::clicked, this, Guarded([this] {
         AskSavePendingEdits();

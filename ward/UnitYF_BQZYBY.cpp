@@ -991,7 +991,7 @@ void TfrmYF_BQZYBY::SelectAllLines()
 
 void TfrmYF_BQZYBY::btnZYBRClick()
 {
-    const double stay = SelectInpatientByDialog(0, 0, 0, CurDeptHospitalId, {}, {}, {});
+    const double stay = SelectInpatientByDialog(2, -1, -1, u"0"_s, {}, {}, {});
     const QString id = QString::number(qint64(stay));
     ShowPatientPanel(id);
     BuildTree(TTreeKey::StayId, id);

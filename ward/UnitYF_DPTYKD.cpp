@@ -55,6 +55,15 @@ const Sql kLines
       "Q.ZYID00=C.ZYID00 AND  Q.QLZT00 in ('2','4') and C.BRZT00 like '2%' and  Q.YPZSL0>Q.ZCXSL0 AND "
       "Q.CXBZ00 in('Z','+') and B.TYBZ00='0' "_sql;
 
+// Prices to four decimals, amounts in cents.
+void ShowMoney(TDBGridEh* grid)
+{
+    if (TGridColumn* price = grid->ColumnByField(u"LSDJ00"_s))
+        price->DisplayFormat = u"0.0000"_s;
+    if (TGridColumn* amount = grid->ColumnByField(u"YPJE00"_s))
+        amount->DisplayFormat = u"0.00"_s;
+}
+
 } // namespace
 
 TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
@@ -114,12 +123,16 @@ void TfrmYF_DPTYKD::BuildOrderPage()
     DBGridEhTYKD->SetEditable(true);
     for (TGridColumn* column : DBGridEhTYKD->Columns())
         column->ReadOnly = !column->IsCheckBox();
+    ShowMoney(DBGridEhTYKD);
     DBGridEhTYKD->OnGetCellColors = [this](int record, TGridColumn*, QColor& background, QColor& text) {
         if (QueryTYKD->AsStringAt(record, QueryTYKD->FieldIndex(u"FLAG00"_s)) == u"1"_s) {
             background = QColor(0x00, 0xFF, 0xFF);
             text = Qt::black;
         }
     };
+    // A label's barcode and a reason of some words stay readable beside the dates and buttons.
+    edtLocTXM->setMinimumWidth(edtLocTXM->fontMetrics().horizontalAdvance(u'0') * 16);
+    cxTextEditYY->setMinimumWidth(cxTextEditYY->fontMetrics().horizontalAdvance(u"退药原因"_s) * 4);
     auto* orderBar = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(cxDateKSRQ), static_cast<QWidget*>(cxDateJSRQ),
              static_cast<QWidget*>(edtLocTXM), static_cast<QWidget*>(SpeedButton1)})
@@ -138,6 +151,10 @@ void TfrmYF_DPTYKD::BuildQueryPage()
 {
     KSCXRQ = DateEdit(TS_TYCX, u"KSCXRQ"_s);
     JSCXRQ = DateEdit(TS_TYCX, u"JSCXRQ"_s);
+    cxRadioKDSJ = NamedRadio(TS_TYCX, u"cxRadioKDSJ"_s, u"开单时间"_s);
+    cxRadioKDSJ->setChecked(true);
+    cxRadioTYSJ = NamedRadio(TS_TYCX, u"cxRadioTYSJ"_s, u"退药时间"_s);
+    cxRadioTFSJ = NamedRadio(TS_TYCX, u"cxRadioTFSJ"_s, u"退费时间"_s);
     cxButtonSX = NewPushButton(TS_TYCX, u"cxButtonSX"_s, u"刷新(&F)"_s);
     btnCZ = NewPushButton(TS_TYCX, u"btnCZ"_s, u"重制(&F).."_s);
     DBGridEhTYCX = NewCachedGrid(TS_TYCX, QueryTYCX, u"QueryTYCX"_s, u"DBGridEhTYCX"_s);
@@ -160,8 +177,10 @@ void TfrmYF_DPTYKD::BuildQueryPage()
     Columns(DBGridEhTYCXMX,
         {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"QLDW00"_s, u"单位"_s}, {u"YPZSL0"_s, u"数量"_s},
             {u"LSDJ00"_s, u"单价"_s}, {u"YPJE00"_s, u"费用"_s}, {u"TYYY00"_s, u"退药原因"_s}});
+    ShowMoney(DBGridEhTYCXMX);
     auto* queryBar = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(KSCXRQ), static_cast<QWidget*>(JSCXRQ), static_cast<QWidget*>(cxButtonSX),
+    for (QWidget* w : {static_cast<QWidget*>(KSCXRQ), static_cast<QWidget*>(JSCXRQ), static_cast<QWidget*>(cxRadioKDSJ),
+             static_cast<QWidget*>(cxRadioTYSJ), static_cast<QWidget*>(cxRadioTFSJ), static_cast<QWidget*>(cxButtonSX),
              static_cast<QWidget*>(btnCZ)})
         queryBar->addWidget(w);
     queryBar->addStretch();
@@ -276,7 +295,7 @@ void TfrmYF_DPTYKD::BuildReturnTree(const QString& mode, const QString& key)
     } else {
         // The query is not limited to this pharmacy.
         params.remove(u"YFBMBH"_s);
-        const Sql dates = u" and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "_sql;
+        const Sql dates = QueryDateCondition();
         wardSql = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 B where BMXZ00='9' and Exists (select 1 "
                   " from yf_yzypsq a,zy_brxxb0 c where  a.BQBMBH=b.BMBH00 and a.zyid00=c.zyid00 and a.cxbz00='-' "
                   "and a.CXJPID<>0 "_sql
@@ -483,10 +502,18 @@ void TfrmYF_DPTYKD::LoadAdmixtureReturns()
         "-ROUND(a.YPZSL0*a.LSDJ00,2) YPJE00, -a.ZFJE00 ZFJE00, a.BZ0000,a.TYYY00 "
         " from yf_yzypsq a,bm_bmbm00 b,bm_bmbm00 c where  a.yfbmbh=b.bmbh00 and a.DQKS00=c.bmbh00 and a.cxbz00='-' "
         "and a.CXJPID<>0 "_sql
-            + condition
-            + u" and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "
-              "order by b.PXXH00,B.BMBH00,a.CH0000,a.yyrq00,a.ckdh00,a.brxm00,a.yzid00 ) b "_sql,
+            + condition + QueryDateCondition()
+            + u"order by b.PXXH00,B.BMBH00,a.CH0000,a.yyrq00,a.ckdh00,a.brxm00,a.yzid00 ) b "_sql,
         params);
+}
+
+Sql TfrmYF_DPTYKD::QueryDateCondition() const
+{
+    if (cxRadioTYSJ->isChecked())
+        return u" and a.FYRQ00>=:KSRQ00 and a.FYRQ00<=:JSRQ00 "_sql;
+    if (cxRadioTFSJ->isChecked())
+        return u" and a.JZRQ00>=:KSRQ00 and a.JZRQ00<=:JSRQ00 "_sql;
+    return u" and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "_sql;
 }
 
 void TfrmYF_DPTYKD::btnCZClick()

@@ -27,6 +27,8 @@ public:
     QWidget *TS_TYKD, *TS_TYCX;
     QDateEdit *cxDateKSRQ, *cxDateJSRQ, *KSCXRQ, *JSCXRQ;
     QRadioButton *RadioButtonKTBR, *RadioButtonSSBR;
+    // The query tab's date kind: order made, drug returned, refunded.
+    QRadioButton *cxRadioKDSJ, *cxRadioTYSJ, *cxRadioTFSJ;
     TExpandComboBox* cbbKS;
     QPushButton *cxButtonRefresh, *SpeedButton1, *cxButton2, *cxButton4, *cxButtonSX, *btnCZ, *btnTC;
     QLineEdit *edtLocTXM, *cxTextEditYY;
@@ -58,6 +60,8 @@ private:
     void ConnectSignals();
 
     bool OrderPage() const;
+    // The query tab's date condition on yf_yzypsq a by its date kind (:KSRQ00 to :JSRQ00).
+    Sql QueryDateCondition() const;
     void OpenLines(const Sql& condition, const QVariantMap& params);
     bool writingTicks_ = false;
     bool scrollHandlerOn_ = true;

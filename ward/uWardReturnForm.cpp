@@ -110,7 +110,7 @@ QString TWardReturnForm::ReadCardPatient()
 
 QString TWardReturnForm::ChooseStay()
 {
-    const double stay = SelectInpatientByDialog(0, 0, 0, CurDeptHospitalId, {}, {}, {});
+    const double stay = SelectInpatientByDialog(2, -1, -1, u"0"_s, {}, {}, {});
     const QString id = QString::number(qint64(stay));
     ShowPatientInfo(id);
     return id;

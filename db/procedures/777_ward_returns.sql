@@ -117,7 +117,8 @@ $$;
 -- source charged for it after the returns executed before it; its source's ZCXSL0 grows; the drug
 -- comes back into the batches the source's sheet took (with PSFZJYD 'Y' it stays with the ward as a
 -- deposit in YF_KSJYHZ instead); the patient's account is credited with one charge document for the call;
--- an admixture line is marked returned. The lines are locked in number order before anything is written,
+-- an admixture line is marked returned; the lines of the call get one return slip number (CKDH00, "退药单号").
+-- The lines are locked in number order before anything is written,
 -- so of two executions of one line the second finds it executed. PCZY000 is the operator, who must act for
 -- the pharmacy on this session; PFYR000, when given, the pharmacist named as executing the return instead.
 create or replace procedure SP_YF_ZYBRTY_JP(
@@ -148,6 +149,7 @@ declare
   v_factor numeric;
   v_sheet_line numeric;
   v_document varchar;
+  v_slip varchar;
   v_operator varchar;
   v_day varchar := to_char(sysdate(), 'YYYYMMDD');
   v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
@@ -184,6 +186,7 @@ begin
   end loop;
 
   v_document := to_char(nextval('SQ_SF_DJH000'));
+  v_slip := SF_YK_GETLSH('YF_CKDH00');
   select ZWXM00 into v_operator from BM_YGBM00 where YGBH00 = v_executor;
   -- Drugs in drug order, as every stock change takes them.
   for v_line in
@@ -243,7 +246,7 @@ begin
     update ZY_BRZHXX set ZFY000 = ZFY000 + v_self_paid where ZYID00 = v_line.ZYID00;
     update YF_YZYPSQ
        set QLZT00 = '5', FYRQ00 = v_day, FYSJ00 = v_time, FYR000 = v_executor, LYR000 = PLYRBH0,
-           LYCZY0 = PCZY000, DJH000 = v_document, HJJE00 = v_amount, ZFJE00 = v_self_paid
+           LYCZY0 = PCZY000, DJH000 = v_document, HJJE00 = v_amount, ZFJE00 = v_self_paid, CKDH00 = v_slip
      where YPQLPC = v_line.YPQLPC and CXBZ00 = '-';
     if nvl(v_line.CXJPID, 0) <> 0 then
       update YF_JPMXYZ set TYBZ00 = '1' where LSH000 = v_line.CXJPID and YPQLPC = v_src.YPQLPC;

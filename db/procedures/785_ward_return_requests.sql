@@ -109,10 +109,11 @@ begin
      group by HZBZ00
      order by HZBZ00 desc nulls last
   loop
-    v_slip := SF_YK_GETLSH('YF_CKDH00');
-    -- The operator books; the pharmacist chosen in the window is named as executing the return.
+    -- The operator books; the pharmacist chosen in the window is named as executing the return. The execution
+    -- numbers the kind's return slip.
     call SP_YF_ZYBRTY_JP(v_kind.IDS, P_LYRBH0, P_LYCZY0, P_YFBMBH, 'N', v_flag, v_text, v_info, 'N', null,
                          P_CZYBH0);
+    select max(CKDH00) into v_slip from YF_YZYPSQ where YPQLPC = any (v_kind.LINES);
     update YF_YZYPSQ set CKDH00 = v_slip, LYCZY0 = P_LYCZY0 where YPQLPC = any (v_kind.LINES);
     insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, LSDJ00, CKJE00, YKRKPC,
                            CXBZ00)

@@ -39,9 +39,16 @@ create table BM_BQKSDZ (
   SSHTBZ varchar2(2)
 );
 
+-- The whole hospital is the department -1 ("全院", of every hospital), over every top department: the choosers
+-- start their tree there and list every patient of the workstation's hospital under it.
 create view VW_BM_BQKSDZ as
-  select coalesce(z.PRBMBH, 0::numeric) PRBMBH, b.BMBH00, b.BH0000, b.BMMC00, b.BMXZ00, b.PYSM00, b.WBSM00,
-         z.YJHTBZ, z.SSHTBZ, b.YYID00
+  select 0::numeric PRBMBH, (-1)::numeric BMBH00, cast('0' as varchar2(20)) BH0000,
+         cast('全院' as varchar2(100)) BMMC00, cast(null as varchar2(2)) BMXZ00, cast('QY' as varchar2(50)) PYSM00,
+         cast(null as varchar2(50)) WBSM00, cast(null as varchar2(2)) YJHTBZ, cast(null as varchar2(2)) SSHTBZ,
+         0::numeric YYID00
+  union all
+  select case when coalesce(z.PRBMBH, 0) = 0 then -1 else z.PRBMBH end, b.BMBH00, b.BH0000, b.BMMC00, b.BMXZ00,
+         b.PYSM00, b.WBSM00, z.YJHTBZ, z.SSHTBZ, b.YYID00
   from BM_BMBM00 b left join BM_BQKSDZ z on z.BMBH00 = b.BMBH00;
 
 -- The category hierarchy: pharmacology classes under '##' (drugs) or 'WZ' (materials) are the top-level

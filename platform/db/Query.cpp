@@ -968,15 +968,62 @@ void Query::AddSQL(const Sql& line)
     d_->SetLines(lines);
 }
 
+namespace {
+
+// Where the ORDER BY that ends the statement starts: the last one outside brackets, quotes and comments, or -1.
+qsizetype TrailingOrderBy(const QString& text)
+{
+    static const QRegularExpression orderBy(
+        QStringLiteral("order\\s+by\\b"), QRegularExpression::CaseInsensitiveOption);
+    qsizetype found = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = text.indexOf(c, i + 1);
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == u'-' && i + 1 < text.size() && text.at(i + 1) == u'-') {
+            const qsizetype end = text.indexOf(u'\n', i);
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && (c == u'o' || c == u'O') && (i == 0 || !text.at(i - 1).isLetterOrNumber())
+            && orderBy.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                   .hasMatch()) {
+            found = i;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 void Query::SetLastSQLLine(const Sql& line)
 {
     QStringList lines = d_->sql.join(u'\n').split(u'\n');
     if (d_->sql.isEmpty())
         lines.clear();
-    if (lines.isEmpty())
+    // The last line is a statement's order (a grid's sort puts its own there). An order written inline at the
+    // statement's end goes, and the statement itself is never replaced: the line comes after it.
+    const QString text = lines.join(u'\n');
+    if (const qsizetype at = TrailingOrderBy(text); at >= 0) {
+        lines = text.left(at).split(u'\n');
+        while (lines.size() > 1 && lines.last().trimmed().isEmpty())
+            lines.removeLast();
         lines.append(line.Text());
-    else
+    } else if (lines.size() == 1 && !lines.last().trimmed().isEmpty()) {
+        lines.append(line.Text());
+    } else if (lines.isEmpty()) {
+        lines.append(line.Text());
+    } else {
         lines.last() = line.Text();
+    }
     d_->SetLines(lines);
 }
 

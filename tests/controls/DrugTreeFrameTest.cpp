@@ -134,3 +134,45 @@ TEST_F(DrugTreeFrameSuite, DrugFlagInAMaterialsDepartmentHidesTheBarcodeBox)
 }
 
 } // namespace
+
+// The demo's materials store 502 as its keeper 1031 opens the material tree: no class hangs under "##", so
+// the root codes are "WZ" and the made-up root "物资" is all the build shows.
+class MaterialsStoreTreeSuite : public DbSuite
+{
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        CurDeptNo = 502;
+        CurDeptKind = u"c"_s;
+    }
+    static QStringList Outline(TTreeView* tree)
+    {
+        QStringList lines;
+        for (TTreeNode* n : tree->Nodes())
+            lines << QString(n->Level() * 2, u' ') + n->Text();
+        return lines;
+    }
+
+    ModuleGlobalsSnapshot savedGlobals;
+    QWidget panel;
+};
+
+TEST_F(MaterialsStoreTreeSuite, TheMadeUpRootOpensOnItsClick)
+{
+    TTreeView* clicked = nullptr;
+    TFramePubYPJGTree* frame = CreateDrugTreeFrame(
+        nullptr, &panel, 0, [&](TTreeView* t) { clicked = t; }, {}, 0, 0, 0);
+    TTreeView* tree = frame->cxtvYpTreeView;
+    ASSERT_EQ(Outline(tree), QStringList {u"物资"_s});
+
+    auto* root = static_cast<TTreeNode*>(tree->topLevelItem(0));
+    tree->SetSelected(root);
+    tree->OnClick(root);
+    EXPECT_EQ(Outline(tree), (QStringList {u"物资"_s, u"  注射穿刺器械(WZ01)"_s, u"    一次性注射器(W0001)"_s}));
+    EXPECT_EQ(clicked, tree);
+
+    // A second click reads nothing again.
+    tree->OnClick(root);
+    EXPECT_EQ(Outline(tree).size(), 3);
+}

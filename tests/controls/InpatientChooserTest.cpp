@@ -228,4 +228,57 @@ TEST_F(InpatientChooserSuite, FilterNarrowsTheListAndExportWritesItOut)
     EXPECT_EQ(Listed(dialog), u"T8802,T8801,T7703"_s);
 }
 
+// The chooser over the demo hospital as the windows open it: the whole hospital (-1) at the top, its
+// departments under it, the patients of wards 301 and 302.
+class DemoHospitalChooser : public DbSuite
+{
+protected:
+    ModuleGlobalsSnapshot savedGlobals;
+};
+
+TEST_F(DemoHospitalChooser, TheWholeHospitalHoldsItsWardsAndListsByNodeCategoryAndSearch)
+{
+    {
+        TfrmCommonZYBRCX dialog;
+        dialog.Prepare(2, -1);
+        QStringList outline;
+        for (TTreeNode* n : dialog.cxTreeViewBQKSDZ->Nodes())
+            outline << QString(n->Level() * 2, u' ') + n->Text();
+        ASSERT_FALSE(outline.isEmpty());
+        EXPECT_EQ(outline.first(), u"全院"_s);
+        EXPECT_TRUE(outline.contains(u"  内科病区"_s)) << outline.join(u'|').toStdString();
+        EXPECT_TRUE(outline.contains(u"  外科病区"_s)) << outline.join(u'|').toStdString();
+        EXPECT_EQ(dialog.cxTreeViewBQKSDZ->Selected(), dialog.cxTreeViewBQKSDZ->topLevelItem(0));
+    }
+    const ListCase cases[] = {
+        {2, -1, "", u"", "ZY000001,ZY000004,ZY000002,ZY006301"},
+        {0, 301, "", u"", "ZY000001,ZY000003,ZY000004"},
+        {2, 302, "", u"", "ZY000002,ZY006301"},
+        {0, 201, "", u"", "ZY000001,ZY000003,ZY000004"},
+        {0, 301, "cxRbZYH000", u"0003", "ZY000003"},
+        {0, -1, "cxRbXM0000", u"杨", "ZY000001"},
+        {0, -1, "cxRbRYCWH0", u"W6", "ZY006301"},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.category << " " << c.node << " " << c.radio);
+        TfrmCommonZYBRCX dialog;
+        dialog.Prepare(c.category, -1);
+        TTreeNode* node = dialog.cxTreeViewBQKSDZ->FindNode([&](TTreeNode* n) {
+            const auto* d = n->DataAs<TgtBQKSDZNodeInfo>();
+            return d && d->BMBH00 == c.node;
+        });
+        ASSERT_NE(node, nullptr);
+        dialog.cxTreeViewBQKSDZ->SetSelected(node);
+        if (*c.radio) {
+            dialog.findChild<QRadioButton*>(QString::fromLatin1(c.radio))->setChecked(true);
+            dialog.cxedtBRSS->setText(QString::fromUtf16(c.text));
+        }
+        QStringList numbers;
+        Query* q = dialog.qryZYBR;
+        for (int r = 0; q->Active() && r < q->RecordCount(); ++r)
+            numbers << q->AsStringAt(r, q->FieldIndex(u"ZYH000"_s));
+        EXPECT_EQ(numbers.join(u','), QString::fromLatin1(c.expected));
+    }
+}
+
 } // namespace

@@ -166,6 +166,37 @@ protected:
     void FormActivate() override { ++activations; }
 };
 
+// A form whose grid shows amounts, a price and a fee kind; a second grid's columns come with the show step.
+class TfrmYF_TestAmounts : public TBaseDLLForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmYF_TestAmounts(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
+    {
+        rows.SetSQL(u"select * from (values (25.5, 12, 3.7035, 1.2345, 'A', 12.345),"
+                    " (12, 0.5, 1, 2, 'B', null)) t(JE, FY, LSJE, DJ, FYLB, OWN)"_sql);
+        rows.Open();
+        auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+        for (TDBGridEh* g : {grid, later}) {
+            g->SetDataSet(&rows);
+            layout->addWidget(g);
+        }
+        grid->AddColumn(u"colJE"_s, u"JE"_s, u"金额"_s)->FooterKind = TFooterKind::Sum;
+        grid->AddColumn(u"colFY"_s, u"FY"_s, u"费用(元)"_s);
+        grid->AddColumn(u"colLSJE"_s, u"LSJE"_s, u"零售价|金额 "_s);
+        grid->AddColumn(u"colDJ"_s, u"DJ"_s, u"单价"_s);
+        grid->AddColumn(u"colFYLB"_s, u"FYLB"_s, u"费用类别"_s);
+        grid->AddColumn(u"colOWN"_s, u"OWN"_s, u"处方金额"_s)->DisplayFormat = u"0.000"_s;
+    }
+    Query rows;
+    TDBGridEh* grid = new TDBGridEh(pnlBaseFormContainer, u"dbgAmounts"_s);
+    TDBGridEh* later = new TDBGridEh(pnlBaseFormContainer, u"dbgLater"_s);
+
+protected:
+    void FormShow() override { later->AddColumn(u"colLaterJE"_s, u"JE"_s, u"退药金额"_s); }
+};
+
 namespace {
 
 class BaseFormTest : public DbSuite
@@ -661,6 +692,21 @@ TEST_F(BaseFormTest, BandedColumnsAreFoundByPlaceAndByField)
     EXPECT_EQ(FindBandedColumnByField(&view, u"ypsl00"_s), count);
     EXPECT_EQ(FindBandedColumnByField(&view, u"  "_s), nullptr); // even though a column has no field
     EXPECT_EQ(FindBandedColumnByField(&view, u"NOFIELD"_s), nullptr);
+}
+
+// Every money column of a form's grids shows cents, however the window named it, unless it has a format of its
+// own; prices and texts stay as they are.
+TEST_F(BaseFormTest, MoneyColumnsShowCentsOnceTheFormIsShown)
+{
+    auto* form = CreateForm<TfrmYF_TestAmounts>();
+    form->show();
+    QStringList texts;
+    for (int column = 0; column < form->grid->ColumnCount(); ++column)
+        texts << form->grid->CellText(0, column);
+    EXPECT_EQ(texts, (QStringList {u"25.50"_s, u"12.00"_s, u"3.70"_s, u"1.2345"_s, u"A"_s, u"12.345"_s}));
+    EXPECT_EQ(form->grid->CellText(1, 1), u"0.50"_s);
+    EXPECT_EQ(form->grid->Column(0)->FooterFormat, u"0.00"_s);
+    EXPECT_EQ(form->later->CellText(0, 0), u"25.50"_s);
 }
 
 } // namespace

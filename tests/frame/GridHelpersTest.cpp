@@ -199,6 +199,47 @@ TEST_F(GridHelpersTest, SortMarksBecomeTheLastLineOfTheQuery)
     EXPECT_TRUE(rows.Active());
 }
 
+// However a window wrote its order (inline, on a line of its own, none at all), a sort by a title takes
+// its place and the query runs; orders inside brackets or quotes are left alone.
+TEST_F(GridHelpersTest, SortByATitleReplacesTheQuerysOwnOrderWhereverItStands)
+{
+    const struct
+    {
+        const char* name;
+        Sql text;
+    } cases[] = {
+        {"inline at the end",
+            u"select * from (values ('A','Y','1.5',1),('X','N',null,2),('B','Y','2.25',3)) "
+            "t(CODE,CHK,AMT,N) ORDER BY CODE"_sql},
+        {"no order",
+            u"select * from (values ('A','Y','1.5',1),('X','N',null,2),('B','Y','2.25',3)) t(CODE,CHK,AMT,N)"_sql},
+        {"a window's order and a quoted one",
+            u"select CODE, CHK, AMT, N, row_number() over (order by CODE) R, 'order by N' T from (values "
+            "('A','Y','1.5',1),('X','N',null,2),('B','Y','2.25',3)) t(CODE,CHK,AMT,N) where CODE <> ')' "
+            "order  by\n  CODE"_sql},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->MarkSort(nullptr, TSortOrder::None, false);
+        rows.Close();
+        rows.SetSQL(c.text);
+        rows.Open();
+        grid->MarkSort(grid->Column(3), TSortOrder::Descending, false);
+        ApplyGridSortToQuery(grid);
+        ASSERT_TRUE(rows.Active());
+        EXPECT_EQ(Codes(), (QStringList {u"B"_s, u"X"_s, u"A"_s}));
+        EXPECT_EQ(rows.SQL().last(), u" ORDER BY N Desc"_s);
+
+        grid->MarkSort(grid->Column(1), TSortOrder::Ascending, false);
+        ApplyGridSortToQuery(grid);
+        EXPECT_EQ(Codes(), (QStringList {u"A"_s, u"B"_s, u"X"_s}));
+        grid->MarkSort(nullptr, TSortOrder::None, false);
+        ApplyGridSortToQuery(grid);
+        EXPECT_TRUE(rows.Active());
+        EXPECT_EQ(rows.RecordCount(), 3);
+    }
+}
+
 TEST_F(GridHelpersTest, SavedLayoutComesBackByFieldNameEvenAfterTheGridChanged)
 {
     grid->Column(3)->SetIndex(0); // N first

@@ -4,11 +4,13 @@
 #include "InpatientDispensingSuite.h"
 #include "TreeView.h"
 #include "UnitYF_BRYPGL.h"
+#include "ufrmCommonZYBRCX.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -262,6 +264,38 @@ TEST_F(NarcoticCardsWindow, AnInpatientCardAndADischargedInpatient)
     EXPECT_EQ(form->edtRYCWH0->text(), u"W01床"_s);
 }
 
+// 住院病人 opens the chooser on the demo hospital's patients in hospital; the one chosen fills the window.
+TEST_F(NarcoticCardsWindow, TheInpatientChooserListsTheHospitalsPatientsAndTheChosenOneIsLoaded)
+{
+    auto* form = Window();
+    QStringList listed;
+    QString top;
+    auto* poll = new QTimer(form);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        auto* chooser = qobject_cast<TfrmCommonZYBRCX*>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        poll->stop();
+        if (chooser->cxTreeViewBQKSDZ->topLevelItemCount() > 0)
+            top = chooser->cxTreeViewBQKSDZ->topLevelItem(0)->text(0);
+        Query* q = chooser->qryZYBR;
+        for (int r = 0; q->Active() && r < q->RecordCount(); ++r)
+            listed << q->AsStringAt(r, q->FieldIndex(u"ZYH000"_s));
+        if (q->Locate(u"ZYH000"_s, QVariantList {u"ZY000002"_s}))
+            chooser->btnConfirm->click();
+        else
+            chooser->btnExit->click();
+    });
+    poll->start();
+    form->btnZYBR->click();
+    EXPECT_EQ(top, u"全院"_s);
+    EXPECT_TRUE(listed.contains(u"ZY000001"_s)) << listed.join(u',').toStdString();
+    EXPECT_TRUE(listed.contains(u"ZY000002"_s)) << listed.join(u',').toStdString();
+    EXPECT_EQ(form->StayId, u"70002"_s);
+    EXPECT_EQ(form->edtBRXM00->text(), u"黄四"_s);
+}
+
 // A click on the tree while a card is edited asks first: Yes saves the card, No drops the edits.
 TEST_F(NarcoticCardsWindow, ATreeClickWhileEditingAsksToSave)
 {
@@ -296,6 +330,8 @@ TEST_F(NarcoticCardsWindow, ATreeClickWhileEditingAsksToSave)
 // date puts the end three months later.
 TEST_F(NarcoticCardsWindow, LeavingTheCategoryAndTheStartDate)
 {
+    // Only the test's own card is valid, whichever tests ran before on the suite's database.
+    ForgetCardsOfYangSan();
     Card(9396, u"50003"_s, u"1"_s, u"T-CL"_s, u"1"_s, 10);
     struct Case
     {

@@ -256,6 +256,9 @@ TEST_F(PricingSuite, TotalQuantityIsRoundedUpToWholeUnits)
     form->QueryCFMXCSL000SetText(u"3"_s);
     EXPECT_EQ(Line(u"YPZSL0"_s), u"7"_s); // 3/10 x 7 x 3 = 6.3
     EXPECT_EQ(Line(u"C_YPJE"_s).toDouble(), 140.0);
+    // The amount reads in cents, as its total does.
+    EXPECT_EQ(form->DBGridEh1->CellText(form->QueryCFMX->RecNo() - 1, form->DBGridEh1->ColumnIndexOfField(u"C_YPJE"_s)),
+        u"140.00"_s);
 }
 
 // A drug typed in the line grid and picked from the lookup list, key by key as a person does it: the

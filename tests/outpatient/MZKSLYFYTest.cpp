@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 
@@ -213,6 +214,35 @@ TEST_F(MZKSLYFYTest, LookUpsListTheDepartmentCollectionPrescriptionsOfThePatient
     TypeRegistration(u"NO-SUCH-GH"_s);
     EXPECT_EQ(Shown(), QStringList {u"挂号号不存在！"_s});
     EXPECT_EQ(Listed(), QStringList {u"0000005303:N"_s});
+}
+
+// The lists show states and insurance classes in words and amounts in cents.
+TEST_F(MZKSLYFYTest, TheListsShowCodesInWordsAndAmountsInCents)
+{
+    Open();
+    TypeRegistration(u"MZ0000060002"_s);
+    ASSERT_EQ(form->QueryMZCF->RecordCount(), 2);
+    const QHash<QString, QString> states {
+        {u"0"_s, u"未记账"_s}, {u"1"_s, u"已记账"_s}, {u"2"_s, u"已发药"_s}, {u"4"_s, u"未审核"_s}};
+    const QRegularExpression cents(u"^-?[0-9]+\\.[0-9]{2}$"_s);
+    for (int r = 0; r < form->QueryMZCF->RecordCount(); ++r) {
+        const QString code = form->QueryMZCF->AsStringAt(r, form->QueryMZCF->FieldIndex(u"CFZT00"_s));
+        EXPECT_EQ(form->dbgMZCF->CellText(r, form->dbgMZCF->ColumnIndexOfField(u"CFZT00"_s)), states.value(code))
+            << code.toStdString();
+        const QString amount = form->dbgMZCF->CellText(r, form->dbgMZCF->ColumnIndexOfField(u"CFZJE0"_s));
+        EXPECT_TRUE(cents.match(amount).hasMatch()) << amount.toStdString();
+    }
+    const QHash<QString, QString> classes {
+        {u"4"_s, u"甲类"_s}, {u"5"_s, u"乙类"_s}, {u"6"_s, u"民族"_s}, {u"7"_s, u"非医保"_s}};
+    ASSERT_GT(form->QueryCFMX->RecordCount(), 0);
+    for (int r = 0; r < form->QueryCFMX->RecordCount(); ++r) {
+        const QString code = form->QueryCFMX->AsStringAt(r, form->QueryCFMX->FieldIndex(u"YBLB00"_s));
+        if (classes.contains(code))
+            EXPECT_EQ(
+                form->DBGridEh1->CellText(r, form->DBGridEh1->ColumnIndexOfField(u"YBLB00"_s)), classes.value(code));
+        const QString amount = form->DBGridEh1->CellText(r, form->DBGridEh1->ColumnIndexOfField(u"C_YPJE"_s));
+        EXPECT_TRUE(amount.isEmpty() || cents.match(amount).hasMatch()) << amount.toStdString();
+    }
 }
 
 TEST_F(MZKSLYFYTest, ACardReadOfAPatientDispensedTodayShowsItAndLeavesTheListsClosed)

@@ -10,6 +10,7 @@
 #include "UnitYF_YPRKQR.h"
 #include "uDeptBorrowing.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -62,6 +63,40 @@ protected:
 
     TfrmYF_KSJYGH* form = nullptr;
 };
+
+// A title clicked in either grid sorts its rows, descending on the second click, and both grids keep them.
+TEST_F(BorrowingGiveBack, SortingEitherGridByATitleSortsItsRows)
+{
+    Borrowed(u"9900000181"_s, 990181);
+    Borrowed(u"9900000182"_s, 990185);
+    Open();
+    const auto column = [](Query* q, const QString& field) {
+        QStringList values;
+        for (int r = 0; q->Active() && r < q->RecordCount(); ++r)
+            values << q->AsStringAt(r, q->FieldIndex(field));
+        return values;
+    };
+    const auto clickTitle = [](TDataGrid* grid, const QString& field) {
+        grid->horizontalHeader()->sectionClicked(grid->ColumnIndexOfField(field));
+    };
+    SelectSlip(u"9900000182"_s);
+    clickTitle(form->DBGridEh2, u"CKDH00"_s);
+    const QStringList ascending = column(form->QueryYPCKD0, u"CKDH00"_s);
+    ASSERT_GE(ascending.size(), 2);
+    QStringList sorted = ascending;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(ascending, sorted);
+    clickTitle(form->DBGridEh2, u"CKDH00"_s);
+    std::reverse(sorted.begin(), sorted.end());
+    EXPECT_EQ(column(form->QueryYPCKD0, u"CKDH00"_s), sorted);
+
+    SelectSlip(u"9900000181"_s);
+    clickTitle(form->DBGridEh1, u"CKSL00"_s);
+    EXPECT_EQ(column(form->QueryYPCKMX, u"CKSL00"_s), (QStringList {u"1"_s, u"5"_s}));
+    clickTitle(form->DBGridEh1, u"CKSL00"_s);
+    EXPECT_EQ(column(form->QueryYPCKMX, u"CKSL00"_s), (QStringList {u"5"_s, u"1"_s}));
+    EXPECT_TRUE(prompter.Log().empty()) << prompter.Log().front().request.text.toStdString();
+}
 
 TEST_F(BorrowingGiveBack, ALineIsGivenBackOnlyWithinItsRest)
 {

@@ -153,6 +153,63 @@ TEST_F(DeptRequisitionWindow, ANewRequisitionTakesTheFirstSupplierAndItsDrugsFro
     EXPECT_EQ(LineText("LSJE00"), u"42"_s);
 }
 
+// Enter in the line grid goes from the drug to its quantity, from a quantity down to the next line's, from the
+// remainder to the next line's drug, and on the last line to 增加; elsewhere to the next column one may edit.
+TEST_F(DeptRequisitionWindow, EnterInTheLineGridMovesAsTheLinesAreEntered)
+{
+    Open();
+    form->NewClick();
+    form->AddLineClick();
+    form->edtGJZ->setText(u"amx"_s);
+    form->PickClick();
+    form->AddLineClick();
+    form->rbYPMC->setChecked(true);
+    form->edtGJZ->setText(u"头孢"_s);
+    form->RebuildDrugList();
+    form->PickClick();
+    ASSERT_EQ(form->qrySLDMC->RecordCount(), 2);
+    TcxGridDBTableView* grid = form->TvTmpCGD;
+    const auto at = [grid](const char* field) { return grid->ColumnIndexOfField(QString::fromLatin1(field)); };
+    const auto enter = [grid] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(grid, &press);
+        QCoreApplication::processEvents();
+    };
+    const struct
+    {
+        const char* name;
+        int fromRow;
+        const char* fromField;
+        int toRow;
+        const char* toField;
+    } steps[] = {
+        {"the drug to its quantity", 1, "YPMC00", 1, "QLSL00"},
+        {"a quantity to the next line's", 1, "QLSL00", 2, "QLSL00"},
+        {"the remainder to the next line's drug", 1, "JLQLSL", 2, "YPMC00"},
+        {"the purchase price to the retail price", 1, "GJDJ00", 1, "QLDJ00"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        form->qrySLDMC->SetRecNo(s.fromRow);
+        grid->setFocus();
+        grid->SetCol(at(s.fromField));
+        enter();
+        EXPECT_EQ(form->qrySLDMC->RecNo(), s.toRow);
+        EXPECT_EQ(grid->Col(), at(s.toField));
+    }
+    // On the last line a quantity or a remainder goes on to 增加: the picker opens for the next drug.
+    for (const char* field : {"QLSL00", "JLQLSL"}) {
+        SCOPED_TRACE(field);
+        form->rpYPXX->hide();
+        form->qrySLDMC->SetRecNo(2);
+        grid->setFocus();
+        grid->SetCol(at(field));
+        enter();
+        EXPECT_TRUE(form->rpYPXX->isVisible());
+        EXPECT_EQ(form->qrySLDMC->RecordCount(), 2);
+    }
+}
+
 TEST_F(DeptRequisitionWindow, SaveChecksTheSupplierStockWhenTheSettingAsks)
 {
     const struct

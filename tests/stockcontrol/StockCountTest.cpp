@@ -3,20 +3,24 @@
 // restore and pre-confirmation, a sheet changed elsewhere, the report, and two workstations confirming at
 // once.
 #include "StockCountFixture.h"
+#include "UnitPrintGrid.h"
 #include "UnitYK_YPPDSC.h"
 #include "uHostParams.h"
 #include "uLogFile.h"
 #include "uStockCounts.h"
 #include "uYFPubFunction.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -484,6 +488,42 @@ TEST_F(StockCountFlow, PrintAsksForTheCountReportWithTheNodesValues)
     SetLogFolder({});
     SetHostProgramFolder({});
     EXPECT_TRUE(logged.contains(u"DLL_YF_PRNT.dll 报表22 [P|950701|1|0|1]"_s)) << logged.toStdString();
+}
+
+// "导出" prints and exports the line grid on its own click; its menu, with "导出2", hangs on its arrow.
+TEST_F(StockCountFlow, ExportRunsOnItsOwnClickAndItsMenuHangsOnTheArrow)
+{
+    Sheet(u"950801"_s, u"1"_s, 1);
+    Open();
+    Select(u"950801"_s);
+    GridPrintData.Reset();
+    QStringList printed;
+    int menusClosed = 0;
+    auto* poll = new QTimer(form);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            ++menusClosed;
+            popup->close();
+        }
+        if (auto* dialog = qobject_cast<TfrmPrintGrid*>(QApplication::activeModalWidget())) {
+            printed << GridPrintData.Title << GridPrintData.SubTitle;
+            dialog->done(0);
+        }
+    });
+    poll->start();
+    form->TBtnExp->click();
+    poll->stop();
+    EXPECT_EQ(menusClosed, 0);
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_EQ(printed[0], HospitalShortName + u"盘点单"_s);
+    EXPECT_TRUE(printed[1].startsWith(u"药房:盘点药房,盘点单号:950801,盘点日期:"_s)) << printed[1].toStdString();
+
+    auto* arrow = form->TBtnExp->findChild<QToolButton*>(u"TBtnExpMenu"_s);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_NE(arrow->menu(), nullptr);
+    EXPECT_EQ(arrow->menu()->actions().value(0)->objectName(), u"N2"_s);
+    EXPECT_EQ(arrow->menu()->actions().value(0)->text(), u"导出2"_s);
 }
 
 TEST_F(StockCountFlow, TwoWorkstationsConfirmingOneSheetBookItOnce)

@@ -14,11 +14,18 @@
 #include "UnitYF_BQZYBY.h"
 #include "UnitYF_DPTYKD.h"
 #include "uWardReturns.h"
+#include "ufrmCommonZYBRCX.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <QTimer>
 #include <future>
 #include <thread>
 
@@ -557,6 +564,55 @@ TEST_F(WardReturnsTest, TwoReturnsOfALineInOneExecutionGiveBackWhatItChargedForT
         u"1.00|1.00"_s);
 }
 
+// The inpatient chooser
+
+// " 在院.." of every ward window opens the chooser on the demo hospital: the whole hospital at the top with
+// its wards under it, the patients in hospital listed at once; the one chosen heads the window.
+TEST_F(WardReturnsTest, InHospitalOpensTheChooserOnTheWholeHospitalAndHeadsTheWindowWithTheChosenStay)
+{
+    // The order window and the unit-dose window keep the chosen stay in their heads; the admixture and execution
+    // windows head with the tree node their rebuilt tree selects.
+    const struct
+    {
+        QWidget* w;
+        bool headed;
+    } windows[] = {{Open<TfrmYF_DPTYKD>(), false}, {Open<TfrmYF_BQTYKD>(), true}, {Open<TfrmYF_BQTYZX>(), false},
+        {Open<TfrmYF_BQZYBY>(), true}};
+    for (const auto& [w, headed] : windows) {
+        SCOPED_TRACE(w->metaObject()->className());
+        QStringList tree, listed;
+        QString category;
+        auto* poll = new QTimer(w);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* chooser = qobject_cast<TfrmCommonZYBRCX*>(QApplication::activeModalWidget());
+            if (!chooser || !chooser->isVisible())
+                return;
+            poll->stop();
+            for (TTreeNode* n : chooser->cxTreeViewBQKSDZ->Nodes())
+                tree << QString(n->Level() * 2, u' ') + n->Text();
+            category = chooser->cxcbbBRZYLB->currentText();
+            listed = Column(chooser->qryZYBR, u"ZYH000"_s);
+            if (chooser->qryZYBR->Locate(u"ZYH000"_s, QVariantList {u"ZY000001"_s}))
+                chooser->btnConfirm->click();
+            else
+                chooser->btnExit->click();
+        });
+        poll->start();
+        w->findChild<QAbstractButton*>(u"btnZYBR"_s)->click();
+        ASSERT_FALSE(tree.isEmpty());
+        EXPECT_EQ(tree.first(), u"全院"_s);
+        EXPECT_TRUE(tree.contains(u"  内科病区"_s)) << tree.join(u'|').toStdString();
+        EXPECT_TRUE(tree.contains(u"  外科病区"_s)) << tree.join(u'|').toStdString();
+        EXPECT_EQ(category, u"在院"_s);
+        EXPECT_TRUE(listed.contains(u"ZY000001"_s)) << listed.join(u',').toStdString();
+        EXPECT_TRUE(listed.contains(u"ZY000002"_s)) << listed.join(u',').toStdString();
+        EXPECT_FALSE(listed.contains(u"ZY000003"_s)) << "周五 left the hospital";
+        if (headed)
+            EXPECT_EQ(w->findChild<QLineEdit*>(u"EditXM"_s)->text(), u"杨三"_s);
+    }
+}
+
 // The patient panels
 
 TEST_F(WardReturnsTest, ThePatientPanelsShowWhatTheStayMayStillSpend)
@@ -744,6 +800,48 @@ TEST_F(WardReturnsTest, ALabelTicksItsLinesAndTheSaveReturnsThemAtOnce)
     EXPECT_DOUBLE_EQ(Stock(1002) - cefuroxime, 2);
     EXPECT_DOUBLE_EQ(Stock(8201) - saline, 1);
     EXPECT_DOUBLE_EQ(owed - Value(charged).toDouble(), 22);
+}
+
+// The query page lists the returns made by the date the radio names, each with the number of its return slip
+// and its amount in cents.
+TEST_F(WardReturnsTest, TheQueryPageFindsTheReturnsByTheChosenDateWithTheirSlipAndAmountInCents)
+{
+    auto* w = Open<TfrmYF_DPTYKD>();
+    w->edtLocTXM->setText(u"JP9201"_s);
+    w->LabelScanned();
+    w->cxTextEditYY->setText(u"医嘱停止"_s);
+    Answer({PromptButton::Yes, PromptButton::Ok});
+    w->cxButton4Click();
+    ASSERT_EQ(Shown().value(1), u"已退药成功！"_s);
+
+    const QDate day(2031, 3, 10);
+    w->KSCXRQ->setDate(day);
+    w->JSCXRQ->setDate(day);
+    w->cxRadioTYSJ->setChecked(true);
+    w->cxPageControl1->setCurrentWidget(w->TS_TYCX);
+    // Each line is executed on its own, each with the number of its return slip.
+    QStringList slips = Column(w->QueryTYCX, u"CKDH00"_s);
+    ASSERT_EQ(slips.size(), 2);
+    EXPECT_FALSE(slips[0].isEmpty());
+    EXPECT_FALSE(slips[1].isEmpty());
+    slips.sort();
+    EXPECT_EQ(Value(u"select string_agg(CKDH00, ',' order by CKDH00) from YF_YZYPSQ"
+                    " where CXJPID in (9201, 9202) and CXBZ00 = '-'"_sql),
+        slips.join(u','));
+    const int amount = w->DBGridEhTYCXMX->ColumnIndexOfField(u"YPJE00"_s);
+    ASSERT_GT(w->QueryTYCXMX->RecordCount(), 0);
+    EXPECT_TRUE(QRegularExpression(u"^[0-9]+\\.[0-9]{2}$"_s).match(w->DBGridEhTYCXMX->CellText(0, amount)).hasMatch())
+        << w->DBGridEhTYCXMX->CellText(0, amount).toStdString();
+
+    // Nothing was refunded on the day.
+    w->cxRadioTFSJ->setChecked(true);
+    w->cxButtonSX->click();
+    EXPECT_TRUE(Column(w->QueryTYCX, u"CKDH00"_s).isEmpty());
+    w->cxRadioKDSJ->setChecked(true);
+    w->cxButtonSX->click();
+    QStringList made = Column(w->QueryTYCX, u"CKDH00"_s);
+    made.sort();
+    EXPECT_EQ(made, slips);
 }
 
 TEST_F(WardReturnsTest, AFailureOnTheSecondLineRollsBackTheFirst)

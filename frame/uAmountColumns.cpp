@@ -1,0 +1,33 @@
+#include "uAmountColumns.h"
+
+#include "DataGrid.h"
+
+using namespace Qt::StringLiterals;
+
+void ShowAmountsInCents(QWidget* root)
+{
+    if (!root)
+        return;
+    for (TDataGrid* grid : root->findChildren<TDataGrid*>()) {
+        bool changed = false;
+        for (TGridColumn* c : grid->Columns()) {
+            QString title = c->Caption().section(u'|', -1);
+            title.remove(u"(元)"_s).remove(u"（元）"_s);
+            title = title.trimmed();
+            if (!title.endsWith(u"金额"_s) && !title.endsWith(u"费用"_s))
+                continue;
+            if (c->IsCheckBox() || !c->KeyList.isEmpty() || c->OnGetDisplayText)
+                continue;
+            if (c->DisplayFormat.isEmpty()) {
+                c->DisplayFormat = u"0.00"_s;
+                changed = true;
+            }
+            if (c->FooterKind == TFooterKind::Sum && c->FooterFormat.isEmpty()) {
+                c->FooterFormat = u"0.00"_s;
+                changed = true;
+            }
+        }
+        if (changed)
+            grid->viewport()->update();
+    }
+}

@@ -1,0 +1,20 @@
+# The check fails on the two pick lists that spell their codes into their texts and names nothing else.
+execute_process(COMMAND ${PYTHON} ${SCRIPT} ${TREE} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "exit code ${rc}, expected 1:\n${out}")
+endif()
+set(expected
+  "outpatient/uLists.cpp:5: a pick list of \"code word\" texts shows the bare code"
+  "outpatient/uLists.cpp:6: a pick list of \"code word\" texts shows the bare code")
+foreach(line IN LISTS expected)
+  string(FIND "${out}" "${line}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "missing \"${line}\" in:\n${out}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "\n" lines "${out}")
+list(LENGTH lines count)
+list(LENGTH expected wanted)
+if(NOT count EQUAL wanted)
+  message(FATAL_ERROR "${count} findings, expected ${wanted}:\n${out}")
+endif()
