@@ -128,6 +128,20 @@ TEST_F(StockOutReview, TheBookingRefusesShortStockAndQuantitiesNotAboveNothing)
     EXPECT_EQ(Stock(401, 1001), drug);
 }
 
+// A colon of the booking's own words (here in the line's drug name) stays: only the routine's name is cut.
+TEST_F(StockOutReview, TheBookingsRefusalKeepsAColonOfItsWords)
+{
+    Document(u"CKT6700024"_s, u"01"_s, 201, {{0}});
+    testDb->Exec(u"update YF_YPCKMX set YPMC00 = '阿莫西林胶囊LOT:9' where CKDH00 = 'CKT6700024'"_sql);
+    Open(0);
+    Current(u"CKT6700024"_s);
+    form->TBtnConfirm->click();
+    ASSERT_FALSE(Shown().isEmpty());
+    EXPECT_TRUE(Shown().first().startsWith(u"出库单确认操作失败！\n阿莫西林胶囊LOT:9的出库数量必须大于0!"_s))
+        << Shown().first().toStdString();
+    EXPECT_EQ(State(u"CKT6700024"_s), u"0"_s);
+}
+
 TEST_F(StockOutReview, ALossNeedsTheOperatorInTheRightsListAndARefusalKeepsThePrices)
 {
     SysParam(u"YF_BSCKSHQXWH"_s, u"Y,YF01"_s);
@@ -178,7 +192,7 @@ TEST_F(StockOutReview, AWorkstationNotSignedInForTheDocumentIsRefusedAtThePrices
         ASSERT_EQ(prompter.Log().size(), 1u);
         const PromptRequest& box = prompter.Log().front().request;
         EXPECT_EQ(box.kind, PromptKind::Error);
-        EXPECT_EQ(box.text, u"错误"_s);
+        EXPECT_EQ(box.text, u"错误\n"_s + c.words);
         EXPECT_EQ(ExtractUserMessage(box.detail.section(u'\n', 0, 0)), c.words) << box.detail.toStdString();
         EXPECT_FALSE(connection->InTransaction());
         EXPECT_EQ(State(u"CKT6700035"_s), u"0"_s);
