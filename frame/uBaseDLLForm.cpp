@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QGroupBox>
@@ -210,8 +211,10 @@ protected:
         if (!(held & Qt::AltModifier) || (held & Qt::ControlModifier) || event.text().isEmpty()
             || !event.text().at(0).isPrint())
             return false;
+        const auto* combo = qobject_cast<const QComboBox*>(receiver); // an editable one hands its keys to its edit
         return qobject_cast<const QLineEdit*>(receiver) || qobject_cast<const QAbstractSpinBox*>(receiver)
-            || qobject_cast<const QPlainTextEdit*>(receiver) || qobject_cast<const QTextEdit*>(receiver);
+            || (combo && combo->isEditable()) || qobject_cast<const QPlainTextEdit*>(receiver)
+            || qobject_cast<const QTextEdit*>(receiver);
     }
 
     // A button's mnemonic clicks it now: Qt clicks 100 ms later, after the keys typed behind the mnemonic

@@ -32,9 +32,11 @@ QString UserPart(const QString& msg)
         return {};
     // Names a server text puts before the user's words: a routine's or guard's (with an underscore), an Oracle
     // error number, a severity and an SQLSTATE. The first run of them counts: at the start, after a colon, or
-    // (a routine's name) after a caller's own words ("执行语句错误！错误信息" + the server's text).
+    // after a caller's own words ("执行语句错误！错误信息" + the server's text) a routine's name, or a number that
+    // a blank follows ("P0001: ").
     static const QRegularExpression names(QStringLiteral(
-        "(?:^|(?<=[:\\x{FF1A}])|(?<![A-Za-z0-9_.$#-])(?=[A-Za-z][A-Za-z0-9.$#]*_[A-Za-z0-9_.$#]*\\s*[:\\x{FF1A}]))"
+        "(?:^|(?<=[:\\x{FF1A}])|(?<![A-Za-z0-9_.$#-])(?=[A-Za-z][A-Za-z0-9.$#]*_[A-Za-z0-9_.$#]*\\s*[:\\x{FF1A}]"
+        "|(?:ORA-[0-9]+|[A-Z0-9]{2}[0-9]{3})[:\\x{FF1A}]\\s))"
         "(?:\\s*(?:[A-Za-z][A-Za-z0-9.$#]*_[A-Za-z0-9_.$#]*|ORA-[0-9]+|ERROR|FATAL|[A-Z0-9]{2}[0-9]{3})\\s*"
         "[:\\x{FF1A}])+"));
     const QRegularExpressionMatch m = names.match(part);

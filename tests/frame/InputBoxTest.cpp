@@ -297,8 +297,8 @@ TEST_F(InputBoxWindowTest, AnAltLetterTypesNothingAndTheBoxsKeysAnswerInEitherOr
             ASSERT_NE(form, nullptr);
             form->cxCBContent->hidePopup();
             form->cxCBContent->setEditText(QStringLiteral("药物过敏"));
-            form->cxCBContent->lineEdit()->setFocus();
-            ASSERT_EQ(QApplication::focusWidget(), form->cxCBContent->lineEdit());
+            form->cxCBContent->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), form->cxCBContent);
             for (const auto& [key, text] :
                 {std::pair {int(Qt::Key_Z), QStringLiteral("z")}, std::pair {int(Qt::Key_X), QStringLiteral("x")}})
                 altKey(key, text);

@@ -284,8 +284,9 @@ TEST_F(WindowFields, AnAltLetterIsNoKeyOfTheControlWithTheFocusInEitherOrder)
                 }
                 control->removeEventFilter(&seen);
                 EXPECT_EQ(seen.releases, 0);
-                if (edit)
+                if (edit) {
                     EXPECT_EQ(edit->text(), before);
+                }
                 ASSERT_FALSE(QApplication::activeModalWidget());
             }
         }
