@@ -110,9 +110,12 @@ TEST_F(StockOutReview, TheBookingRefusesShortStockAndQuantitiesNotAboveNothing)
         {u"CKT6700021"_s, 999, u"阿莫西林胶囊库存不足!"_s},
         {u"CKT6700022"_s, 0, u"出库单确认操作失败！\n阿莫西林胶囊的出库数量必须大于0!"_s},
         {u"CKT6700023"_s, -1, u"出库单确认操作失败！\n阿莫西林胶囊的出库数量必须大于0!"_s},
+        // A colon of the words (here in the line's drug name) stays: only the routine's name is cut.
+        {u"CKT6700024"_s, 0, u"出库单确认操作失败！\n阿莫西林胶囊LOT:9的出库数量必须大于0!"_s},
     };
     for (const auto& c : cases)
         Document(c.no, u"01"_s, 201, {{1}, {c.quantity}});
+    testDb->Exec(u"update YF_YPCKMX set YPMC00 = '阿莫西林胶囊LOT:9' where CKDH00 = 'CKT6700024'"_sql);
     const int drug = Stock(401, 1001);
     Open(0);
     for (const auto& c : cases) {
@@ -126,20 +129,6 @@ TEST_F(StockOutReview, TheBookingRefusesShortStockAndQuantitiesNotAboveNothing)
         EXPECT_EQ(Ledger(c.no), u""_s);
     }
     EXPECT_EQ(Stock(401, 1001), drug);
-}
-
-// A colon of the booking's own words (here in the line's drug name) stays: only the routine's name is cut.
-TEST_F(StockOutReview, TheBookingsRefusalKeepsAColonOfItsWords)
-{
-    Document(u"CKT6700024"_s, u"01"_s, 201, {{0}});
-    testDb->Exec(u"update YF_YPCKMX set YPMC00 = '阿莫西林胶囊LOT:9' where CKDH00 = 'CKT6700024'"_sql);
-    Open(0);
-    Current(u"CKT6700024"_s);
-    form->TBtnConfirm->click();
-    ASSERT_FALSE(Shown().isEmpty());
-    EXPECT_TRUE(Shown().first().startsWith(u"出库单确认操作失败！\n阿莫西林胶囊LOT:9的出库数量必须大于0!"_s))
-        << Shown().first().toStdString();
-    EXPECT_EQ(State(u"CKT6700024"_s), u"0"_s);
 }
 
 TEST_F(StockOutReview, ALossNeedsTheOperatorInTheRightsListAndARefusalKeepsThePrices)
