@@ -45,7 +45,7 @@ QString UserPart(const QString& msg)
 
 } // namespace
 
-// The user's words are cut from the names of the routine or guard that raised them ("yf_guard_yf_yprkd0_steps:",
+// The user's words are cut from the names of the routine or guard that raised them ("yf_guard_<table>:",
 // "SP_YF_X:", "ORA-20001:"), not at the last colon: a colon of the words themselves ("批号LOT:9") stays.
 QString ExtractUserMessage(const QString& msg)
 {
