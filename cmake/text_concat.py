@@ -2,8 +2,8 @@
 """Fails when the module's SQL composes a text with a part PostgreSQL types as text.
 
 Text columns are varchar2, whose || skips an empty part as an Oracle database does; a text part (a trim, substr,
-to_char, decode or other text function, a case, a cast to text) turns || into PostgreSQL's own, and an empty part
-then blanks the whole. So each such part of a || in the SQL text of the module's sources is cast to varchar2
+to_char, decode or other text function, a case, a cast to text, a scalar sub-select of one or a function such as
+coalesce or nvl that hands one on) turns || into PostgreSQL's own, and an empty part then blanks the whole. So each such part of a || in the SQL text of the module's sources is cast to varchar2
 ("trim(X)::varchar2", "cast(... as varchar2)"), and so is a chain of nothing but literals and parameters (an empty
 parameter is bound as NULL). The SQL text of a statement is its string literals joined, pieces added with '+' too.
 
@@ -24,6 +24,8 @@ VARCHAR2 = re.compile(r"(::\s*(oracle\.)?varchar2(\s*\(\s*\d+\s*\))?|\bas\s+(ora
                       re.I)
 WORD = re.compile(r"[\w.$#]+")
 SCHEMA_FUNCTIONS = set()
+# Functions whose value is of their arguments' type: a text argument makes the whole a text part.
+HANDING_ON = {"coalesce", "nvl", "nvl2", "greatest", "least", "nullif", "max", "min"}
 
 
 def skip_literal(s, i):
@@ -203,14 +205,74 @@ def text_kind(part):
         typed = [r.strip() for r in results if not re.fullmatch(r"'(?:[^']|'')*'|null", r.strip(), re.I)]
         return None if typed and all(VARCHAR2.search(r) for r in typed) else "a case"
     m = re.match(r"^([\w.]+)\s*\(", p)
-    if m and m.group(1).lower().split(".")[-1] in TEXT_FUNCTIONS | SCHEMA_FUNCTIONS and p.endswith(")"):
+    name = m.group(1).lower().split(".")[-1] if m else ""
+    if m and name in TEXT_FUNCTIONS | SCHEMA_FUNCTIONS and p.endswith(")"):
         return m.group(1) + "()"
-    if low.startswith("(") and p.endswith(")"):
+    if m and name in HANDING_ON and close_of(p, m.end() - 1) == len(p):
+        args = arguments(p[m.end() - 1:])
+        for arg in args[1:] if name == "nvl2" else args[:1] if name == "nullif" else args:
+            why = text_kind(arg)
+            if why:
+                return f"{m.group(1)}() of {why}"
+        return None
+    if low.startswith("(") and close_of(p, 0) == len(p):
         inner = p[1:-1]
+        if re.match(r"\s*select\b", inner, re.I):
+            value = select_value(inner)
+            why = text_kind(value) if value is not None and "||" not in value else None
+            return f"a sub-select of {why}" if why else None
         if "||" in inner:
             return None
-        return text_kind(inner) if not inner.lstrip().lower().startswith("select") else None
+        return text_kind(inner)
     return None
+
+
+def arguments(call):
+    """The top-level arguments of the parenthesis the text starts with."""
+    args, depth, start, j = [], 0, 1, 0
+    while j < len(call):
+        c = call[j]
+        if c == "'":
+            j = skip_literal(call, j)
+            continue
+        if c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+            if depth == 0:
+                args.append(call[start:j])
+                break
+        elif c == "," and depth == 1:
+            args.append(call[start:j])
+            start = j + 1
+        j += 1
+    return args
+
+
+def select_value(select):
+    """The one value a scalar sub-select gives, its alias left out; None when it lists more or none."""
+    body = re.sub(r"^\s*select\s+(distinct\s+)?", "", select, flags=re.I)
+    depth, j = 0, 0
+    while j < len(body):
+        c = body[j]
+        if c == "'":
+            j = skip_literal(body, j)
+            continue
+        if c == "(":
+            depth += 1
+        elif c == ")":
+            depth -= 1
+        elif depth == 0 and (c == "," or re.match(r"\bfrom\b", body[j:], re.I) and (j == 0 or not
+                                                                                     re.match(r"[\w.$#]", body[j - 1]))):
+            if c == ",":
+                return None
+            break
+        j += 1
+    value = body[:j].strip()
+    alias = re.search(r"(\s+as)?\s+[\w$#]+$", value, re.I)
+    if alias and not re.search(r"\b(end|null)$", value, re.I) and not value.endswith("'"):
+        value = value[:alias.start()]
+    return value or None
 
 
 def findings(text):

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QGroupBox>
@@ -34,6 +35,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
 #include <QShortcutEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -129,8 +131,14 @@ protected:
             return ClickAtOnce(watched, static_cast<QShortcutEvent*>(event));
         if (event->type() == QEvent::MouseButtonPress)
             ButtonPressed(watched);
+        if (event->type() == QEvent::ShortcutOverride)
+            NoteCommandKey(*static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyRelease)
+            return CommandKeyLetGo(*static_cast<QKeyEvent*>(event));
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
+        if (HeldAsCommand(*static_cast<QKeyEvent*>(event)))
+            return true;
         NoteKeyPressTime(static_cast<QKeyEvent*>(event)->timestamp());
         auto* receiver = static_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
@@ -138,9 +146,10 @@ protected:
             return false;
         TBaseDLLForm* form = nullptr;
         for (QWidget* w = receiver; w && !form; w = w->parentWidget()) {
-            // A dialog the form opened (a chooser) takes its own keys: the form behind it sees none of them.
+            // A dialog the form opened (a chooser) takes its own keys: the form behind it sees none of them. Its
+            // edits, too, never type Alt with a letter (an input box's letter that no button of the box took).
             if (qobject_cast<QDialog*>(w))
-                return false;
+                return AltTypesNothing(receiver, *static_cast<QKeyEvent*>(event));
             form = qobject_cast<TBaseDLLForm*>(w);
         }
         if (!form || (!focus && receiver != form))
@@ -151,6 +160,52 @@ protected:
         return key == 0 || AltTypesNothing(receiver, *keyEvent);
     }
 
+    // A key pressed with Alt is a command until it is let go, whichever key goes up first: its release (and a
+    // repeat while it is held) reaches no control, which would take it for a key of its own (a tree loads the
+    // node on a key let go, a lookup opens its list, and 全选(&A) would be undone at once). Ctrl is not one: the
+    // lookup list picks its row on Ctrl with a digit let go.
+    static QSet<int>& CommandKeys()
+    {
+        static QSet<int> keys;
+        return keys;
+    }
+    static bool IsModifierKey(int key)
+    {
+        return key == Qt::Key_Alt || key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Meta
+            || key == Qt::Key_AltGr || key == Qt::Key_unknown || key == 0;
+    }
+    static bool WithAlt(const QKeyEvent& event)
+    {
+        return !IsModifierKey(event.key()) && (event.modifiers() & Qt::AltModifier)
+            && !(event.modifiers() & Qt::ControlModifier);
+    }
+    static void NoteCommandKey(const QKeyEvent& event)
+    {
+        if (WithAlt(event))
+            CommandKeys().insert(event.key());
+    }
+    static bool HeldAsCommand(const QKeyEvent& event)
+    {
+        if (IsModifierKey(event.key()))
+            return false;
+        if (WithAlt(event)) {
+            CommandKeys().insert(event.key());
+            return false;
+        }
+        if (event.isAutoRepeat())
+            return CommandKeys().contains(event.key());
+        CommandKeys().remove(event.key()); // pressed anew: a release the window never saw went elsewhere
+        return false;
+    }
+    static bool CommandKeyLetGo(const QKeyEvent& event)
+    {
+        if (!CommandKeys().contains(event.key()))
+            return false;
+        if (!event.isAutoRepeat())
+            CommandKeys().remove(event.key());
+        return true;
+    }
+
     // A key held with Alt is a command, never a character: one that no button and no form took (a button's
     // letter while the button is disabled) types nothing into the edit that has the focus.
     static bool AltTypesNothing(const QWidget* receiver, const QKeyEvent& event)
@@ -159,8 +214,10 @@ protected:
         if (!(held & Qt::AltModifier) || (held & Qt::ControlModifier) || event.text().isEmpty()
             || !event.text().at(0).isPrint())
             return false;
+        const auto* combo = qobject_cast<const QComboBox*>(receiver); // an editable one hands its keys to its edit
         return qobject_cast<const QLineEdit*>(receiver) || qobject_cast<const QAbstractSpinBox*>(receiver)
-            || qobject_cast<const QPlainTextEdit*>(receiver) || qobject_cast<const QTextEdit*>(receiver);
+            || (combo && combo->isEditable()) || qobject_cast<const QPlainTextEdit*>(receiver)
+            || qobject_cast<const QTextEdit*>(receiver);
     }
 
     // A button's mnemonic clicks it now: Qt clicks 100 ms later, after the keys typed behind the mnemonic

@@ -11,6 +11,7 @@
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
+#include "QtTranslations.h"
 #include "SessionRole.h"
 
 #include <QCoreApplication>
@@ -163,6 +164,8 @@ bool CheckModuleVersion()
 
 bool InitModuleObjects(const QString& actionName, const QString& actionParam)
 {
+    // The hospital's client may not have loaded them: the module's file and print dialogs need them.
+    InstallQtTranslations();
     if (!frm_Action_YF_QPNV) {
         try {
             frm_Action_YF_QPNV = CreateForm<Tfrm_Action_YF_QPNV>();

@@ -4,6 +4,7 @@
 #include "HostWindow.h"
 #include "KeyboardHandOver.h"
 #include "Prompt.h"
+#include "ShownMessage.h"
 #include "WinColor.h"
 #include "uDialogPrompter.h"
 #include "uLogFile.h"
@@ -316,7 +317,7 @@ int TfrmMessage::ShowMessageForm(
         : buttons != 0       ? PromptKind::Question
                              : PromptKind::Information;
     request.caption = icon == 1 ? QStringLiteral("警告") : icon == 2 ? QStringLiteral("错误") : QStringLiteral("提示");
-    request.text = ExtractUserMessage(msg);
+    request.text = ShownMessageText(msg, detail);
     request.detail = detail;
     request.buttons = ButtonMask(buttons);
     request.defaultButton = DefaultOf(defaultButton);

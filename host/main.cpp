@@ -15,6 +15,7 @@
 #include "ListPrompter.h"
 #include "LoginDialog.h"
 #include "Prompt.h"
+#include "QtTranslations.h"
 #include "SessionRole.h"
 
 #include <QApplication>
@@ -144,6 +145,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yf-host"));
     UseCjkFont();
+    // Qt's own dialogs (file, print, the buttons of a box) in the workstation's language.
+    InstallQtTranslations();
 
     // The host's own messages; the module's prompts go through the module's own service.
     std::unique_ptr<PromptService> prompter;

@@ -126,9 +126,7 @@ int TgtBYJJKManager::SendEvent(const QString& request, bool showErrors)
 {
     AnswerList.clear();
     LastAnswer.clear();
-    // A kind whose events are off has no answer buffer: nothing is sent.
-    if (!EventsOn())
-        return 0;
+    // A kind whose events are off calls too, with no room for an answer (size 0): the machine's side decides.
     std::fill(AnswerBuffer.begin(), AnswerBuffer.end(), 0);
     QString error;
     int result = -1;

@@ -20,7 +20,7 @@ public:
     void LoadSettings();
     bool IsInpatientEnabled();
     // Below 0 is an error; shown when showErrors or DSBBYJK_SFXSCWXX is "1". A kind whose events are off
-    // sends nothing and answers 0.
+    // sends with an answer buffer of size 0. Every request and answer is logged.
     int SendOutpatientDispenseEvent(const QString& prescriptionNo, bool showErrors);
     int SendWardPackingEvent(const QString& documentNo, bool showErrors);
     // Whether this kind's events are on (DSFBYJK_MZ for "0", DSFBYJK_ZY for "1").

@@ -1,11 +1,12 @@
 -- Ward dispensing of marked request lines into one collection slip (the oral, injection and per-patient
 -- windows). Never commits: the caller sends "COMMIT" after a call that answered a slip number.
 
--- The user text of a raised error: between the last ':' and '!*', else the whole text.
+-- The user text of a raised error: after the names of the routines that raised it, before '!*', else the
+-- whole text.
 create or replace function yf_ward_reason(P_TEXT varchar) returns varchar
 language sql immutable as $$
   select case when strpos(P_TEXT, '!*') > 0
-              then regexp_replace(split_part(P_TEXT, '!*', 1), '^.*:', '')
+              then regexp_replace(split_part(P_TEXT, '!*', 1), '^([A-Za-z][A-Za-z0-9.]*_[A-Za-z0-9_.]*(:|：))+', '')
               else P_TEXT end
 $$;
 

@@ -77,7 +77,7 @@ begin
       return;
     when sqlstate 'YF002' then
       -- The booking's refusal in the words the window shows of it (after its name, before "!*").
-      PTSXX00 := regexp_replace(SQLERRM, '^.*:|\*$', '', 'g');
+      PTSXX00 := regexp_replace(SQLERRM, '^([A-Za-z][A-Za-z0-9.]*_[A-Za-z0-9_.]*(:|：))+|[*]$', '', 'g');
       return;
   end;
 

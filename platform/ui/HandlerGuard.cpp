@@ -3,6 +3,7 @@
 #include "Database.h"
 
 #include "Prompt.h"
+#include "ShownMessage.h"
 #include "UserFacingError.h"
 #include "UserMessage.h"
 
@@ -16,7 +17,7 @@ void ShowErrorBox(const QString& text, const QString& detail) noexcept
         PromptRequest request;
         request.kind = PromptKind::Error;
         request.caption = QStringLiteral("错误");
-        request.text = ExtractUserMessage(text);
+        request.text = ShownMessageText(text, detail);
         request.detail = detail;
         Prompt().Ask(request);
     } catch (...) {

@@ -1,5 +1,6 @@
-# The check fails on each text part of a || in the statements of the small tree and on a chain of a parameter
-# and literals, names their lines, and lets the parts cast to varchar2, the columns and nvl pass.
+# The check fails on each text part of a || in the statements of the small tree (a sub-select of one and a function
+# that hands one on included) and on a chain of a parameter and literals, names their lines, and lets the parts
+# cast to varchar2, the columns and nvl of columns pass.
 execute_process(COMMAND ${PYTHON} ${SCRIPT} ${TREE} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 1)
   message(FATAL_ERROR "exit code ${rc}, expected 1:\n${out}")
@@ -10,7 +11,10 @@ set(expected
   "ward/uLines.cpp:6: 'to_char(CSL000)' is to_char(): cast it to varchar2"
   "ward/uLines.cpp:7: 'SF_HOSPITAL(:DEPT)' is SF_HOSPITAL(): cast it to varchar2"
   "ward/uLines.cpp:8: 'X.SL0000::text' is a cast to text: cast it to varchar2"
-  "ward/uLines.cpp:9: ':NAME||'%'' joins only literals and parameters: cast a parameter to varchar2")
+  "ward/uLines.cpp:9: ':NAME||'%'' joins only literals and parameters: cast a parameter to varchar2"
+  "ward/uLines.cpp:23: '(select trim(BMMC00) from BM_BMBM00 where BMBH00=:DEPT)' is a sub-select of trim(): cast it to varchar2"
+  "ward/uLines.cpp:24: 'coalesce(trim(QZ0000),'')' is coalesce() of trim(): cast it to varchar2"
+  "ward/uLines.cpp:25: 'nvl2(YPGG00,'/'||YPGG00,to_char(CSL000))' is nvl2() of to_char(): cast it to varchar2")
 foreach(line IN LISTS expected)
   string(FIND "${out}" "${line}" at)
   if(at EQUAL -1)

@@ -135,7 +135,9 @@ TEST_F(ActionsTest, CancelCountFailingHalfWayIsRolledBackBeforeItsBoxAndHoldsNoR
         if (how != HalfWay::Exception) {
             ASSERT_EQ(watch.Log().size(), 2u);
             EXPECT_EQ(watch.Log()[1].request.kind, PromptKind::Error);
-            EXPECT_EQ(watch.Log()[1].request.text, u"系统出错.*"_s);
+            // A refusal's words follow the window's own; a broken check has none.
+            EXPECT_EQ(watch.Log()[1].request.text,
+                how == HalfWay::RefusedCheck ? u"系统出错.*"_s : u"系统出错.*\n写入中途失败!"_s);
             EXPECT_TRUE(watch.Log()[1].request.detail.contains(
                 how == HalfWay::RefusedCheck ? u"t_half_way"_s : u"写入中途失败"_s));
             EXPECT_EQ(host.commands,
@@ -230,7 +232,7 @@ TEST_F(CarryOverTest, ProcedureFailureIsShownWithItsMessageAndThePageCloses)
 
     ASSERT_EQ(prompter.Log().size(), 2u);
     EXPECT_EQ(prompter.Log()[1].request.kind, PromptKind::Error);
-    EXPECT_EQ(prompter.Log()[1].request.text, u"错误"_s);
+    EXPECT_EQ(prompter.Log()[1].request.text, u"错误\n本月已结转!"_s);
     EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"本月已结转"_s));
     EXPECT_EQ(Count(u"select count(*) from kcjz_calls"_sql), u"0"_s);
     EXPECT_EQ(host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});

@@ -272,6 +272,14 @@ TEST_F(BoundaryTest, EnvironmentIsLoadedOnceUntilCloseAll)
     EXPECT_EQ(CurDeptName, u"门诊西药房"_s);
 }
 
+// Whatever the host loaded, the module's first call makes Qt's own dialogs speak Chinese.
+TEST_F(BoundaryTest, TheFirstCallGivesQtsDialogsTheirChineseTexts)
+{
+    host.Dept(7, u"门诊西药房"_s).Show(u"XYZ"_s);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"取消"_s);
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), u"Look in:"_s);
+}
+
 TEST_F(BoundaryTest, DataModuleThatCannotBeMadeEndsTheCall)
 {
     EXPECT_FALSE(host.ShowOn(nullptr, u"ACT_YF_KCYJ"_s));

@@ -177,7 +177,7 @@ TEST_F(GridLayoutTest, FailedSaveLeavesEveryGridWithExactlyOneLayout)
     EXPECT_FALSE(GridSettingsManager->SaveGridSettings(form, form->dbgList, true));
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
-    EXPECT_EQ(prompter.Log()[0].request.text, u"保存模板出错"_s);
+    EXPECT_EQ(prompter.Log()[0].request.text, u"保存模板出错\n列被拒绝!"_s);
     EXPECT_TRUE(prompter.Log()[0].request.detail.startsWith(u"错误信息"_s));
     EXPECT_TRUE(prompter.Log()[0].request.detail.contains(u"列被拒绝"_s));
     EXPECT_EQ(Count("select count(*) from XT_BGSZJY where GDNAME = 'dbgList'"_sql), u"0"_s);

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DbSuite.h"
 #include "Prompt.h"
+#include "uBaseDLLForm.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
 
@@ -14,6 +15,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+
+// Qt's entry for a key read from the display: the control with the focus first, then the shortcuts.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(
+    QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods, const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -257,6 +264,52 @@ TEST_F(InputBoxWindowTest, AClearedListEditGivesAnEmptyValue)
         InputPick(QStringLiteral("原因"), QStringLiteral("退药"), QStringLiteral("A|B"), QStringLiteral("|"), value));
     SetPromptService(nullptr);
     EXPECT_TRUE(value.isEmpty()) << value.toStdString();
+}
+
+// The box a window opens never types Alt with a letter into its edit, whichever key goes up first, and its own
+// Alt keys answer in either order: the reason typed stays as it was.
+TEST_F(InputBoxWindowTest, AnAltLetterTypesNothingAndTheBoxsKeysAnswerInEitherOrder)
+{
+    const auto owner = std::make_unique<TBaseDLLForm>(); // the window that opens the box watches the keys
+    for (const bool altFirst : {false, true}) {
+        SCOPED_TRACE(altFirst ? "Alt let go first" : "the letter let go first");
+        const auto altKey = [altFirst](int key, const QString& text) {
+            const auto send = [](QEvent::Type type, int k, Qt::KeyboardModifiers held, const QString& t = {}) {
+                QKeyEvent event(type, k, held, t);
+                QApplication::sendEvent(QApplication::focusWidget(), &event);
+            };
+            send(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+            if (!qt_sendShortcutOverrideEvent(QApplication::focusWidget(), 0, key, Qt::AltModifier, text, false, 1))
+                send(QEvent::KeyPress, key, Qt::AltModifier, text);
+            if (QApplication::focusWidget() == nullptr)
+                return;
+            if (altFirst) {
+                send(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+                send(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            } else {
+                send(QEvent::KeyRelease, key, Qt::AltModifier, text);
+                send(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+            }
+        };
+        QString typed;
+        WhenModal([&](QWidget* w) {
+            auto* form = qobject_cast<TfrmInputBox*>(w);
+            ASSERT_NE(form, nullptr);
+            form->cxCBContent->hidePopup();
+            form->cxCBContent->setEditText(QStringLiteral("药物过敏"));
+            form->cxCBContent->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), form->cxCBContent);
+            for (const auto& [key, text] :
+                {std::pair {int(Qt::Key_Z), QStringLiteral("z")}, std::pair {int(Qt::Key_X), QStringLiteral("x")}})
+                altKey(key, text);
+            typed = form->cxCBContent->currentText();
+            altKey(Qt::Key_Q, QStringLiteral("q"));
+        });
+        const PromptReply reply = TfrmInputBox::Execute(Request(PromptKind::Choice, {}, {"药物过敏", "医嘱停止"}));
+        EXPECT_EQ(typed, QStringLiteral("药物过敏"));
+        EXPECT_EQ(reply.button, PromptButton::Ok);
+        EXPECT_EQ(reply.text, QStringLiteral("药物过敏"));
+    }
 }
 
 TEST_F(InputBoxWindowTest, MaxLengthLimitsTheEdit)

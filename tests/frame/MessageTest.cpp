@@ -5,15 +5,18 @@
 #include "Database.h"
 #include "HandlerGuard.h"
 #include "Prompt.h"
+#include "TestPaths.h"
 #include "uDialogPrompter.h"
 #include "uLogFile.h"
 #include "ufrmMessage.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,12 +39,60 @@ TEST_P(ExtractUserMessageTest, ShowsTheUserPart)
 
 INSTANTIATE_TEST_SUITE_P(Messages, ExtractUserMessageTest,
     ::testing::Values(ExtractCase {"ORA-20001: 库存不足!*\nORA-06512: at line 5", " 库存不足!"},
-        ExtractCase {"a:b:c!*x", "c!"}, ExtractCase {"a：b!*", "b!"}, ExtractCase {"x:甲！*乙", "甲！"},
-        ExtractCase {"a：b:c！*", "c！"}, ExtractCase {"no marker: at all", "no marker: at all"},
+        ExtractCase {"SP_A:yf_b:c!*x", "c!"}, ExtractCase {"SP_A：b!*", "b!"}, ExtractCase {"yf_x:甲！*乙", "甲！"},
+        ExtractCase {"SP_A：yf_b:c！*", "c！"}, ExtractCase {"no marker: at all", "no marker: at all"},
         ExtractCase {"marker without colon!*tail", "marker without colon!*tail"},
         ExtractCase {"after!*the:colon", "after!*the:colon"}, ExtractCase {"!*:", "!*:"},
         // both markers: the one that starts later counts
-        ExtractCase {"p:q！*r:s!*t", "s!"}, ExtractCase {"p:q!*r:s！*t", "s！"}, ExtractCase {"", ""}));
+        ExtractCase {"SP_P:q！*SP_R:s!*t", "s!"}, ExtractCase {"SP_P:q!*SP_R:s！*t", "s！"}, ExtractCase {"", ""},
+        // Only the names before the user text are cut: a colon of the text itself stays.
+        ExtractCase {"yf_stock_out_book:阿莫西林批次LOT:9不存在,不能确认!*", "阿莫西林批次LOT:9不存在,不能确认!"},
+        ExtractCase {
+            "SP_YF_YPCKQR:yf_guard_yf_yprkd0_steps:由调拨生成的入库单：不能退回!*", "由调拨生成的入库单：不能退回!"},
+        ExtractCase {"ERROR:  P0001: 批号A:1不足!*\nCONTEXT: line 3", " 批号A:1不足!"},
+        ExtractCase {"过程 SP_YF_X 执行失败\nyf_guard_x:单据(CK:1)已确认!*", "单据(CK:1)已确认!"},
+        ExtractCase {"错误信息：yf_guard_x:数量:3!*", "数量:3!"}, ExtractCase {"处方LOT:9不存在!*", "处方LOT:9不存在!"},
+        ExtractCase {"条件别名不合法: A:1!*", "条件别名不合法: A:1!"},
+        ExtractCase {"执行语句错误！错误信息yf_guard_x:单号A:1!*", "单号A:1!"}));
+
+// Every refusal the schema raises, with a value that holds a colon in each place a value goes, shows in the
+// module's words: in the handler guard's box, and in a window's "错误" box that has the text as detail.
+TEST(RefusalTexts, EveryRefusalOfTheSchemaShowsWithoutItsNameOrMarker)
+{
+    static const QRegularExpression raised(
+        QStringLiteral("(?:raise exception|message\\s*=)\\s*'((?:[^']|'')*[!！]\\*)'"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression named(QStringLiteral("^(%|@guard@|[A-Za-z][A-Za-z0-9_]*_[A-Za-z0-9_]*)[:：]"));
+    ScriptedPrompter prompter;
+    SetPromptService(&prompter);
+    int seen = 0;
+    QDirIterator files(yftest::SourceDir() + QStringLiteral("/db"), {QStringLiteral("*.sql")}, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString source = QString::fromUtf8(file.readAll());
+        for (auto it = raised.globalMatch(source); it.hasNext();) {
+            const QString format = it.next().captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+            SCOPED_TRACE(file.fileName().toStdString() + ": " + format.toStdString());
+            const QRegularExpressionMatch name = named.match(format);
+            QString text = format.mid(name.hasMatch() ? name.capturedEnd() : 0);
+            text.chop(1); // the marker's '*'
+            const QString words = QString(text).replace(u'%', QStringLiteral("LOT:9"));
+            const QString raw = (name.hasMatch() ? QStringLiteral("yf_guard_yf_yprkd0_steps:") : QString()) + words
+                + QStringLiteral("*");
+            prompter.Reset();
+            ShowErrorDetail(QStringLiteral("错误"), raw + QStringLiteral("\r\nCONTEXT: PL/pgSQL function"));
+            EXPECT_FALSE(RunGuarded([&] { throw DbError(DbError::Kind::Statement, raw, QStringLiteral("P0001")); }));
+            ASSERT_EQ(prompter.Log().size(), 2u);
+            EXPECT_EQ(prompter.Log()[0].request.text, QStringLiteral("错误\n") + words);
+            EXPECT_EQ(prompter.Log()[1].request.text, words);
+            ++seen;
+        }
+    }
+    SetPromptService(nullptr);
+    EXPECT_GT(seen, 0) << "the schema's refusals were not found";
+}
 
 class MessageWrappersTest : public ::testing::Test
 {

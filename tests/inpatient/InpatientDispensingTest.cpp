@@ -249,7 +249,7 @@ TEST_F(InpatientDispensing, TheChosenPrescriptionsAreEachCommittedInListOrder)
     prompter.Reset();
     form->TBtnAdd->click();
     ASSERT_EQ(prompter.Log().size(), 2u);
-    EXPECT_EQ(prompter.Log()[0].request.text, u"错误"_s);
+    EXPECT_EQ(prompter.Log()[0].request.text, u"错误\n测注射液库存不足!"_s);
     EXPECT_TRUE(prompter.Log()[0].request.detail.contains(u"测注射液库存不足"_s));
     EXPECT_EQ(prompter.Log()[1].request.text, u"发药成功!"_s);
     // Seen from another connection: the first committed, the second untouched.

@@ -69,14 +69,31 @@ TEST_F(MachineEventTest, NegativeAnswerIsShownOnlyWhenAsked)
     EXPECT_EQ(Shown(), QStringList {u"药机离线"_s});
 }
 
-TEST_F(MachineEventTest, KindWhoseEventsAreOffSendsNothing)
+// A kind whose events are off still calls the library, with no room for an answer, and logs the request.
+TEST_F(MachineEventTest, KindWhoseEventsAreOffCallsTheLibraryWithSizeNothing)
 {
+    Dict(kQueue, u"DSFBYJK_MZ"_s, u"0"_s);
+    server->Script(
+        {{u"YF00_MZFY_0001"_s, Answers({u"<code>0</code>"_s})}, {u"YF00_BQBY_0001"_s, Answers({u"<code>0</code>"_s})}});
+    TgtBYJJKManager outpatient(u"0"_s);
+    EXPECT_EQ(outpatient.SendOutpatientDispenseEvent(u"CF20260002"_s, true), 0);
+    EXPECT_EQ(outpatient.BufferSize, 0);
     TgtBYJJKManager ward(u"1"_s);
     EXPECT_EQ(ward.SendWardPackingEvent(u"CK01"_s, true), 0);
     EXPECT_FALSE(ward.IsInpatientEnabled());
     EXPECT_EQ(ward.BufferSize, 0);
-    EXPECT_TRUE(Calls(u"HisGateway"_s).isEmpty());
-    EXPECT_TRUE(server->Received().isEmpty());
+
+    const QList<QJsonObject> calls = Calls(u"HisGateway"_s);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0][u"eventid"_s].toString(), u"YF00_MZFY_0001"_s);
+    EXPECT_EQ(calls[1][u"eventid"_s].toString(), u"YF00_BQBY_0001"_s);
+    for (const QJsonObject& call : calls)
+        EXPECT_EQ(call[u"size"_s].toInt(), 0);
+    EXPECT_EQ(server->Received().size(), 2);
+    EXPECT_TRUE(outpatient.LastAnswer.isEmpty());
+    const QString log = Logged();
+    EXPECT_TRUE(log.contains(u"<CFLSH0>CF20260002</CFLSH0>"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"<CKDH00>CK01</CKDH00>"_s)) << log.toStdString();
     EXPECT_TRUE(Shown().isEmpty());
 }
 

@@ -520,7 +520,7 @@ TEST_F(DiagnosesSuite, AnOrderExecutedMeanwhileIsNotCancelledAndTheSaveRollsBack
     SelectFee(QString());
 
     EXPECT_FALSE(Step(panel->SaveTcmFeeOrder(u"2001"_s), save));
-    EXPECT_EQ(Shown(), QStringList {u"提交中医辩证论治费不能成功！"_s});
+    EXPECT_EQ(Shown(), QStringList {u"提交中医辩证论治费不能成功！\n中医辨证论治费已执行,不能修改或删除!"_s});
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(Other(u"select ZDMC00 from YS_BRZDXX where ZDXXID = 911"_sql), u"高血压"_s);
     EXPECT_EQ(Other(u"select count(*) from YJ_YW0000 where ZYGHID = 60012 and SL0000 > 0"_sql), u"1"_s);
@@ -528,7 +528,7 @@ TEST_F(DiagnosesSuite, AnOrderExecutedMeanwhileIsNotCancelledAndTheSaveRollsBack
     // Deleting the prescription does not cancel it either.
     prompter.Reset();
     EXPECT_FALSE(CancelFee());
-    EXPECT_EQ(Shown(), QStringList {u"删除中医辩证论治费不能成功！"_s});
+    EXPECT_EQ(Shown(), QStringList {u"删除中医辩证论治费不能成功！\n中医辨证论治费已执行,不能修改或删除!"_s});
 }
 
 // A paid order's money goes back to the account it was charged to with the cancel, once: the reversing order

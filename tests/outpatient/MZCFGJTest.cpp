@@ -687,7 +687,8 @@ TEST_F(PricingSuite, SavingAgainAfterARefusedSaveWritesTheLines)
         {"fee order",
             u"insert into YJ_YW0000 (YJDJH0, ZLXMID, ZYHGHH, ZYGHID, MZZYBZ, SL0000, XMZT00)"
             " values (95990, 9101, 'MZ0000095101', 95101, '0', 1, 0)"_sql,
-            u"delete from YJ_YW0000 where YJDJH0 = 95990"_sql, u"提交中医辩证论治费不能成功！"_s},
+            u"delete from YJ_YW0000 where YJDJH0 = 95990"_sql,
+            u"提交中医辩证论治费不能成功！\n中医辩证论治一次挂号只收取一次!"_s},
     };
     SysParam(u"YS_XZZYBZLZ"_s, u"Y"_s);
     CurDeptName = u"中药房"_s;
@@ -766,7 +767,7 @@ TEST_F(PricingSuite, ASaveOrDeleteFailingHalfWayLeavesNothingOpenOrLocked)
         {"save, exception", Act::Save, Fault::Exception, {}},
         {"delete, database error", Act::Delete, Fault::Database, {question, u"错误"_s}},
         {"delete, fee order executed meanwhile", Act::Delete, Fault::Refusal,
-            {question, u"删除中医辩证论治费不能成功！"_s}},
+            {question, u"删除中医辩证论治费不能成功！\n中医辨证论治费已执行,不能修改或删除!"_s}},
         {"delete, exception", Act::Delete, Fault::Exception, {question}},
     };
     const Sql stored = u"select h.CFZT00 || '/' || m.YPZSL0 || '/' || (select count(*) from YJ_YW0000 a"

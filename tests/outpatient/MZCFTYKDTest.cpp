@@ -307,7 +307,7 @@ TEST_F(MZCFTYKDTest, WithdrawingAReturnNoLongerWaitingIsRefusedAndKeepsIt)
     prompter.Reset();
     Window()->TbtnRollBack->click();
 
-    EXPECT_EQ(Shown().value(0), u"错误"_s) << Shown().join(u'|').toStdString();
+    EXPECT_EQ(Shown().value(0), u"错误\n只能撤销未审核的退药处方!"_s) << Shown().join(u'|').toStdString();
     EXPECT_EQ(Committed(u"select CFZT00 from YF_MZCF00 where CFLSH0 = :NO"_sql, back), u"5"_s);
     EXPECT_EQ(Committed(u"select count(*) from YF_MZCFMX where CFLSH0 = :NO"_sql, back), u"1"_s);
 }

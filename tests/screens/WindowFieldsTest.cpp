@@ -4,6 +4,8 @@
 #include "CardSuite.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "ScreenFit.h"
+#include "UnitYF_BQTYKD.h"
+#include "UnitYF_BQZYBY.h"
 #include "UnitYF_CKCX.h"
 #include "UnitYF_MZCFDTTY.h"
 #include "UnitYF_MZCFGJ.h"
@@ -13,6 +15,7 @@
 #include "UnitYF_RKCX.h"
 #include "UnitYF_SLDXG.h"
 #include "UnitYF_SLRKQR.h"
+#include "UnitYF_YPRKQR.h"
 #include "UnitYF_YPTJQR.h"
 #include "UnitYF_ZYCFFY.h"
 #include "UnitYF_ZYCFGJ.h"
@@ -23,14 +26,22 @@
 #include "uModuleGlobals.h"
 #include "uModuleLifetime.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+// Qt's entry for a key read from the display: the control with the focus first, then the shortcuts.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(
+    QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods, const QString& text, bool autorep, ushort count);
 
 namespace {
 
@@ -180,6 +191,106 @@ TEST_F(WindowFields, EveryCaptionStandsWithItsField)
         w.open(*this);
         EXPECT_EQ(CaptionFaults(window.get()), QStringList())
             << CaptionFaults(window.get()).join(u"; "_s).toStdString();
+        window.reset();
+        Transaction(connection).Rollback();
+    }
+}
+
+// Alt with a letter is a command wherever the focus is and whichever key is let go first: in every control of these
+// windows that takes the focus, a letter no button of the window answers types nothing, and its release (without
+// Alt when Alt went up first) reaches no control, which would take it for a key of its own.
+TEST_F(WindowFields, AnAltLetterIsNoKeyOfTheControlWithTheFocusInEitherOrder)
+{
+    const struct
+    {
+        const char* window;
+        Desk desk;
+        std::function<void(WindowFields&)> open;
+    } windows[] = {
+        {"unit-dose dispensing", Desk::Inpatient, [](WindowFields& t) { t.Show<TfrmYF_BQZYBY>(); }},
+        {"ward return order", Desk::Inpatient, [](WindowFields& t) { t.Show<TfrmYF_BQTYKD>(); }},
+        {"outpatient pricing", Desk::Outpatient, [](WindowFields& t) { t.Show<TfrmYF_MZCFGJ>(); }},
+        {"outpatient return order", Desk::Outpatient, [](WindowFields& t) { t.Show<TfrmYF_MZCFTYKD>(); }},
+        {"same-day return", Desk::Outpatient, [](WindowFields& t) { t.Show<TfrmYF_MZCFDTTY>(); }},
+        {"inpatient pricing", Desk::Inpatient, [](WindowFields& t) { t.Show<TfrmYF_ZYCFGJ>(); }},
+        {"inpatient dispensing", Desk::Inpatient, [](WindowFields& t) { t.Show<TfrmYF_ZYCFFY>(); }},
+        {"inpatient return order", Desk::Inpatient, [](WindowFields& t) { t.Show<TfrmYF_ZYCFTYKD>(); }},
+        {"requisition list", Desk::Outpatient, [](WindowFields& t) { t.Show<TfrmYF_SLDXG>(); }},
+        {"requisition booking", Desk::Outpatient, [](WindowFields& t) { t.Show<TfrmYF_SLRKQR>(); }},
+        {"stock-in review", Desk::Outpatient, [](WindowFields& t) { t.Show<TfrmYF_YPRKQR>(); }},
+        {"price change confirmation", Desk::Outpatient, [](WindowFields& t) { t.Show<TfrmYF_YPTJQR>(); }},
+    };
+    // What reaches a control of its own: the letter let go.
+    struct Seen : QObject
+    {
+        int key = 0;
+        int releases = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == key)
+                ++releases;
+            return false;
+        }
+    };
+    const auto send = [](QEvent::Type type, int key, Qt::KeyboardModifiers held, const QString& text = {}) {
+        if (QWidget* focus = QApplication::focusWidget()) {
+            QKeyEvent event(type, key, held, text);
+            QApplication::sendEvent(focus, &event);
+        }
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window);
+        SignIn(w.desk);
+        w.open(*this);
+        // A letter no button of the window answers: the key reaches the control with the focus.
+        QString used;
+        for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+            const qsizetype at = b->text().indexOf(u'&');
+            if (at >= 0 && at + 1 < b->text().size())
+                used += b->text().at(at + 1).toLower();
+        }
+        QChar letter;
+        for (const QChar c : u"zxjkvyuwgh"_s)
+            if (!used.contains(c) && letter.isNull())
+                letter = c;
+        ASSERT_FALSE(letter.isNull()) << used.toStdString();
+        const int key = Qt::Key_A + (letter.unicode() - u'a');
+        int controls = 0;
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            const bool typed = qobject_cast<QLineEdit*>(control) || qobject_cast<QAbstractItemView*>(control)
+                || qobject_cast<QAbstractSpinBox*>(control) || qobject_cast<QPlainTextEdit*>(control);
+            if (!typed || !control->isVisible() || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
+                continue;
+            control->setFocus();
+            if (QApplication::focusWidget() != control)
+                continue;
+            ++controls;
+            for (const bool altFirst : {false, true}) {
+                SCOPED_TRACE(control->objectName().toStdString() + (altFirst ? ", Alt let go first" : ""));
+                auto* edit = qobject_cast<QLineEdit*>(control);
+                const QString before = edit ? edit->text() : QString();
+                Seen seen;
+                seen.key = key;
+                control->installEventFilter(&seen);
+                send(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+                if (!qt_sendShortcutOverrideEvent(control, 0, key, Qt::AltModifier, letter, false, 1))
+                    send(QEvent::KeyPress, key, Qt::AltModifier, letter);
+                if (altFirst) {
+                    send(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+                    send(QEvent::KeyRelease, key, Qt::NoModifier, letter);
+                } else {
+                    send(QEvent::KeyRelease, key, Qt::AltModifier, letter);
+                    send(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+                }
+                control->removeEventFilter(&seen);
+                EXPECT_EQ(seen.releases, 0);
+                if (edit) {
+                    EXPECT_EQ(edit->text(), before);
+                }
+                ASSERT_FALSE(QApplication::activeModalWidget());
+            }
+        }
+        EXPECT_GT(controls, 0);
         window.reset();
         Transaction(connection).Rollback();
     }

@@ -376,11 +376,11 @@ TEST_F(LossReview, ShortStockIsAnErrorAndNothingIsBooked)
     {
         QString no;
         double quantity;
-        QString detail;
+        QString detail, words; // the words the box shows under "错误"
     } cases[] = {
-        {u"CKT6900031"_s, 999, u"阿莫西林胶囊库存不足"_s},
+        {u"CKT6900031"_s, 999, u"阿莫西林胶囊库存不足"_s, u"阿莫西林胶囊库存不足!"_s},
         // A negative loss passes the registration; its confirmation refuses it.
-        {u"CKT6900032"_s, -1, u"出库数量必须大于0"_s},
+        {u"CKT6900032"_s, -1, u"出库数量必须大于0"_s, u"阿莫西林胶囊的出库数量必须大于0!"_s},
     };
     for (const auto& c : cases)
         Document(c.no, u"04"_s, 88888, {{1}, {c.quantity}});
@@ -397,7 +397,7 @@ TEST_F(LossReview, ShortStockIsAnErrorAndNothingIsBooked)
         // Nothing is committed and nothing is left open for the next window's commit.
         EXPECT_FALSE(sent.contains(u"Commit"_s)) << sent.join(u'\n').toStdString();
         EXPECT_FALSE(connection->InTransaction());
-        ASSERT_EQ(Shown(), QStringList {u"错误"_s});
+        ASSERT_EQ(Shown(), QStringList {u"错误\n"_s + c.words});
         EXPECT_TRUE(prompter.Log().front().request.detail.contains(c.detail))
             << prompter.Log().front().request.detail.toStdString();
         EXPECT_EQ(State(c.no), u"0"_s);

@@ -222,7 +222,7 @@ TEST_F(PriceChangeReview, TwoWorkstationsConfirmingOneBatchChangeThePricesOnce)
     other.join();
 
     ASSERT_EQ(prompter.Log().size(), 2u);
-    EXPECT_EQ(prompter.Log()[1].request.text, u"错误"_s);
+    EXPECT_EQ(prompter.Log()[1].request.text, u"错误\n调价单"_s + no + u"已经确认,不能再次确认!"_s);
     EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"已经确认"_s))
         << prompter.Log()[1].request.detail.toStdString();
     EXPECT_EQ(RetailPrice(1001), u"12.60"_s);

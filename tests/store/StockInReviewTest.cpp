@@ -237,7 +237,10 @@ TEST_F(StockInReview, ADeliverysReceiptIsNotSentBack)
     form->QueryYPRKD->First();
     Answer({PromptButton::Yes});
     form->btnBack->click();
-    ASSERT_EQ(Shown(), (QStringList {u"单号:["_s + receipt + u"]是否要退回？"_s, u"错误"_s}));
+    // The box says the refusal in the module's words; the guard's name stays behind "详情>>".
+    ASSERT_EQ(Shown(),
+        (QStringList {u"单号:["_s + receipt + u"]是否要退回？"_s,
+            u"错误\n由调拨或申领生成的入库单只能通过入库审核确认,不能退回,也不能修改状态或单号!"_s}));
     EXPECT_TRUE(prompter.Log().back().request.detail.contains(
         u"由调拨或申领生成的入库单只能通过入库审核确认,不能退回,也不能修改状态或单号!"_s))
         << prompter.Log().back().request.detail.toStdString();

@@ -110,9 +110,12 @@ TEST_F(StockOutReview, TheBookingRefusesShortStockAndQuantitiesNotAboveNothing)
         {u"CKT6700021"_s, 999, u"阿莫西林胶囊库存不足!"_s},
         {u"CKT6700022"_s, 0, u"出库单确认操作失败！\n阿莫西林胶囊的出库数量必须大于0!"_s},
         {u"CKT6700023"_s, -1, u"出库单确认操作失败！\n阿莫西林胶囊的出库数量必须大于0!"_s},
+        // A colon of the words (here in the line's drug name) stays: only the routine's name is cut.
+        {u"CKT6700024"_s, 0, u"出库单确认操作失败！\n阿莫西林胶囊LOT:9的出库数量必须大于0!"_s},
     };
     for (const auto& c : cases)
         Document(c.no, u"01"_s, 201, {{1}, {c.quantity}});
+    testDb->Exec(u"update YF_YPCKMX set YPMC00 = '阿莫西林胶囊LOT:9' where CKDH00 = 'CKT6700024'"_sql);
     const int drug = Stock(401, 1001);
     Open(0);
     for (const auto& c : cases) {
@@ -178,7 +181,7 @@ TEST_F(StockOutReview, AWorkstationNotSignedInForTheDocumentIsRefusedAtThePrices
         ASSERT_EQ(prompter.Log().size(), 1u);
         const PromptRequest& box = prompter.Log().front().request;
         EXPECT_EQ(box.kind, PromptKind::Error);
-        EXPECT_EQ(box.text, u"错误"_s);
+        EXPECT_EQ(box.text, u"错误\n"_s + c.words);
         EXPECT_EQ(ExtractUserMessage(box.detail.section(u'\n', 0, 0)), c.words) << box.detail.toStdString();
         EXPECT_FALSE(connection->InTransaction());
         EXPECT_EQ(State(u"CKT6700035"_s), u"0"_s);

@@ -296,7 +296,7 @@ TEST_F(StoreReturnEntry, ARefusedReviewAfterSavingKeepsNothingOfTheReview)
     const QString no = SaveNewReturn(u"2"_s);
     ASSERT_FALSE(no.isEmpty());
     ASSERT_EQ(Shown().size(), 3);
-    EXPECT_EQ(Shown().value(2), u"审核失败!"_s);
+    EXPECT_EQ(Shown().value(2), u"审核失败!\n板蓝根颗粒库存不足!"_s);
     EXPECT_FALSE(connection->InTransaction()) << "the refused review left its work for a later commit";
     EXPECT_EQ(StockOutsOf(no), QString());
     EXPECT_EQ(Scalar(u"select count(*) from YF_YPCKD0 where trim(BZ0000) = :N"_sql, no), u"0"_s);

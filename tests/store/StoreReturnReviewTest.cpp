@@ -62,7 +62,7 @@ public:
     void FailingReviewOfX2()
     {
         testDb->Exec(u"create or replace function rt70_fail() returns trigger language plpgsql as $$"
-                     " begin raise exception 'RT70:审核中断!*'; end $$"_sql);
+                     " begin raise exception 'rt70_fail:审核中断!*'; end $$"_sql);
         testDb->Exec(u"create trigger RT70_FAIL before update of BZ0000 on YK_YPRKD0 for each row"
                      " when (new.RKDH00 = 'RT70X2') execute function rt70_fail()"_sql);
     }
@@ -157,7 +157,7 @@ TEST_F(StoreReturnReview, AnErrorOnOneReturnIsShownAndTheOthersAreReviewed)
 
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 4);
-    EXPECT_EQ(shown[2], u"错误"_s);
+    EXPECT_EQ(shown[2], u"错误\n审核中断!"_s);
     EXPECT_TRUE(prompter.Log()[2].request.detail.contains(u"审核中断"_s))
         << prompter.Log()[2].request.detail.toStdString();
     EXPECT_EQ(shown[3], u"确认成功!"_s);

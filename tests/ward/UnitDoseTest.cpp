@@ -540,8 +540,9 @@ TEST_F(UnitDoseTest, SelectAllSkipsUnchargedLinesWhenAskedAndCanKeepTheLinesInAW
 
 // 全选(&A) and 全不选(&N) answer their keys wherever the focus is in the window: in the tree, where the window puts it
 // when it opens, in the edits at the top (the lookup of the preparer shown), in the list. The keys go as a key read
-// from the display goes, Alt down, the letter down and up, Alt up: the control with the focus may take the letter
-// first, then the window's shortcuts; the releases go to the control with the focus.
+// from the display goes, Alt down, the letter down, then the two let go in either order: the control with the focus
+// may take the letter first, then the window's shortcuts; the releases go to the control with the focus (the
+// letter's without Alt when Alt went up first).
 TEST_F(UnitDoseTest, AltAAndAltNSelectAndUnselectWhereverTheFocusIs)
 {
     Stay(62001, u"T01"_s,
@@ -554,27 +555,36 @@ TEST_F(UnitDoseTest, AltAAndAltNSelectAndUnselectWhereverTheFocusIs)
         QKeyEvent event(type, key, held, text);
         QApplication::sendEvent(QApplication::focusWidget(), &event);
     };
+    bool altFirst = false;
     const auto altKey = [&](int key, const QString& text) {
         send(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
         if (!qt_sendShortcutOverrideEvent(QApplication::focusWidget(), 0, key, Qt::AltModifier, text, false, 1))
             send(QEvent::KeyPress, key, Qt::AltModifier, text);
-        send(QEvent::KeyRelease, key, Qt::AltModifier, text);
-        send(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        if (altFirst) {
+            send(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+            send(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        } else {
+            send(QEvent::KeyRelease, key, Qt::AltModifier, text);
+            send(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        }
     };
-    for (QWidget* control : std::initializer_list<QWidget*> {
-             f->cxtwBYD, f->EditKH, f->EditXM, f->cbbBYTJ, f->cbbZYH, f->IEdt_tjr, f->cxGridDB_BYMX}) {
-        SCOPED_TRACE(control->objectName().toStdString());
-        control->setFocus();
-        ASSERT_TRUE(control->hasFocus());
-        altKey(Qt::Key_A, u"a"_s);
-        EXPECT_EQ(f->btnXZ->text(), u"全不选(&N)"_s);
-        EXPECT_EQ(f->Selection.Lines(), (QStringList {u"6200101"_s, u"6200102"_s}));
-        EXPECT_EQ(f->lb_HJJE00->text(), u"药品费用:3.50"_s);
-        altKey(Qt::Key_N, u"n"_s);
-        EXPECT_EQ(f->btnXZ->text(), u"全选(&A)"_s);
-        EXPECT_TRUE(f->Selection.IsEmpty());
-        EXPECT_EQ(f->lb_HJJE00->text(), u"药品费用:0.00"_s);
-    }
+    for (const bool order : {false, true})
+        for (QWidget* control : std::initializer_list<QWidget*> {
+                 f->cxtwBYD, f->EditKH, f->EditXM, f->cbbBYTJ, f->cbbZYH, f->IEdt_tjr, f->cxGridDB_BYMX}) {
+            altFirst = order;
+            SCOPED_TRACE(
+                (order ? "Alt let go first, " : "the letter let go first, ") + control->objectName().toStdString());
+            control->setFocus();
+            ASSERT_TRUE(control->hasFocus());
+            altKey(Qt::Key_A, u"a"_s);
+            EXPECT_EQ(f->btnXZ->text(), u"全不选(&N)"_s);
+            EXPECT_EQ(f->Selection.Lines(), (QStringList {u"6200101"_s, u"6200102"_s}));
+            EXPECT_EQ(f->lb_HJJE00->text(), u"药品费用:3.50"_s);
+            altKey(Qt::Key_N, u"n"_s);
+            EXPECT_EQ(f->btnXZ->text(), u"全选(&A)"_s);
+            EXPECT_TRUE(f->Selection.IsEmpty());
+            EXPECT_EQ(f->lb_HJJE00->text(), u"药品费用:0.00"_s);
+        }
 }
 
 TEST_F(UnitDoseTest, TheTimerRefreshesOnlyWhileNothingIsChosen)

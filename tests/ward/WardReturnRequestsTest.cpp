@@ -241,7 +241,7 @@ TEST_F(WardReturnRequestsTest, TypedQuantitiesBecomeACommittedRequestOrAreRefuse
         QString requests9901, requests9902;
     } cases[] = {
         {"two bags", 0, 2, u"开单成功！"_s, {}, u"-2|RQ99000001|0"_s},
-        {"five of three left", 1, 5, u"错误"_s, {}, {}},
+        {"five of three left", 1, 5, u"错误\n板蓝根颗粒的冲销数量5超过剩余数量3!"_s, {}, {}},
         {"nothing typed", 0, 0, u"请输入冲销数量!"_s, {}, {}},
     };
     // Each box is shown with no transaction open: nothing of the slip is held while it waits.
@@ -278,7 +278,7 @@ TEST_F(WardReturnRequestsTest, TypedQuantitiesBecomeACommittedRequestOrAreRefuse
         EXPECT_FALSE(HisDatabase()->InTransaction());
         // Nothing typed stays behind for a later commit.
         EXPECT_EQ(Value(u"select sum(nvl(BCCXSL,0)) from YF_YZYPSQ where CKDH00 = 'RQ99000001'"_sql), u"0"_s);
-        if (c.message == u"错误"_s) {
+        if (c.message.startsWith(u"错误"_s)) {
             EXPECT_TRUE(Details().value(0).contains(u"板蓝根颗粒的冲销数量5超过剩余数量3"_s))
                 << Details().value(0).toStdString();
         }

@@ -153,7 +153,8 @@ TEST_F(HandlerGuardTest, AnErrorOfAnyLayerIsShownByItsOwnTexts)
     EXPECT_FALSE(RunGuarded([] { throw CardError(); }));
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log().front().request.kind, PromptKind::Error);
-    EXPECT_EQ(prompter.Log().front().request.text, QStringLiteral("卡片无效!"));
+    // The caller's own words before a colon are no routine's name: they stay.
+    EXPECT_EQ(prompter.Log().front().request.text, QStringLiteral("读卡失败:卡片无效!"));
     EXPECT_EQ(prompter.Log().front().request.detail, QStringLiteral("reader 2: status 0x6A82"));
 
     EXPECT_FALSE(RunGuarded([] {

@@ -16,3 +16,14 @@ Sql Lines(bool dose)
         sql += u"||"_s.isEmpty() ? u" where 1=1"_sql : u" where 2=2"_sql;
     return sql;
 }
+
+// A scalar sub-select and a function that hands a text part on are text too; cast, or of columns, they pass.
+Sql Titles()
+{
+    return u"select 'h'::varchar2||(select trim(BMMC00) from BM_BMBM00 where BMBH00=:DEPT)||'取药单' M,"
+           " coalesce(trim(QZ0000),'')||BH0000||nvl(YPMC00,'') N,"
+           " YPMC00||nvl2(YPGG00,'/'||YPGG00,to_char(CSL000)) O,"
+           " (select trim(BMMC00) A from BM_BMBM00)::varchar2||(select BMMC00 from BM_BMBM00)||'单' P,"
+           " coalesce(trim(QZ0000)::varchar2,'')||greatest(BH0000,YPMC00)||(select count(*) from YF_LINES) Q"
+           " from YF_LINES"_sql;
+}
