@@ -133,16 +133,21 @@ void TfrmYF_DPTYKD::BuildOrderPage()
     // A label's barcode and a reason of some words stay readable beside the dates and buttons.
     edtLocTXM->setMinimumWidth(edtLocTXM->fontMetrics().horizontalAdvance(u'0') * 16);
     cxTextEditYY->setMinimumWidth(cxTextEditYY->fontMetrics().horizontalAdvance(u"退药原因"_s) * 4);
+    // Two rows, so that the page fits a 1024 screen beside the ward tree: the dates and the barcode, then the
+    // reason and the buttons.
     auto* orderBar = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(cxDateKSRQ), static_cast<QWidget*>(cxDateJSRQ),
              static_cast<QWidget*>(edtLocTXM), static_cast<QWidget*>(SpeedButton1)})
         orderBar->addWidget(w);
-    orderBar->addWidget(new QLabel(u"原因："_s, TS_TYKD));
-    orderBar->addWidget(cxTextEditYY, 1);
+    orderBar->addStretch();
+    auto* reasonBar = new QHBoxLayout;
+    reasonBar->addWidget(new QLabel(u"原因："_s, TS_TYKD));
+    reasonBar->addWidget(cxTextEditYY, 1);
     for (QWidget* w : {cxButton2, cxButton4, btnTC})
-        orderBar->addWidget(w);
+        reasonBar->addWidget(w);
     auto* orderLayout = new QVBoxLayout(TS_TYKD);
     orderLayout->addLayout(orderBar);
+    orderLayout->addLayout(reasonBar);
     orderLayout->addWidget(DBGridEhKD, 1);
     orderLayout->addWidget(DBGridEhTYKD, 1);
 }

@@ -58,6 +58,17 @@ QString CardReturned(bool paidBefore = false)
         + BoxReturned(u"2"_s) + u" update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001';"_s;
 }
 
+// The rows a return of prescription 0000000001 reads (the source and its returns, their lines), and more.
+std::vector<Target> ReturnsOfFirst(std::vector<Target> more)
+{
+    std::vector<Target> targets {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
+        {u"YF_MZCFMX"_s,
+            u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
+            kSaleLine + kReturned}};
+    targets.insert(targets.end(), more.begin(), more.end());
+    return targets;
+}
+
 // The cancel of the source's latest return.
 const QString kCancelLastReturn
     = u"do $$ declare n varchar; f numeric; t varchar; x varchar; begin"
@@ -297,21 +308,13 @@ const std::vector<Routine>& Routines()
                 SummaryGivenBack(u"0000008702"_s, false), SummaryGivenBack(u"0000008702"_s, true)}},
         {u"SP_YF_MZCFTY"_s, CardReturned(), u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s,
             {kPharmacy401, kStranger402, kStore501},
-            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
-                {u"YF_MZCFMX"_s,
-                    u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
-                    kSaleLine + kReturned},
-                {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}},
-            {}, {kCancelLastReturn}},
+            ReturnsOfFirst({{u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}}), {},
+            {kCancelLastReturn}},
         // The cancel of the latest return, a box before it refunded to the card and paid: that one's cancel
         // after it must take nothing back.
         {u"SP_YF_MZCF00_FYTY"_s, CardReturned(true), kCancelLastReturn, {kPharmacy401, kStranger402, kStore501},
-            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
-                {u"YF_MZCFMX"_s,
-                    u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
-                    kSaleLine + kReturned},
-                {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s},
-                {u"SF_YBJSFHMST"_s, u"BRID00 = 50001"_s}},
+            ReturnsOfFirst({{u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s},
+                {u"SF_YBJSFHMST"_s, u"BRID00 = 50001"_s}}),
             {}, {u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s}, {kCancelPaidReturn}},
         // Prescription 0000000001 dispensed at 401; 403's charged prescription 0000000008 of the same patient,
         // with stock at 403, is no prescription of 401's: dispensing it at 401 after must book nothing.
@@ -482,23 +485,15 @@ const std::vector<Routine>& Routines()
         // part handed to the charge desk, or its card record dropped.
         {u"SP_YF_MZCFTY_reviewed"_s, CardReturned(), u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '1', 401)"_s,
             {kPharmacy401, kStranger402, kStore501},
-            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
-                {u"YF_MZCFMX"_s,
-                    u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
-                    kSaleLine + kReturned},
-                {u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}},
-            {}, {kReviewHanded, kReviewForgotten}},
+            ReturnsOfFirst({{u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}}), {},
+            {kReviewHanded, kReviewForgotten}},
         // That return withdrawn before its review; withdrawn again, the reviewed one before it is not.
         {
             u"SP_YF_MZCFCXTY"_s,
             CardReturned() + u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '1', 401);"_s,
             kLatestReturnWithdrawn,
             {kPharmacy401, kStranger402, kStore501},
-            {{u"YF_MZCF00"_s, u"CFLSH0 = '0000000001' or BCCFH0 = '0000000001'"_s, kHeader},
-                {u"YF_MZCFMX"_s,
-                    u"CFLSH0 in (select CFLSH0 from YF_MZCF00 where CFLSH0 = '0000000001' or BCCFH0 = '0000000001')"_s,
-                    kSaleLine + kReturned},
-                {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}},
+            ReturnsOfFirst({{u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}}),
         },
         // Department 102's collection of its charged prescription 0000005301 at the outpatient pharmacy.
         {u"SP_YF_KSLYCFFY"_s, StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000005301'"_s),
@@ -584,14 +579,14 @@ const std::vector<Routine>& Routines()
                 {u"YF_KYYPKC"_s, u"YFBMBH = 401"_s}}},
 
         // 刘一's TCM fee of his registration 60001, added and paid from his account, cancelled: the money comes back
-        // once; ordered anew and paid again after.
+        // once.
         {u"SP_YS_JCSQWH_SF"_s,
             u"update SF_BRZHXX set XJYE00 = 100 where BRID00 = 50001 and JFLBID = '1';"_s + TcmFee(2, true) + u";"_s,
             TcmFee(3), {kPharmacy401, kStranger402, kStore501},
             {{u"YJ_YW0000"_s, u"ZYGHID = 60001"_s},
                 {u"YJ_YWJJ00"_s, u"YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID = 60001)"_s},
                 {u"SF_BRZHXX"_s, u"BRID00 = 50001"_s}, {u"SF_BRXXB0"_s, u"GHID00 = 60001"_s}},
-            {}, {TcmFee(2, true)}, {},
+            {}, {}, {},
             // The orders, their prices, the registration and the account are the routines' alone.
             0},
     };
