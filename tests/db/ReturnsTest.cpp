@@ -526,8 +526,9 @@ TEST_F(ReturnsTest, AnInpatientReturnGivesBackOnlyWhatItsLineHandedOut)
         Afresh();
         db->Exec(u"call SP_YF_KCBD00(402, 1101, 1000, null, 'P', 'FIXTURE', null, 0, 'returns')"_sql);
         SignIn(u"ZY01"_s, 402);
-        if (!c.mark.IsEmpty())
+        if (!c.mark.IsEmpty()) {
             ASSERT_EQ(RunOne(c.mark), QString());
+        }
         ASSERT_EQ(RunOne(u"call SP_YF_ZYCFCL('0000008301', '2', 402, 1011, 0, 'N')"_sql), QString());
         ASSERT_EQ(RunOne(u"update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 8301"_sql), QString());
         const QString stock = Stock(402, 1101);
