@@ -237,9 +237,10 @@ TEST_F(MZKSLYFYTest, TheListsShowCodesInWordsAndAmountsInCents)
     ASSERT_GT(form->QueryCFMX->RecordCount(), 0);
     for (int r = 0; r < form->QueryCFMX->RecordCount(); ++r) {
         const QString code = form->QueryCFMX->AsStringAt(r, form->QueryCFMX->FieldIndex(u"YBLB00"_s));
-        if (classes.contains(code))
+        if (classes.contains(code)) {
             EXPECT_EQ(
                 form->DBGridEh1->CellText(r, form->DBGridEh1->ColumnIndexOfField(u"YBLB00"_s)), classes.value(code));
+        }
         const QString amount = form->DBGridEh1->CellText(r, form->DBGridEh1->ColumnIndexOfField(u"C_YPJE"_s));
         EXPECT_TRUE(amount.isEmpty() || cents.match(amount).hasMatch()) << amount.toStdString();
     }

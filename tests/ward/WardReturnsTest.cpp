@@ -576,9 +576,9 @@ TEST_F(WardReturnsTest, InHospitalOpensTheChooserOnTheWholeHospitalAndHeadsTheWi
     {
         QWidget* w;
         bool headed;
-    } windows[] = {{Open<TfrmYF_DPTYKD>(), false}, {Open<TfrmYF_BQTYKD>(), true}, {Open<TfrmYF_BQTYZX>(), false},
+    } opened[] = {{Open<TfrmYF_DPTYKD>(), false}, {Open<TfrmYF_BQTYKD>(), true}, {Open<TfrmYF_BQTYZX>(), false},
         {Open<TfrmYF_BQZYBY>(), true}};
-    for (const auto& [w, headed] : windows) {
+    for (const auto& [w, headed] : opened) {
         SCOPED_TRACE(w->metaObject()->className());
         QStringList tree, listed;
         QString category;
@@ -608,8 +608,9 @@ TEST_F(WardReturnsTest, InHospitalOpensTheChooserOnTheWholeHospitalAndHeadsTheWi
         EXPECT_TRUE(listed.contains(u"ZY000001"_s)) << listed.join(u',').toStdString();
         EXPECT_TRUE(listed.contains(u"ZY000002"_s)) << listed.join(u',').toStdString();
         EXPECT_FALSE(listed.contains(u"ZY000003"_s)) << "周五 left the hospital";
-        if (headed)
+        if (headed) {
             EXPECT_EQ(w->findChild<QLineEdit*>(u"EditXM"_s)->text(), u"杨三"_s);
+        }
     }
 }
 
