@@ -74,6 +74,17 @@ language sql stable as $$
   select coalesce(sum(sign(SL0000) * SYSL00), 0) from YF_DJPCMX where DJLX00 = P_DJLX00 and DJMXID = P_DJMXID
 $$;
 
+-- What a pharmacy document's line booked under its kind at the pharmacy, in the direction P_SIGN (-1 out, 1 in),
+-- and how much of it is not yet taken back, in dose units: a reversal takes back the whole of a line booked whole.
+create or replace function yf_stock_line_booked(P_DJLX00 varchar, P_DJH000 varchar, P_DJMXID numeric,
+  P_BMBH00 numeric, P_YPNM00 numeric, P_SIGN numeric)
+returns table (BOOKED numeric, OPEN numeric)
+language sql stable as $$
+  select coalesce(sum(abs(SL0000)), 0), coalesce(sum(SYSL00), 0) from YF_DJPCMX
+   where DJLX00 = P_DJLX00 and DJMXID = P_DJMXID and DJH000 = P_DJH000 and KCDD00 = 'YF' and BMBH00 = P_BMBH00
+     and YPNM00 = P_YPNM00 and sign(SL0000) = P_SIGN
+$$;
+
 -- One batch row moved by P_SL0000, recorded for the line and booked in the ledger. P_YPCMID: the record
 -- this move gives back; what that record gave back becomes open again.
 create or replace procedure yf_stock_move_batch(

@@ -414,11 +414,7 @@ begin
   for v_line in
     select x.YPCKPC, x.YPMC00, x.CKSL00 * x.ZHL000 QTY, b.BOOKED, b.OPEN
       from YF_YPCKMX x
-           cross join lateral (select coalesce(sum(-m.SL0000), 0) BOOKED, coalesce(sum(m.SYSL00), 0) OPEN
-                                 from YF_DJPCMX m
-                                where m.DJLX00 = v_kind and m.DJMXID = x.YPCKPC and m.DJH000 = P_BCCKDH
-                                  and m.KCDD00 = 'YF' and m.BMBH00 = v_doc.YFBMBH and m.YPNM00 = x.YPNM00
-                                  and m.SL0000 < 0) b
+           cross join lateral yf_stock_line_booked(v_kind, P_BCCKDH, x.YPCKPC, v_doc.YFBMBH, x.YPNM00, -1) b
      where x.CKDH00 = P_BCCKDH and x.YPCKPC = any (v_ids)
      order by x.YPNM00, x.YPCKPC
   loop

@@ -70,11 +70,7 @@ begin
   for v_line in
     select x.YPRKPC, x.YPMC00, x.RKSL00 * x.ZHL000 QTY, b.BOOKED, b.OPEN
       from YF_YPRKMX x
-           cross join lateral (select coalesce(sum(m.SL0000), 0) BOOKED, coalesce(sum(m.SYSL00), 0) OPEN
-                                 from YF_DJPCMX m
-                                where m.DJLX00 = v_kind and m.DJMXID = x.YPRKPC and m.DJH000 = P_BCRKDH
-                                  and m.KCDD00 = 'YF' and m.BMBH00 = v_doc.YFBMBH and m.YPNM00 = x.YPNM00
-                                  and m.SL0000 > 0) b
+           cross join lateral yf_stock_line_booked(v_kind, P_BCRKDH, x.YPRKPC, v_doc.YFBMBH, x.YPNM00, 1) b
      where x.RKDH00 = P_BCRKDH and x.YPRKPC = any (v_ids)
      order by x.YPNM00, x.YPRKPC
   loop
