@@ -198,6 +198,13 @@ public:
             "'8', 77, 401, g.GHKS00, 2001, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00' from SF_BRXXB0 g "
             "where g.GHID00 in (60001, 60002)"_sql);
         Own(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (926101, 1, 0), (926102, 1, 0)"_sql);
+        // Each patient's unpaid service fee of a stay whose id is his registration's: paid at discharge, never by
+        // an outpatient run.
+        Own(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, "
+            "KDYS00, XMZT00, KDRQ00, KDSJ00) select 926200 + g.BRID00 - 50000, g.BRID00, g.GHID00, '1', "
+            "'8', 77, 402, 201, 2002, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00' from SF_BRXXB0 g "
+            "where g.GHID00 in (60001, 60002)"_sql);
+        Own(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (926201, 1, 7.35), (926202, 1, 7.35)"_sql);
         if (SignInAs(*module_, u"YF01"_s, DemoPassword(u"YF01"_s), kPharmacy) <= 0)
             throw std::runtime_error("YF01 could not sign in for the outpatient pharmacy");
     }

@@ -47,11 +47,14 @@ QString BoxReturned(const QString& cardRefund)
 
 // Prescription 0000000001 of 刘一 for four boxes, charged and dispensed, 20.00 of it from the one card; one box
 // returned, reviewed, and its card refund handed to the charge desk (the record the cancel believes, in state '2'),
-// and one more box entered to be returned. paidBefore: a box returned before it, whose card refund (12.00) the card
-// library paid.
+// and one more box entered to be returned. paidBefore: a box returned before it, whose card refund the card
+// library paid. The site keeps line amounts to four decimals and the drug's class leaves the patient a third
+// (0.333): his share, 15.984, is finer than a cent, and so are the parts the returns give back.
 QString CardReturned(bool paidBefore = false)
 {
-    return u"update YF_MZCFMX set YPZSL0 = 4, HJJE00 = 48 where CFLSH0 = '0000000001';"
+    return u"update XT_XTCS00 set VALUE0 = '4' where NAME00 = 'YF_CFMXJE_SRWS';"
+           " insert into YF_YPYBLB (YPNM00, YBZXLB, YBLB00, ZFBL00) values (1001, '8', '5', 0.333);"
+           " update YF_MZCFMX set YPZSL0 = 4, HJJE00 = 48, ZFBL00 = 0.333 where CFLSH0 = '0000000001';"
            " update SF_BRZHXX set XJYE00 = 100000, MSTYE0 = 20 where BRID00 = 50001 and JFLBID = '1';"_s
         + StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s)
         + u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0);"_s + (paidBefore ? BoxReturned(u"1"_s) : QString())
@@ -68,6 +71,13 @@ std::vector<Target> ReturnsOfFirst(std::vector<Target> more)
     targets.insert(targets.end(), more.begin(), more.end());
     return targets;
 }
+
+// What is left of the source's line returned at once: the line comes back whole.
+const QString kRestReturned
+    = u"update YF_MZCFMX m set BCCXSL = m.YPZSL0 - coalesce((select sum(-r.YPZSL0) from YF_MZCF00 h join YF_MZCFMX r"
+      " on r.CFLSH0 = h.CFLSH0 where h.BCCFH0 = m.CFLSH0 and h.CFZT00 in ('0', '5') and r.BCCFID = m.CFID00"
+      " and r.CXBZ00 = '-'), 0) where CFLSH0 = '0000000001';"
+      " call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s;
 
 // The cancel of the source's latest return.
 const QString kCancelLastReturn
@@ -149,6 +159,8 @@ QString WardReturn(int line, int number)
 {
     return u"update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = %1;"
            " call SP_YF_YZYPSQ_CXCZ(%1, null, 1011, 402, '病区退药', 'N');"
+           // The drug's price raised since the line was dispensed: the return gives back what the line charged.
+           " update BM_YD0000 set LSJ000 = 14.40 where YPNM00 = (select YPNM00 from YF_YZYPSQ where YPQLPC = %1);"
            " update YF_YZYPSQ set YPQLPC = %2 where CXPCID = %1 and CXBZ00 = '-' and QLZT00 = '0';"_s.arg(line)
                .arg(number);
 }
@@ -309,7 +321,7 @@ const std::vector<Routine>& Routines()
         {u"SP_YF_MZCFTY"_s, CardReturned(), u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s,
             {kPharmacy401, kStranger402, kStore501},
             ReturnsOfFirst({{u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}}), {},
-            {kCancelLastReturn}},
+            {kCancelLastReturn, kRestReturned}},
         // The cancel of the latest return, a box before it refunded to the card and paid: that one's cancel
         // after it must take nothing back.
         {u"SP_YF_MZCF00_FYTY"_s, CardReturned(true), kCancelLastReturn, {kPharmacy401, kStranger402, kStore501},
@@ -429,14 +441,15 @@ const std::vector<Routine>& Routines()
                 {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
             // A billed request is held for what it was charged for: a quarter of the cases book after a write.
             {}, {}, {}, 15},
-        // The count of sheet 99003 at the inpatient pharmacy: a box of amoxicillin less than the books.
+        // The count of sheet 99003 at the inpatient pharmacy: a box of amoxicillin less than the books. It was
+        // counted by a pharmacist of the outpatient pharmacy, which holds the drug too: the difference is 402's.
         {u"SP_YF_YPPDQR"_s,
             u"insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, PDRQ00, PDSJ00, PDFS00, PDZT00, SFQR00, SFTZYW) values"
-            " (99003, 402, 1011, '20261201', '08:00:00', '1', '2', 'N', 'N');"
+            " (99003, 402, 1001, '20261201', '08:00:00', '1', '2', 'N', 'N');"
             " insert into YF_YPPDMX (PDMXID, YPPDPC, YPNM00, YPMC00, PDDW00, PDDJ00, GJJ000, ZHL000, JLZHL0, SJSL00,"
             " JLSJSL, ZMJLSL, YKSL00) values (99000610, 99003, 1001, '阿莫西林胶囊', '盒', 12, 10, 24, 1, 9, 0, 240,"
             " -24);"_s
-                + StockFor(402, u"select 1001 YPNM00"_s),
+                + StockFor(402, u"select 1001 YPNM00"_s) + StockFor(401, u"select 1001 YPNM00"_s),
             Flagged(u"SP_YF_YPPDQR(99003, 1011, 402, 'N', f, t, x, 'N')"_s), {kPharmacy402, kStranger401, kStore501},
             {{u"YF_YPPD00"_s, u"YPPDPC = 99003"_s}, {u"YF_YPPDMX"_s, u"YPPDPC = 99003"_s}}},
         // Ward 301's deposit of a box of amoxicillin at the inpatient pharmacy, confirmed.
