@@ -1,5 +1,6 @@
 #include "uDrugCategoryTrees.h"
 
+#include "HandlerGuard.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -28,9 +29,36 @@ bool StillOurs(const QPointer<TTreeView>& tree, int generation)
     return tree && tree->property(BuildGenerationProperty).toInt() == generation;
 }
 
+const char* const BuildingProperty = "yfTreeBuilding";
+const char* const GroupsOnExpansionProperty = "yfTreeReadsGroupsOnExpansion";
+
 TgtYPFLNodeInfo* CategoryData(TTreeNode* node)
 {
     return node ? node->DataAs<TgtYPFLNodeInfo>() : nullptr;
+}
+
+// A group shows its arrow before its subtree is read: opened by the arrow or a key, it is read as a click on its
+// row reads it (the click's owner reads with its own choice of stopped drugs and shows the group). What the
+// build opens itself reads nothing.
+void ReadGroupsOnExpansion(TTreeView* tree)
+{
+    if (tree->property(GroupsOnExpansionProperty).toBool())
+        return;
+    tree->setProperty(GroupsOnExpansionProperty, true);
+    QObject::connect(tree, &QTreeWidget::itemExpanded, tree, [tree](QTreeWidgetItem* item) {
+        auto* node = static_cast<TTreeNode*>(item);
+        const TgtYPFLNodeInfo* d = CategoryData(node);
+        if (tree->property(BuildingProperty).toInt() > 0 || !d || d->Loaded || d->FLAG00 != 0)
+            return;
+        RunGuarded([&] {
+            if (tree->OnClick) {
+                tree->SetSelected(node);
+                tree->OnClick(node);
+            } else {
+                ExpandDrugCategoryNode(tree, node, false);
+            }
+        });
+    });
 }
 
 // The hierarchy of the category rows as one recursive statement: Start picks the first level, the
@@ -217,6 +245,8 @@ void BuildDrugCategoryTree(TTreeView* tree, int mode, const QString& rootCodes)
         return;
     const QPointer<TTreeView> alive(tree);
     const int generation = StartBuild(tree);
+    ReadGroupsOnExpansion(tree);
+    tree->setProperty(BuildingProperty, tree->property(BuildingProperty).toInt() + 1);
     tree->BeginUpdate();
     struct Finish
     {
@@ -231,6 +261,7 @@ void BuildDrugCategoryTree(TTreeView* tree, int mode, const QString& rootCodes)
                 if (const TgtYPFLNodeInfo* d = CategoryData(top); d && d->YPFLBH == u"##"_s)
                     top->Expand(false);
             }
+            tree->setProperty(BuildingProperty, tree->property(BuildingProperty).toInt() - 1);
             tree->EndUpdate();
         }
     } finish {alive, generation};

@@ -63,6 +63,13 @@ void CancelStockCount(qint64 pharmacyNo, int operatorNo)
             " where YFBMBH=:YFBMBH\n"
             " and SFQR00='N'"_sql,
             {{u"YFBMBH"_s, pharmacyNo}, {u"SCRBH0"_s, operatorNo}});
+        // The counters' entries go with their sheet, as when a sheet is deleted at the count window: none is left
+        // behind without it.
+        RunCommand(cmd,
+            u"Delete from YF_YPPDMX_TEMP\n"
+            " where YPPDPC IN (SELECT YPPDPC FROM YF_YPPD00 WHERE YFBMBH=:YFBMBH\n"
+            " and SFQR00='N')"_sql,
+            dept);
         RunCommand(cmd, u"Delete from YF_YPPD00\n where YFBMBH=:YFBMBH\n and SFQR00='N'"_sql, dept);
         tx.Commit(u"commit"_sql);
     });

@@ -33,6 +33,7 @@ protected:
     static void FreshRows()
     {
         testDb->Exec(u"delete from YF_YPPDMX where YPPDPC between 90001 and 90004;"
+                     "delete from YF_YPPDMX_TEMP where YPPDPC between 90001 and 90004;"
                      "delete from YF_YPPDMX_BAK where YPPDPC between 90001 and 90004;"
                      "delete from YF_YPPD00 where YFBMBH in (9031,9032);"
                      "delete from YF_YPPD00_BAK where YFBMBH in (9031,9032);"
@@ -47,8 +48,9 @@ protected:
         BoundarySuite::TearDown();
     }
 
-    // Department 9031 in count state with two unconfirmed sheets (one line each) and a confirmed one;
-    // another pharmacy's open sheet stays untouched.
+    // Department 9031 in count state with two unconfirmed sheets (one line each, the first with its counters'
+    // entry lines of two sub-sheets) and a confirmed one; another pharmacy's open sheet, with its entry line,
+    // stays untouched.
     void CountInProgress()
     {
         testDb->Exec(u"update BM_BMBM00 set FYBZ00='3' where BMBH00=9031;"
@@ -57,7 +59,10 @@ protected:
                      "(90003,9031,1100,'20240201','08:00:00','0','Y'),(90004,9032,1100,'20240301','08:00:00','0','N');"
                      "insert into YF_YPPDMX(YPPDPC,YPNM00,YPMC00,ZMSL00,SJSL00) values "
                      "(90001,501,'阿莫西林胶囊',10,9),(90002,502,'布洛芬片',5,5),(90003,503,'维生素C片',1,1),"_sql
-                     "(90004,504,'葡萄糖注射液',3,3)"_sql);
+                     "(90004,504,'葡萄糖注射液',3,3);"
+                     "insert into YF_YPPDMX_TEMP(LSH000,YPPDPC,PDZDH0,YFBMBH,YPNM00,YPMC00,SJSL00) values "
+                     "(990001,90001,1,9031,501,'阿莫西林胶囊',4),(990002,90001,2,null,501,'阿莫西林胶囊',5),"
+                     "(990003,90004,1,9032,504,'葡萄糖注射液',3)"_sql);
     }
     QString Count(const Sql& sql) const { return testDb->Scalar(sql); }
 
@@ -103,6 +108,10 @@ TEST_F(ActionsTest, CancelCountMovesTheOpenSheetsAsideAndRecordsWhoAndWhen)
         u"90003,90004"_s);
     EXPECT_EQ(Count(u"select string_agg(YPPDPC::text, ',' order by YPPDPC) from YF_YPPDMX where YPPDPC > 90000"_sql),
         u"90003,90004"_s);
+    // The counters' entries of a cancelled sheet go with it: no line is left without its sheet.
+    EXPECT_EQ(Count(u"select string_agg(LSH000::text, ',' order by LSH000) from YF_YPPDMX_TEMP "
+                    "where YPPDPC between 90001 and 90004"_sql),
+        u"990003"_s);
     EXPECT_EQ(
         Count(
             u"select string_agg(YPPDPC||':'||YPMC00, ',' order by YPPDPC) from YF_YPPDMX_BAK where YPPDPC > 90000"_sql),
@@ -167,6 +176,7 @@ TEST_F(ActionsTest, TheCountCancellationServiceKeepsAllOfItOrNothing)
     EXPECT_FALSE(DLLDM->DBHis->InTransaction());
     EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_sql), u"3"_s);
     EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX_BAK where YPPDPC > 90000"_sql), u"0"_s);
+    EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX_TEMP where YPPDPC between 90001 and 90004"_sql), u"3"_s);
 
     CancelStockCount(9031, 1202);
     EXPECT_FALSE(DLLDM->DBHis->InTransaction());

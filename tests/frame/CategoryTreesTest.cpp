@@ -166,6 +166,47 @@ TEST_F(CategoryTreesTest, AGroupIsReadOnceOnItsFirstExpansionWithImagesPerKind)
     EXPECT_EQ(drug->FLBBH0, u"T901"_s);
 }
 
+TEST_F(CategoryTreesTest, AGroupOpenedByItsArrowOrAKeyReadsItsSubtreeAsAClickDoes)
+{
+    // The user opens a group without clicking its row (its arrow, the Right key): its subtree is read then,
+    // once, through the tree's click when it has one (the frame reads with its own stopped-drug choice and
+    // shows the group), else with every item. The build's own opening of a made-up root clicks nothing.
+    for (const bool withClick : {false, true}) {
+        SCOPED_TRACE(withClick ? "tree with a click" : "tree without a click");
+        QList<TTreeNode*> clicked;
+        tree->OnClick = nullptr;
+        if (withClick)
+            tree->OnClick = [&](TTreeNode* node) {
+                clicked << node;
+                ExpandDrugCategoryNode(tree, tree->Selected(), true);
+            };
+        CurDeptKind = u"2"_s;
+        BuildDrugCategoryTree(tree, 0, u"##"_s);
+        EXPECT_TRUE(clicked.isEmpty());
+        CurDeptKind = u"1"_s;
+        BuildDrugCategoryTree(tree, 0, u"T9,T8"_s);
+        TTreeNode* group = NodeText(u"测试大类(T9)"_s);
+        ASSERT_TRUE(group);
+        ASSERT_EQ(group->Count(), 0);
+
+        int reads = 0;
+        connection->SetStatementObserver([&](const QString& sql) { reads += sql.contains(u"VW_BM_YPZDFL"_s); });
+        group->setExpanded(true);
+        group->setExpanded(false);
+        group->setExpanded(true);
+        connection->SetStatementObserver(nullptr);
+        EXPECT_EQ(reads, 1);
+        EXPECT_TRUE(group->isExpanded());
+        EXPECT_EQ(Outline().mid(1, 3), (QStringList {u"测试大类(T9)"_s, u"  测试小类"_s, u"    测试细类"_s}));
+        // Hidden stopped items (戊) only where the click read the group.
+        EXPECT_EQ(Outline().contains(u"      戊药(T9B5)"_s), !withClick);
+        if (withClick) {
+            EXPECT_EQ(clicked, QList<TTreeNode*> {group});
+            EXPECT_EQ(tree->Selected(), group);
+        }
+    }
+}
+
 TEST_F(CategoryTreesTest, MaterialGroupsListEverythingWithSiblingsByPinyinWhenAsked)
 {
     struct Case
