@@ -59,6 +59,9 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
             {u"C_GJJE"_s, u"购进价|金额"_s}, {u"C_JXCJ"_s, u"进销差价"_s}, {u"BZ0000"_s, u"备注"_s},
             {u"YPMLBZ"_s, u"药品目录备注"_s}},
         80, false);
+    // Unit prices read to four places, as the requisition entry shows them.
+    for (const QString& price : {u"QLDJ00"_s, u"GJDJ00"_s})
+        DBGridEh1->Column(DBGridEh1->ColumnIndexOfField(price))->DisplayFormat = u"0.0000"_s;
     DBGridEhCFDY = new TDBGridEh(right, u"DBGridEhCFDY"_s);
     DBGridEhCFDY->SetDataSet(QueryCFDY);
     const std::pair<QString, QString> output[] = {{u"YPBM00"_s, u"编码"_s}, {u"YPMC00"_s, u"名称"_s},

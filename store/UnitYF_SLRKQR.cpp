@@ -87,6 +87,9 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
             {u"PH0000"_s, u"生产批号"_s}, {u"SCRQ00"_s, u"灭菌日期"_s}, {u"YPSXRQ"_s, u"失效日期"_s},
             {u"SCCJZW"_s, u"生产厂家"_s}, {u"YPMLBZ"_s, u"药品目录备注"_s}},
         80, true);
+    // Unit prices read to four places, as the requisition entry shows them.
+    for (const QString& price : {u"QLDJ00"_s, u"GJDJ00"_s})
+        DBGridEh1->Column(DBGridEh1->ColumnIndexOfField(price))->DisplayFormat = u"0.0000"_s;
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addWidget(LblLines);

@@ -265,6 +265,9 @@ void TfrmYF_YPCKD::SetUpLineColumns()
         // Each column keeps its place in its band, in the order listed.
         c->ColIndex = places[s.band]++;
         c->ReadOnly = !s.editable;
+        // Prices per stock unit read to four places, whether the lookup gave 10.00 or the line holds 10.
+        if (s.field.endsWith(u"DJ00"_s))
+            c->DisplayFormat = u"0.0000"_s;
         if (s.field.endsWith(u"JE00"_s) || s.field == u"JXCJ00"_s) {
             c->DisplayFormat = u"0.00"_s;
             c->FooterKind = TFooterKind::Sum;
@@ -485,8 +488,14 @@ void TfrmYF_YPCKD::ShowLine()
         const QSignalBlocker quiet(edit);
         edit->setText(LineText(field));
     }
-    for (const auto& [label, field] : std::as_const(panelLabels_))
-        label->setText(LineText(field));
+    for (const auto& [label, field] : std::as_const(panelLabels_)) {
+        const QString text = LineText(field);
+        bool number = false;
+        const double price = text.toDouble(&number);
+        // The panel's prices in yuan read as the grid's.
+        label->setText(
+            number && (field == u"GJDJ00"_s || field == u"LSDJ00"_s) ? QString::number(price, 'f', 4) : text);
+    }
     const QSignalBlocker quietBy(chkSFZLCK);
     chkSFZLCK->setChecked(LineText(u"SFZLCK"_s) != u"N"_s);
 }

@@ -50,6 +50,8 @@ Sql PriceChangeAmountColumns()
 
 void AddPriceChangeColumns(TDBGridEh* grid)
 {
+    // Unit prices and their differences read to four places, as the other store documents show prices.
+    const QStringList priceFields {u"YPFDJ0"_s, u"XPFDJ0"_s, u"C_GJCJ"_s, u"YLSDJ0"_s, u"XLSDJ0"_s, u"C_LSCJ"_s};
     const bool wholesale = GetSysParam(u"YK_SFXSPFJ"_s, u"N"_s) == u"Y"_s;
     const QString buy = wholesale ? u"批发价"_s : u"购进价"_s;
     struct ColumnSpec
@@ -70,6 +72,8 @@ void AddPriceChangeColumns(TDBGridEh* grid)
     for (const ColumnSpec& s : columns) {
         TGridColumn* c = grid->AddColumn(u"col"_s + s.field, s.field, s.title, s.width);
         c->ReadOnly = s.readOnly;
+        if (priceFields.contains(s.field))
+            c->DisplayFormat = u"0.0000"_s;
         if (s.field == u"C_GJSY"_s || s.field == u"C_TJSY"_s) {
             c->DisplayFormat = u"0.00"_s;
             c->FooterKind = TFooterKind::Sum;

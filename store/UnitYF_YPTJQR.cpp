@@ -93,7 +93,7 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
     for (const ColumnSpec& s : columns) {
         TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + s.field, s.field, s.title, s.width);
         c->ReadOnly = s.field != u"SJKC00"_s;
-        if (s.field == u"C_LSCJ"_s)
+        if (s.field == u"C_LSCJ"_s || s.field == u"GJPJDJ"_s || s.field == u"YLSDJ0"_s || s.field == u"XLSDJ0"_s)
             c->DisplayFormat = u"0.0000"_s;
         if (s.field == u"C_TJSY"_s) {
             c->DisplayFormat = u"0.00"_s;

@@ -141,25 +141,38 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     for (QLineEdit* e : {edtyybh1, edtyybh2})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), e));
     AddReturnChecks(header);
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(u"退库单号"_s, header));
-    row->addWidget(UMEdtRKDH);
-    row->addWidget(new QLabel(u"药库"_s, header));
-    row->addWidget(CmbYK);
-    row->addWidget(new QLabel(u"科研项目"_s, header));
-    row->addWidget(Iedtkyxm);
-    row->addWidget(new QLabel(u"观察病种"_s, header));
-    row->addWidget(EcomGCBZ);
-    row->addWidget(new QLabel(u"药品名称"_s, header));
-    row->addWidget(IEdtYPMC1);
-    row->addWidget(new QLabel(u"用药编号"_s, header));
-    row->addWidget(edtyybh1);
-    row->addWidget(new QLabel(u"——"_s, header));
-    row->addWidget(edtyybh2);
-    row->addWidget(CheBSFQLTK);
-    row->addWidget(CheBZDFCF);
-    row->addStretch();
+    // Two rows, so that on the page of a 1024 screen the number, project, disease and drug read whole.
+    const auto caption = [header](const QString& text, QWidget* field) {
+        auto* label = new QLabel(text, header);
+        label->setBuddy(field);
+        return label;
+    };
+    UMEdtRKDH->setMinimumWidth(UMEdtRKDH->fontMetrics().horizontalAdvance(u"00000000000000"_s));
+    EcomGCBZ->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    EcomGCBZ->setMinimumContentsLength(8);
+    auto* rows = new QVBoxLayout(header);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* first = new QHBoxLayout;
+    first->addWidget(caption(u"退库单号"_s, UMEdtRKDH));
+    first->addWidget(UMEdtRKDH, 1);
+    first->addWidget(caption(u"药库"_s, CmbYK));
+    first->addWidget(CmbYK);
+    first->addWidget(caption(u"科研项目"_s, Iedtkyxm));
+    first->addWidget(Iedtkyxm, 2);
+    first->addWidget(caption(u"观察病种"_s, EcomGCBZ));
+    first->addWidget(EcomGCBZ, 1);
+    auto* second = new QHBoxLayout;
+    second->addWidget(caption(u"药品名称"_s, IEdtYPMC1));
+    second->addWidget(IEdtYPMC1, 2);
+    second->addWidget(caption(u"用药编号"_s, edtyybh1));
+    second->addWidget(edtyybh1);
+    second->addWidget(new QLabel(u"——"_s, header));
+    second->addWidget(edtyybh2);
+    second->addWidget(CheBSFQLTK);
+    second->addWidget(CheBZDFCF);
+    second->addStretch(1);
+    rows->addLayout(first);
+    rows->addLayout(second);
 
     SetUpQueries();
 

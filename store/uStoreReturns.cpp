@@ -304,6 +304,9 @@ TLineRefusal CheckStoreReturnLines(Query& lines, const TStoreReturnSettings& set
         if (lines.GetState() == Query::State::Browse)
             lines.Edit();
         lines.FieldByName(u"PCKCSL"_s).SetAsString(QString::number(doses, 'g', 15));
+        // The stored purchase amount follows the stored quantity, also when the quantity cell was left
+        // without Enter.
+        RecalcReturnPurchaseAmount(lines);
         lines.Post();
     }
     return {};

@@ -102,6 +102,25 @@ TEST_F(PriceChangePharmacy, LinesShowTheAmountRoundedToTheEvenCentLossesInRed)
 
 // The batch box reads as the stock-in correction's number field: its caption with the key "(1)" closing it, in
 // one row, then the box at the distance the other window leaves between its caption and its field.
+TEST_F(PriceChangePharmacy, PricesShowFourPlaces)
+{
+    const QString no = Confirmed({{1001, 12, 13}});
+    Open();
+    form->CmbTJPC->setCurrentIndex(int(Offered().indexOf(no)));
+    ASSERT_EQ(form->QueryTJMX->RecordCount(), 1);
+    const struct
+    {
+        const char* field;
+        const char* shown;
+    } cases[] = {{"GJPJDJ", "12.0000"}, {"YLSDJ0", "12.0000"}, {"XLSDJ0", "13.0000"}, {"C_LSCJ", "1.0000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const int column = form->DBGridEh1->ColumnIndexOfField(QString::fromUtf8(c.field));
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(form->DBGridEh1->CellText(0, column), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST_F(PriceChangePharmacy, TheBatchCaptionCarriesItsKeyBeforeTheBoxAsOnTheStockInCorrection)
 {
     Open();

@@ -134,6 +134,27 @@ TEST_F(PriceChangeReview, AConfirmedBatchPutsItsPricesIntoEffectAndLeavesTheList
     delete entry;
 }
 
+// Prices and their differences read to four places whatever the stored value carries: a price typed or
+// taken whole shows 12.0000, not 12.
+TEST_F(PriceChangeReview, PricesShowFourPlaces)
+{
+    const QString no = Batch({{1001, 12, 13, 10, 10.5}});
+    ASSERT_TRUE(Listed(no));
+    form->QueryTJMX->First();
+    const struct
+    {
+        const char* field;
+        const char* shown;
+    } cases[] = {{"YPFDJ0", "10.0000"}, {"XPFDJ0", "10.5000"}, {"C_GJCJ", "0.5000"}, {"YLSDJ0", "12.0000"},
+        {"XLSDJ0", "13.0000"}, {"C_LSCJ", "1.0000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const int column = form->DBGridEhTJMX->ColumnIndexOfField(QString::fromUtf8(c.field));
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(form->DBGridEhTJMX->CellText(0, column), QString::fromUtf8(c.shown));
+    }
+}
+
 // The store's batches are priced as the pharmacies' are: the ones at the old price take the new prices and
 // the store's ledger books the gain on their stock; a batch at another price and every quantity stay.
 TEST_F(PriceChangeReview, TheStoresBatchesAtTheOldPriceTakeTheNewPricesToo)

@@ -13,6 +13,7 @@
 #include "uPrintCanvas.h"
 
 #include <QDateEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <atomic>
 #include <thread>
@@ -100,6 +101,27 @@ TEST_F(RequisitionList, OnlyTodaysSavedRequisitionsOfThePharmacyAreListedAtFirst
     list->DTPEnd->setDate(QDate(2020, 1, 1));
     list->BtnRefreshClick();
     EXPECT_EQ(Column(list->QuerySLDH, u"YPQLDH"_s), (QStringList {u"QL66000101"_s, u"QL66000102"_s}));
+}
+
+// The unit prices of the list and of the receipt read to four places, as the entry window shows them.
+TEST_F(RequisitionList, PricesReadToFourPlacesInTheListAndTheReceipt)
+{
+    Saved(u"QL66000121"_s, 1);
+    testDb->Exec(u"update YK_YPQLMX set QLDJ00 = 12, GJDJ00 = 10 where YPQLDH = 'QL66000121'"_sql);
+    OpenList();
+    OpenReceipt();
+    ASSERT_GT(receipt->QuerySLMX->RecordCount(), 0); // the demo's issued requisition
+    for (TDBGridEh* grid : {list->DBGridEh1, receipt->DBGridEh1}) {
+        SCOPED_TRACE(grid->window()->objectName().toStdString());
+        for (const QString& field : {u"QLDJ00"_s, u"GJDJ00"_s}) {
+            SCOPED_TRACE(field.toStdString());
+            const int column = grid->ColumnIndexOfField(field);
+            ASSERT_GE(column, 0);
+            EXPECT_TRUE(QRegularExpression(u"^[0-9]+\\.[0-9]{4}$"_s).match(grid->CellText(0, column)).hasMatch())
+                << grid->CellText(0, column).toStdString();
+        }
+    }
+    EXPECT_EQ(list->DBGridEh1->CellText(0, list->DBGridEh1->ColumnIndexOfField(u"QLDJ00"_s)), u"12.0000"_s);
 }
 
 TEST_F(RequisitionList, PrintIsAReprintAndEditOpensTheEntryWindowLoaded)

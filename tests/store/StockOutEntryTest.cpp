@@ -388,6 +388,30 @@ TEST_F(StockOutEntry, ThePricesOfTheLinePanelAreInYuan)
         EXPECT_TRUE(read.contains(price)) << read.toStdString();
 }
 
+// A price reads to four places in the line grid and the line panel, as the lookup's 10.00 or a stored 10.
+TEST_F(StockOutEntry, PricesReadToFourPlacesInTheGridAndThePanel)
+{
+    Open();
+    form->TBtnAddClick();
+    Receiver(u"内科"_s, 201);
+    Amoxicillin(u"1"_s, u"0"_s);
+    TcxGridDBBandedTableView* grid = form->CxGrid_YPCKMX;
+    const int record = form->QueryYPCKMX->RecNo() - 1;
+    const struct
+    {
+        const char* field;
+        QLabel* label;
+        const char* shown;
+    } cases[] = {{"GJDJ00", form->lblGJDJ00, "10.0000"}, {"LSDJ00", form->lblLSDJ00, "12.0000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const int column = grid->ColumnIndexOfField(QString::fromUtf8(c.field));
+        ASSERT_GE(column, 0);
+        EXPECT_EQ(grid->CellText(record, column), QString::fromUtf8(c.shown));
+        EXPECT_EQ(c.label->text(), QString::fromUtf8(c.shown));
+    }
+}
+
 TEST_F(StockOutEntry, EachActivationShowsTheWindowsHintOnTheStatusLine)
 {
     struct Case

@@ -87,6 +87,23 @@ TEST_F(StoreReturnEntry, QuantitiesSplitIntoWholePricedUnitsAndAMeteredRest)
     entry->TBtnCancelClick();
 }
 
+// A quantity typed over and left by the mouse or Tab, not Enter, is saved at its own purchase amount.
+TEST_F(StoreReturnEntry, AQuantityLeftWithoutEnterIsSavedAtItsPurchaseAmount)
+{
+    OpenEntry();
+    entry->TBtnAddClick();
+    ChooseGranules();
+    ChooseStoreBatch();
+    ASSERT_TRUE(entry->EnterPricedQuantity(u"1"_s));
+    SetLine(u"RKSL00"_s, u"3"_s);
+    entry->TBtnSaveClick();
+    ASSERT_EQ(entry->Mode(), 0) << Shown().join(u'|').toStdString();
+    const QString no = entry->LoadedNumber();
+    // 12.00 x 3 boxes; 60 bags.
+    EXPECT_EQ(Scalar(u"select RKSL00 || ' ' || GJJE00 || ' ' || PCKCSL from YK_YPRKMX where RKDH00 = :N"_sql, no),
+        u"3 36.00 60"_s);
+}
+
 TEST_F(StoreReturnEntry, TheEleventhLineIsRefusedAndNotInserted)
 {
     OpenEntry();

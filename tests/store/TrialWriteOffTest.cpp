@@ -5,6 +5,7 @@
 #include "HostRun.h"
 #include "InputEditBDE.h"
 #include "PreviewPages.h"
+#include "ScreenFit.h"
 #include "StockFixture.h"
 #include "StockOutFixture.h"
 #include "UnitYF_YPRK.h"
@@ -146,6 +147,28 @@ public:
     TfrmYF_YPTKCK_ZF* entry = nullptr;
     TfrmYF_YPTKCKQR_ZF* review = nullptr;
 };
+
+// On the host's page at 1024x768 the header shows a whole number, project, disease and drug name.
+TEST_F(TrialWriteOff, TheHeaderShowsItsTextsWholeOnThePageOfTheSmallScreen)
+{
+    OpenEntry();
+    entry->resize(1022, 663);
+    QCoreApplication::processEvents();
+    ChooseProject();
+    ChooseDrug();
+    entry->UMEdtRKDH->setText(u"0000000005"_s);
+    QCoreApplication::processEvents();
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*> {entry->UMEdtRKDH, entry->Iedtkyxm, entry->IEdtYPMC1}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        ASSERT_FALSE(edit->text().isEmpty());
+        const QMargins margins = edit->textMargins();
+        EXPECT_LE(
+            edit->fontMetrics().horizontalAdvance(edit->text()), edit->width() - margins.left() - margins.right() - 4);
+    }
+    ASSERT_GT(entry->EcomGCBZ->count(), 0);
+    EXPECT_EQ(ComboShortfall(entry->EcomGCBZ), 0);
+    EXPECT_LE(entry->width(), 1022);
+}
 
 TEST_F(TrialWriteOff, AddingRefusesAMissingChoiceInOrder)
 {
