@@ -493,7 +493,7 @@ TEST_F(InpatientReturns, AtSiteNineTheChosenReturnerOrders)
 TEST_F(InpatientReturns, TheListNamesTheDispenser)
 {
     SysParam(u"YF_TYSFFCKDYSH"_s, u"Y"_s);
-    const QString source = Dispensed(u"ZT1601"_s);
+    const QString source = Dispensed(u"ZT1901"_s);
     const QString pending = Returned(source, 1, true);
     testDb->Exec(u"update YF_ZYCF00 set FYR000 = 1011 where CFLSH0 = :NO"_sql, {{u"NO"_s, pending}});
     const auto dispenser = [](TDBGridEh* grid) {
