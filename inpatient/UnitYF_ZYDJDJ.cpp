@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -380,7 +381,10 @@ void TfrmYF_ZYDJDJ::BuildOperationPage()
     connect(cxCbb_CZLX00, &QComboBox::currentIndexChanged, this, Guarded([this] { OperationChanged(); }));
     connect(cxCbb_MZZY, &QComboBox::currentIndexChanged, this, Guarded([this] { ReloadStepLists(); }));
     LinesFollow(cxCB_DJMXYZ, cxGrid_DJMXYZ, QueryMXBQ, &TfrmYF_ZYDJDJ::LoadWaitingListLines);
-    connect(QueryMXBQ1, &Query::CurrentChanged, this, Guarded([this] { LoadDoneListLines(); }));
+    connect(QueryMXBQ1, &Query::CurrentChanged, this, Guarded([this] {
+        if (!listsReloading_)
+            LoadDoneListLines();
+    }));
     for (TDataGrid* grid : {static_cast<TDataGrid*>(cxGrid_ZYDJ), static_cast<TDataGrid*>(cxGrid_ZYDJ1)})
         connect(grid, &TDataGrid::clicked, this, [this, grid] { lastGrid_ = grid; });
 }
@@ -503,7 +507,10 @@ void TfrmYF_ZYDJDJ::LinesFollow(QCheckBox* shown, TDataGrid* lines, Query* list,
         lines->setVisible(on);
         (this->*load)();
     }));
-    connect(list, &Query::CurrentChanged, this, Guarded([this, load] { (this->*load)(); }));
+    connect(list, &Query::CurrentChanged, this, Guarded([this, load] {
+        if (!listsReloading_)
+            (this->*load)();
+    }));
 }
 
 void TfrmYF_ZYDJDJ::BuildButtonBar(QWidget* parent)
@@ -700,7 +707,8 @@ Sql TfrmYF_ZYDJDJ::KindCondition() const
 
 void TfrmYF_ZYDJDJ::LoadWaitingList()
 {
-    const QSignalBlocker lines(QueryMXBQ);
+    // The lines follow once the list stands; its grid still hears the list reopened.
+    const QScopedValueRollback<bool> quiet(listsReloading_, true);
     const QString before = GetStepCode(-1);
     QVariantMap params;
     Sql sql;
@@ -743,7 +751,8 @@ void TfrmYF_ZYDJDJ::LoadWaitingList()
 
 void TfrmYF_ZYDJDJ::LoadDoneList()
 {
-    const QSignalBlocker lines(QueryMXBQ1);
+    // The lines follow once the list stands; its grid still hears the list reopened.
+    const QScopedValueRollback<bool> quiet(listsReloading_, true);
     const QString step = GetStepCode(0);
     QVariantMap params;
     Sql sql = u"select a.* from VW_YF_JYXXB0 a where 1=1 "_sql;
@@ -1074,7 +1083,8 @@ void TfrmYF_ZYDJDJ::LoadQueryList()
         ShowMsg(u"请先选择住院或门诊!"_s);
         return;
     }
-    const QSignalBlocker lines(QueryMXBQ1_CX);
+    // The lines follow once the list stands; its grid still hears the list reopened.
+    const QScopedValueRollback<bool> quiet(listsReloading_, true);
     QVariantMap params;
     const QString medicationDate = cxDate_YYRQ->date().toString(u"yyyyMMdd"_s);
     Sql filters;
