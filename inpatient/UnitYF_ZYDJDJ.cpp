@@ -1,5 +1,7 @@
 #include "UnitYF_ZYDJDJ.h"
 
+#include "GridDisplay.h"
+
 #include "DataGrid.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -116,6 +118,25 @@ void RefundedRowsInRed(TcxGridDBTableView* grid)
         const QString state = data->AsStringAt(record, field);
         if (state == u"已退"_s || state == u"申退"_s)
             text = Qt::red;
+    };
+}
+
+// The fee's charge time in the date style of the other times of a row; a fee not charged shows nothing.
+void FeeTimeInDateStyle(TDataGrid* grid)
+{
+    auto previous = grid->OnGetContentStyle;
+    grid->OnGetContentStyle = [grid, previous](int record, int column, int role) -> QVariant {
+        const QVariant own = previous ? previous(record, column, role) : QVariant();
+        const TGridColumn* c = grid->Column(column);
+        Query* q = grid->DataSet();
+        if (role != Qt::DisplayRole || own.isValid() || !c || !q
+            || c->FieldName().compare(u"KDJSJ0"_s, Qt::CaseInsensitive) != 0)
+            return own;
+        const int field = q->FieldIndex(c->FieldName());
+        if (field < 0)
+            return own;
+        const QString t = q->AsStringAt(record, field).trimmed();
+        return t.startsWith(u"20991231"_s) ? QString() : DateDisplayText(t);
     };
 }
 
@@ -329,12 +350,14 @@ void TfrmYF_ZYDJDJ::BuildOperationPage()
     cxGrid_ZYDJ->SetMultiSelect(true);
     Footer(cxGrid_ZYDJ, false);
     RefundedRowsInRed(cxGrid_ZYDJ);
+    FeeTimeInDateStyle(cxGrid_ZYDJ);
     cxGrid_DJMXYZ = Grid(TS_ZYBQ, u"cxGrid_DJMXYZ"_s, QueryDJMXYZ, kLineColumns);
     cxCB_DJMXYZ = Check(TS_ZYBQ, u"cxCB_DJMXYZ"_s, u"显示处方"_s);
     cxGrid_ZYDJ1 = Grid(TS_ZYBQ, u"cxGrid_ZYDJ1"_s, QueryMXBQ1, kStepColumns);
     cxGrid_ZYDJ1->SetMultiSelect(true);
     Footer(cxGrid_ZYDJ1, true);
     RefundedRowsInRed(cxGrid_ZYDJ1);
+    FeeTimeInDateStyle(cxGrid_ZYDJ1);
     cxGrid_MXYZ = Grid(TS_ZYBQ, u"cxGrid_MXYZ"_s, QueryMXYZ, kLineColumns);
 
     RzSP_TSXX = NewBanner(TS_ZYBQ, QString(), lb_BQ, lb_XMCH, lb_PC);
@@ -445,6 +468,7 @@ void TfrmYF_ZYDJDJ::BuildQueryPage()
             {u"SYDJR0"_s, u"送药登记人"_s, 70}, {u"SYJSSJ"_s, u"送药接收时间"_s, 120},
             {u"SYJSR0"_s, u"送药接收人"_s, 70}});
     cxGrid_ZYDJ1_CX->SetMultiSelect(true);
+    FeeTimeInDateStyle(cxGrid_ZYDJ1_CX);
     cxGrid_ZYDJ1_CX->SetEditable(true);
     Footer(cxGrid_ZYDJ1_CX, true);
     for (TGridColumn* column : cxGrid_ZYDJ1_CX->Columns())

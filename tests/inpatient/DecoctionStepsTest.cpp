@@ -2,6 +2,7 @@
 // write block, the durations sent, the receipt list's bounds, and two rooms stepping one bag at once.
 
 #include "DecoctionSuite.h"
+#include "GridDisplay.h"
 #include "uDecoctionSteps.h"
 
 #include <QApplication>
@@ -363,9 +364,18 @@ TEST_F(DecoctionStepsTest, TheGridsShowTheRowsTheirListsHold)
     ASSERT_FALSE(Rows(form->QueryMXBQ1).isEmpty());
     EXPECT_EQ(shown(form->cxGrid_ZYDJ), Rows(form->QueryMXBQ).size());
     EXPECT_EQ(shown(form->cxGrid_ZYDJ1), Rows(form->QueryMXBQ1).size());
+    // The fee's time in the date style of the other times of the row.
+    const auto cell = [](TDataGrid* grid, const QString& field) {
+        return grid->model()->index(0, grid->ColumnIndexOfField(field)).data(Qt::DisplayRole).toString();
+    };
+    const QString fee = cell(form->cxGrid_ZYDJ1, u"KDJSJ0"_s);
+    EXPECT_EQ(fee, DateDisplayText(Day(-1) + u" 15:00:00"_s));
     QueryPage(form, u"住院"_s);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(form->cxGrid_ZYDJ1_CX), Rows(form->QueryMXBQ1_CX).size());
+    if (form->QueryMXBQ1_CX->RecordCount() > 0) {
+        EXPECT_FALSE(cell(form->cxGrid_ZYDJ1_CX, u"KDJSJ0"_s).startsWith(Day(-1)));
+    }
 }
 
 } // namespace
