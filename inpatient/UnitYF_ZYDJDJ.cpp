@@ -1,8 +1,7 @@
 #include "UnitYF_ZYDJDJ.h"
 
-#include "GridDisplay.h"
-
 #include "DataGrid.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UnitYK_DYFS00.h"
