@@ -1,6 +1,7 @@
 #include "UnitYF_ZYDJDJ.h"
 
 #include "DataGrid.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UnitYK_DYFS00.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -115,6 +117,25 @@ void RefundedRowsInRed(TcxGridDBTableView* grid)
         const QString state = data->AsStringAt(record, field);
         if (state == u"已退"_s || state == u"申退"_s)
             text = Qt::red;
+    };
+}
+
+// The fee's charge time in the date style of the other times of a row; a fee not charged shows nothing.
+void FeeTimeInDateStyle(TDataGrid* grid)
+{
+    auto previous = grid->OnGetContentStyle;
+    grid->OnGetContentStyle = [grid, previous](int record, int column, int role) -> QVariant {
+        const QVariant own = previous ? previous(record, column, role) : QVariant();
+        const TGridColumn* c = grid->Column(column);
+        Query* q = grid->DataSet();
+        if (role != Qt::DisplayRole || own.isValid() || !c || !q
+            || c->FieldName().compare(u"KDJSJ0"_s, Qt::CaseInsensitive) != 0)
+            return own;
+        const int field = q->FieldIndex(c->FieldName());
+        if (field < 0)
+            return own;
+        const QString t = q->AsStringAt(record, field).trimmed();
+        return t.startsWith(u"20991231"_s) ? QString() : DateDisplayText(t);
     };
 }
 
@@ -328,12 +349,14 @@ void TfrmYF_ZYDJDJ::BuildOperationPage()
     cxGrid_ZYDJ->SetMultiSelect(true);
     Footer(cxGrid_ZYDJ, false);
     RefundedRowsInRed(cxGrid_ZYDJ);
+    FeeTimeInDateStyle(cxGrid_ZYDJ);
     cxGrid_DJMXYZ = Grid(TS_ZYBQ, u"cxGrid_DJMXYZ"_s, QueryDJMXYZ, kLineColumns);
     cxCB_DJMXYZ = Check(TS_ZYBQ, u"cxCB_DJMXYZ"_s, u"显示处方"_s);
     cxGrid_ZYDJ1 = Grid(TS_ZYBQ, u"cxGrid_ZYDJ1"_s, QueryMXBQ1, kStepColumns);
     cxGrid_ZYDJ1->SetMultiSelect(true);
     Footer(cxGrid_ZYDJ1, true);
     RefundedRowsInRed(cxGrid_ZYDJ1);
+    FeeTimeInDateStyle(cxGrid_ZYDJ1);
     cxGrid_MXYZ = Grid(TS_ZYBQ, u"cxGrid_MXYZ"_s, QueryMXYZ, kLineColumns);
 
     RzSP_TSXX = NewBanner(TS_ZYBQ, QString(), lb_BQ, lb_XMCH, lb_PC);
@@ -380,7 +403,10 @@ void TfrmYF_ZYDJDJ::BuildOperationPage()
     connect(cxCbb_CZLX00, &QComboBox::currentIndexChanged, this, Guarded([this] { OperationChanged(); }));
     connect(cxCbb_MZZY, &QComboBox::currentIndexChanged, this, Guarded([this] { ReloadStepLists(); }));
     LinesFollow(cxCB_DJMXYZ, cxGrid_DJMXYZ, QueryMXBQ, &TfrmYF_ZYDJDJ::LoadWaitingListLines);
-    connect(QueryMXBQ1, &Query::CurrentChanged, this, Guarded([this] { LoadDoneListLines(); }));
+    connect(QueryMXBQ1, &Query::CurrentChanged, this, Guarded([this] {
+        if (!listsReloading_)
+            LoadDoneListLines();
+    }));
     for (TDataGrid* grid : {static_cast<TDataGrid*>(cxGrid_ZYDJ), static_cast<TDataGrid*>(cxGrid_ZYDJ1)})
         connect(grid, &TDataGrid::clicked, this, [this, grid] { lastGrid_ = grid; });
 }
@@ -441,6 +467,7 @@ void TfrmYF_ZYDJDJ::BuildQueryPage()
             {u"SYDJR0"_s, u"送药登记人"_s, 70}, {u"SYJSSJ"_s, u"送药接收时间"_s, 120},
             {u"SYJSR0"_s, u"送药接收人"_s, 70}});
     cxGrid_ZYDJ1_CX->SetMultiSelect(true);
+    FeeTimeInDateStyle(cxGrid_ZYDJ1_CX);
     cxGrid_ZYDJ1_CX->SetEditable(true);
     Footer(cxGrid_ZYDJ1_CX, true);
     for (TGridColumn* column : cxGrid_ZYDJ1_CX->Columns())
@@ -503,7 +530,10 @@ void TfrmYF_ZYDJDJ::LinesFollow(QCheckBox* shown, TDataGrid* lines, Query* list,
         lines->setVisible(on);
         (this->*load)();
     }));
-    connect(list, &Query::CurrentChanged, this, Guarded([this, load] { (this->*load)(); }));
+    connect(list, &Query::CurrentChanged, this, Guarded([this, load] {
+        if (!listsReloading_)
+            (this->*load)();
+    }));
 }
 
 void TfrmYF_ZYDJDJ::BuildButtonBar(QWidget* parent)
@@ -700,7 +730,8 @@ Sql TfrmYF_ZYDJDJ::KindCondition() const
 
 void TfrmYF_ZYDJDJ::LoadWaitingList()
 {
-    const QSignalBlocker lines(QueryMXBQ);
+    // The lines follow once the list stands; its grid still hears the list reopened.
+    const QScopedValueRollback<bool> quiet(listsReloading_, true);
     const QString before = GetStepCode(-1);
     QVariantMap params;
     Sql sql;
@@ -743,7 +774,8 @@ void TfrmYF_ZYDJDJ::LoadWaitingList()
 
 void TfrmYF_ZYDJDJ::LoadDoneList()
 {
-    const QSignalBlocker lines(QueryMXBQ1);
+    // The lines follow once the list stands; its grid still hears the list reopened.
+    const QScopedValueRollback<bool> quiet(listsReloading_, true);
     const QString step = GetStepCode(0);
     QVariantMap params;
     Sql sql = u"select a.* from VW_YF_JYXXB0 a where 1=1 "_sql;
@@ -1074,7 +1106,8 @@ void TfrmYF_ZYDJDJ::LoadQueryList()
         ShowMsg(u"请先选择住院或门诊!"_s);
         return;
     }
-    const QSignalBlocker lines(QueryMXBQ1_CX);
+    // The lines follow once the list stands; its grid still hears the list reopened.
+    const QScopedValueRollback<bool> quiet(listsReloading_, true);
     QVariantMap params;
     const QString medicationDate = cxDate_YYRQ->date().toString(u"yyyyMMdd"_s);
     Sql filters;

@@ -171,6 +171,8 @@ private:
     void ConnectScanBar(QToolButton* button, QLineEdit* edit, void (TfrmYF_ZYDJDJ::*scan)());
     // The check shows the lines grid; load reloads the lines with it and when the list's record moves.
     void LinesFollow(QCheckBox* shown, TDataGrid* lines, Query* list, void (TfrmYF_ZYDJDJ::*load)());
+    // A step list is being reopened: its lines are loaded once it stands, not on each move meanwhile.
+    bool listsReloading_ = false;
     void PageChanged();
     void QueryKindChanged();
     void OperationChanged();

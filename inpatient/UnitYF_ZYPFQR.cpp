@@ -306,8 +306,9 @@ void TfrmYF_ZYPFQR::btnConfirmClick()
     }
     if (numbers.isEmpty())
         return;
+    QStringList confirmed;
     try {
-        ConfirmCompounding(numbers, CurOperatorNo);
+        confirmed = ConfirmCompounding(numbers, CurOperatorNo);
     } catch (const DbError& e) {
         if (e.ErrorKind() == DbError::Kind::ConnectionLost)
             throw;
@@ -315,8 +316,17 @@ void TfrmYF_ZYPFQR::btnConfirmClick()
         BtnRefreshClick();
         return;
     }
-    // Every marked prescription is counted, also one the decoction room received meanwhile and the
-    // update left alone.
-    ShowMsg(u"处方："_s + numbers.join(u',') + u"总共"_s + QString::number(numbers.size()) + u"张处方 已经配药确认!"_s);
+    // A prescription the decoction room received meanwhile is left alone: it is named apart, not counted.
+    QStringList left;
+    for (const QString& no : numbers)
+        if (!confirmed.contains(no))
+            left << no;
+    QStringList message;
+    if (!confirmed.isEmpty())
+        message << u"处方："_s + confirmed.join(u',') + u"总共"_s + QString::number(confirmed.size())
+                + u"张处方 已经配药确认!"_s;
+    if (!left.isEmpty())
+        message << u"处方："_s + left.join(u',') + u"已交接煎药室,未配药确认!"_s;
+    ShowMsg(message.join(u'\n'));
     BtnRefreshClick();
 }

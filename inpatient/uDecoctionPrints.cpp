@@ -4,6 +4,7 @@
 #include "uDLLDM.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -84,14 +85,23 @@ void TDecoctionPrintRun::Print(const Item& item) const
     }
 }
 
-void ConfirmCompounding(const QStringList& numbers, qint64 operatorNo)
+QStringList ConfirmCompounding(const QStringList& numbers, qint64 operatorNo)
 {
     Transaction tx;
-    ExecSQLNoCommit(u"update YF_JYXXB0 set PFRQ00=to_char(sysdate,'YYYYMMDD'),PFSJ00=to_char(sysdate,'HH24:MI:SS'),"
-                    "PFCZY0=:PFCZY0 where LYRQ00='20991231' and MZZYBZ='0'"
-                    " and CFLSH0 = any(string_to_array(:CFLSHLIST, ','))"_sql,
-        {{u"PFCZY0"_s, operatorNo}, {u"CFLSHLIST"_s, numbers.join(u',')}});
+    const auto stamped
+        = OpenNewQuery(u"update YF_JYXXB0 set PFRQ00=to_char(sysdate,'YYYYMMDD'),PFSJ00=to_char(sysdate,'HH24:MI:SS'),"
+                       "PFCZY0=:PFCZY0 where LYRQ00='20991231' and MZZYBZ='0'"
+                       " and CFLSH0 = any(string_to_array(:CFLSHLIST, ',')) returning CFLSH0"_sql,
+            {{u"PFCZY0"_s, operatorNo}, {u"CFLSHLIST"_s, numbers.join(u',')}});
+    QSet<QString> done;
+    for (stamped->First(); !stamped->Eof(); stamped->Next())
+        done.insert(stamped->Fields(0).AsString().trimmed());
     tx.Commit(u"Commit"_sql);
+    QStringList confirmed;
+    for (const QString& no : numbers)
+        if (done.contains(no))
+            confirmed << no;
+    return confirmed;
 }
 
 Sql DecoctionLinesSql()

@@ -62,8 +62,9 @@ private:
 
 // Stamps the compounding confirmation (today, now, the operator) on the outpatient decoction records of
 // the prescriptions that the decoction room has not received yet, and commits with "Commit". Records
-// already received, and inpatient records, are left as they are.
-void ConfirmCompounding(const QStringList& numbers, qint64 operatorNo);
+// already received, and inpatient records, are left as they are. Answers the numbers confirmed, in the
+// order given.
+QStringList ConfirmCompounding(const QStringList& numbers, qint64 operatorNo);
 
 // The lines of a prescription (:CFLSH0) the decoction lists show: single dose with its unit, usage, days,
 // and the quantity actually given (less what was left deposited).

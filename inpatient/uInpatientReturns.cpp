@@ -144,7 +144,7 @@ TInpatientReturnForm::TInpatientReturnForm(QWidget* parent, const QString& actio
     AddNamedColumns(DBGridEh2,
         {{u"CFLSH0"_s, u"处方号"_s, 100}, {u"YSXM00"_s, u"医生"_s, 70}, {u"ZYTS00"_s, u"中药贴数"_s, 60},
             {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"FYRQ00"_s, u"发药日期"_s, 80}, {u"JZRQ00"_s, u"记账日期"_s, 80},
-            {u"CFZJE0"_s, u"处方金额"_s, 80}, {u"CFZT00"_s, u"状态"_s, 60}, {u"FYR000"_s, u"发药人"_s, 60},
+            {u"CFZJE0"_s, u"处方金额"_s, 80}, {u"CFZT00"_s, u"状态"_s, 60}, {u"FYRXM0"_s, u"发药人"_s, 60},
             {u"BCCFH0"_s, u"被冲处方号"_s, 100}, {u"CH0000"_s, u"床号"_s, 50}});
     TotalAndCount(DBGridEh2, u"CFLSH0"_s, u"YSXM00"_s);
     SumAmount(DBGridEh2->ColumnByField(u"CFZJE0"_s));
@@ -276,7 +276,8 @@ bool TInpatientReturnForm::OpenList(
     ClearGridEhFilter(DBGridEh2);
     Sql sql = u"SELECT C.CFLSH0,C.ZYH000,C.BRXM00,C.XB0000,C.BRID00,C.FHR000,"
               "C.CSRQ00,C.YSXM00,C.ZYTS00,C.CFXZ00,C.CFSRBZ,C.BCCFH0,"
-              "C.SRRQ00,C.JZRQ00,C.FYRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.CH0000,C.ZYDJS0,C.FYR000,C.ZYID00"
+              "C.SRRQ00,C.JZRQ00,C.FYRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.CH0000,C.ZYDJS0,C.FYR000,C.ZYID00,"
+              "(SELECT G.ZWXM00 FROM BM_YGBM00 G WHERE G.YGBH00=C.FYR000) AS FYRXM0"
               " FROM YF_ZYCF00 C"
               " WHERE C.YFBMBH = :YFBMBH"_sql;
     sql += restriction;

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPair>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -333,7 +334,7 @@ void TfrmYF_BYDPY::ConnectSignals()
     showLines(dbgCFDF, qryCFDF, true);
     showLines(dbgYFY, qryYFY, true);
     connect(qryCFCX, &Query::CurrentChanged, this, Guarded([this] {
-        if (qryCFCX->Active() && !qryCFCX->IsEmpty() && !qryCFCX->signalsBlocked())
+        if (qryCFCX->Active() && !qryCFCX->IsEmpty() && !sheetQueryReloading_)
             ShowSheetLines(qryCFCX->FieldByName(u"CKDH00"_s).AsString());
     }));
     connect(dbgCFCX, &QAbstractItemView::doubleClicked, this, Guarded([this] { pcDY->setCurrentWidget(tsMX); }));
@@ -499,8 +500,8 @@ void TfrmYF_BYDPY::LoadSheetQuery(int mode)
     const Sql sql = ListSql(mode, edtQryCFH->text().trimmed(), columns[qBound(0, cbbCXRQ->currentIndex(), 3)], picked,
         picked, u" order by QRRQ00 desc,nvl(fydlxh,0) desc) A "_sql, params);
     {
-        // The lines follow the list only once it is open.
-        const QSignalBlocker quiet(qryCFCX);
+        // The lines follow the list only once it is open; its grid still hears it reopened.
+        const QScopedValueRollback<bool> quiet(sheetQueryReloading_, true);
         Reopen(qryCFCX, sql, params, false);
     }
     if (qryCFCX->Active() && !qryCFCX->IsEmpty())

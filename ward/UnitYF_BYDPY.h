@@ -89,6 +89,8 @@ protected:
     void FormClose(TCloseAction& action) override;
 
 private:
+    // The sheet query is being reopened: its lines are shown once it stands, not on each move meanwhile.
+    bool sheetQueryReloading_ = false;
     // Set-up steps of the constructor.
     void BuildTabs();
     void BuildStepLists();

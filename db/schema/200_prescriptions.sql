@@ -136,7 +136,7 @@ create table YF_ZYCF00 (
   YPDLBH varchar2(1),
   CFXZ00 varchar2(2)  default '0',     -- '0' ordinary, other narcotic
   CFSRBZ varchar2(1),                  -- '1' entered at the pharmacy, '3' department collection
-  SFKSLY varchar2(1),                  -- 'Y' department collection
+  SFKSLY varchar2(1)  default 'N',     -- 'Y' department collection
   CFZT00 varchar2(1)  not null,        -- '0' entered -> '1' billed -> '2' dispensed; '3' void
   CFZJE0 numeric,
   BCCFH0 varchar2(20),

@@ -125,14 +125,27 @@ TEST_F(CompoundingConfirmTest, ConfirmingStampsTheMarkedRecordsAndCountsThem)
     // Reloaded: the confirmed ones are gone.
     EXPECT_EQ(Listed(form), QStringList {u"9900000003"_s});
 
-    // Received by the decoction room after it was listed: left alone, yet counted.
+    // Received by the decoction room after it was listed: left alone, and the message says so instead of
+    // counting it confirmed.
     testDb->Exec(u"update YF_JYXXB0 set LYRQ00 = :D where JYDH00 = 8203"_sql, {{u"D"_s, Today()}});
     prompter.Reset();
     MarkRow(form, u"9900000003"_s);
     form->btnConfirm->click();
     EXPECT_EQ(Stamp(8203), u"20991231 - -"_s);
     ASSERT_EQ(prompter.Log().size(), 1u);
-    EXPECT_EQ(prompter.Log().front().request.text, u"处方：9900000003总共1张处方 已经配药确认!"_s);
+    EXPECT_EQ(prompter.Log().front().request.text, u"处方：9900000003已交接煎药室,未配药确认!"_s);
+
+    // One of two received meanwhile: only the other is counted confirmed.
+    Waiting(u"9900000004"_s, 8205, u"10:10:00"_s, u"11:00:00"_s);
+    form->BtnRefresh->click();
+    MarkRow(form, u"9900000003"_s);
+    MarkRow(form, u"9900000004"_s);
+    prompter.Reset();
+    form->btnConfirm->click();
+    EXPECT_EQ(Stamp(8205), stamped);
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    EXPECT_EQ(prompter.Log().front().request.text,
+        u"处方：9900000004总共1张处方 已经配药确认!\n处方：9900000003已交接煎药室,未配药确认!"_s);
 }
 
 TEST_F(CompoundingConfirmTest, MarkingAllThenNoneWritesNothing)

@@ -2,10 +2,12 @@
 // write block, the durations sent, the receipt list's bounds, and two rooms stepping one bag at once.
 
 #include "DecoctionSuite.h"
+#include "GridDisplay.h"
 #include "uDecoctionSteps.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QThread>
@@ -343,6 +345,37 @@ TEST_F(DecoctionStepsTest, TwoRoomsSteppingOneBagAtOnceStampItOnce)
     EXPECT_EQ(secondFlag, u"0"_s);
     EXPECT_EQ(testDb->Scalar(u"select JPKSRQ || ' ' || JPKSSJ from YF_JYXXB0 where JYDH00 = 7501"_sql),
         Today() + u" 10:20:30"_s);
+}
+
+// What the lists hold is what their grids show: the waiting and the done list after a scan and a refresh, the
+// query page's list after its refresh.
+TEST_F(DecoctionStepsTest, TheGridsShowTheRowsTheirListsHold)
+{
+    Record({.no = 7021, .level = 1, .kind = u"1"_s, .ward = 301});
+    Record({.no = 7022, .level = 1});
+    TfrmYF_ZYDJDJ* form = OpenAt(u"浸泡扫描"_s);
+    Scan(form, u"Y12"_s);
+    form->TBtnRefresh->click();
+    Scan(form, Barcode({.no = 7021, .kind = u"1"_s}));
+    form->TBtnRefresh->click();
+    QCoreApplication::processEvents();
+    const auto shown = [](TDataGrid* grid) { return grid->verticalHeader()->count(); };
+    ASSERT_FALSE(Rows(form->QueryMXBQ).isEmpty());
+    ASSERT_FALSE(Rows(form->QueryMXBQ1).isEmpty());
+    EXPECT_EQ(shown(form->cxGrid_ZYDJ), Rows(form->QueryMXBQ).size());
+    EXPECT_EQ(shown(form->cxGrid_ZYDJ1), Rows(form->QueryMXBQ1).size());
+    // The fee's time in the date style of the other times of the row.
+    const auto cell = [](TDataGrid* grid, const QString& field) {
+        return grid->model()->index(0, grid->ColumnIndexOfField(field)).data(Qt::DisplayRole).toString();
+    };
+    const QString fee = cell(form->cxGrid_ZYDJ1, u"KDJSJ0"_s);
+    EXPECT_EQ(fee, DateDisplayText(Day(-1) + u" 15:00:00"_s));
+    QueryPage(form, u"住院"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(form->cxGrid_ZYDJ1_CX), Rows(form->QueryMXBQ1_CX).size());
+    if (form->QueryMXBQ1_CX->RecordCount() > 0) {
+        EXPECT_FALSE(cell(form->cxGrid_ZYDJ1_CX, u"KDJSJ0"_s).startsWith(Day(-1)));
+    }
 }
 
 } // namespace

@@ -489,4 +489,33 @@ TEST_F(InpatientReturns, AtSiteNineTheChosenReturnerOrders)
     }
 }
 
+// The list names who dispensed a prescription, as a pharmacist knows his colleagues, in both return windows.
+TEST_F(InpatientReturns, TheListNamesTheDispenser)
+{
+    SysParam(u"YF_TYSFFCKDYSH"_s, u"Y"_s);
+    const QString source = Dispensed(u"ZT1901"_s);
+    const QString pending = Returned(source, 1, true);
+    testDb->Exec(u"update YF_ZYCF00 set FYR000 = 1011 where CFLSH0 = :NO"_sql, {{u"NO"_s, pending}});
+    const auto dispenser = [](TDBGridEh* grid) {
+        return grid->model()
+            ->index(grid->RowOfRecord(grid->CurrentRecord()), grid->ColumnIndexOfField(u"FYRXM0"_s))
+            .data(Qt::DisplayRole)
+            .toString()
+            .trimmed();
+    };
+    auto* order = Open<TfrmYF_ZYCFTYKD>();
+    order->UEdtCFH->setText(source);
+    order->PrescriptionNoEntered();
+    ASSERT_EQ(Listed(order->QueryMZCF), QStringList {source});
+    EXPECT_EQ(dispenser(order->DBGridEh2), u"赵药师"_s);
+    order->close();
+
+    auto* review = Open<TfrmYF_ZYCFTYSH>();
+    review->UEdtCFH->setText(pending);
+    review->PrescriptionNoEntered();
+    ASSERT_EQ(Listed(review->QueryMZCF), QStringList {pending});
+    EXPECT_EQ(dispenser(review->DBGridEh2), u"赵药师"_s);
+    review->close();
+}
+
 } // namespace

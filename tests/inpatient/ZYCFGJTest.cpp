@@ -2,6 +2,7 @@
 // and western lines, the checks before a save, classes, F5, modification and deletion against what another
 // workstation did meanwhile, and the insured patient.
 #include "InpatientPricingSuite.h"
+#include "UnitYF_ZYCFFY.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -429,3 +430,66 @@ TEST_F(InpatientPricingSuite, AnInsuredInpatientGetsTheInsuredPickListAndTotal)
 }
 
 } // namespace
+
+// The doctor as a pharmacist picks him: his pinyin typed into the doctor box and Enter. One doctor found is
+// taken at once, in both pricing windows: no list opens over him, and the save has its doctor.
+TEST_F(InpatientPricingSuite, ADoctorTypedByPinyinAndEnterIsTakenWithoutTheList)
+{
+    const auto pick = [this](auto* form) {
+        StartFor(form);
+        form->IEdtYS->clear();
+        form->IEdtYS->ResultValues.clear();
+        form->IEdtYS->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        for (const QChar c : u"ZYS"_s) {
+            const int key = Qt::Key_A + (c.unicode() - u'A');
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(form->IEdtYS, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(form->IEdtYS, &release);
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QApplication::sendEvent(form->IEdtYS, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : form->IEdtYS, &release);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form->IEdtYS->ListOpen());
+        EXPECT_EQ(form->IEdtYS->text().trimmed(), u"郑医生"_s);
+        EXPECT_EQ(form->IEdtYS->ResultValues.value(4), u"2002"_s);
+    };
+    {
+        SCOPED_TRACE("住院处方划价");
+        pick(OpenOrdinary());
+    }
+    {
+        SCOPED_TRACE("住院毒麻处方划价");
+        pick(OpenNarcotic());
+    }
+}
+
+// A prescription priced here for a patient whose inpatient number was typed is an ordinary one, not a department
+// collection: the dispensing window, finding him by his number, sends it to be billed first.
+TEST_F(InpatientPricingSuite, APricedPrescriptionOfATypedPatientIsBilledBeforeItIsDispensed)
+{
+    TfrmYF_ZYCFGJ* form = OpenOrdinary();
+    form->RBtnXY->click();
+    StartFor(form);
+    Line(form, 96302, u"2"_s);
+    const QString number = form->CurrentNo;
+    form->TBtnSaveClick();
+    ASSERT_EQ(Shown(), QStringList {u"保存成功!"_s});
+
+    SysParam(u"XT_ZYXTSFSYZLK"_s, u"0"_s);
+    auto* dispensing = Show<TfrmYF_ZYCFFY>();
+    dispensing->UEdtZYH->setText(u"ZY000001"_s);
+    dispensing->UEdtZYHEnter();
+    Query* list = dispensing->QueryZYCF;
+    ASSERT_TRUE(list->Locate(u"CFLSH0"_s, {number}));
+    list->SelectedRows().clear();
+    list->SelectedRows().append(list->GetBookmark());
+    prompter.Reset();
+    dispensing->TBtnAdd->click();
+    EXPECT_EQ(Shown(), QStringList {u"非读卡发药,请先到收费处记账"_s});
+    EXPECT_EQ(Scalar(u"select CFZT00 from YF_ZYCF00 where CFLSH0 = :N"_sql, {{u"N"_s, number}}), u"0"_s);
+    delete dispensing;
+}

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -382,6 +383,19 @@ TEST_F(SheetPreparationTest, TwoWorkstationsSteppingOneSheetMoveItOnce)
     other.join();
     EXPECT_EQ(answer.get_future().get(), u"0"_s);
     EXPECT_EQ(Header(sheet), u"1|8801|20310310||||"_s);
+}
+
+// The sheet query lists the day's sheets and its grid shows every one of them.
+TEST_F(SheetPreparationTest, TheSheetQueryShowsTheSheetsItFound)
+{
+    Sheet();
+    Sheet(u"1"_s);
+    auto* form = Open<TfrmYF_BYDPY>();
+    form->btnCX->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->qryCFCX->Active());
+    ASSERT_GT(form->qryCFCX->RecordCount(), 0);
+    EXPECT_EQ(form->dbgCFCX->verticalHeader()->count(), form->qryCFCX->RecordCount());
 }
 
 } // namespace
