@@ -726,11 +726,7 @@ bool TPricingFormBase::LineKeyPress(QKeyEvent* k)
         const bool lookup = std::any_of(
             lookups_.cbegin(), lookups_.cend(), [editor](const LineLookup& l) { return l.edit == editor; });
         const bool cell = editor && editor != DBGridEh1 && DBGridEh1->isAncestorOf(editor) && !lookup;
-        // A cell being typed into stores its text and moves on by itself; moving here as well would close its
-        // editor under it.
-        if (cell && parts_.CellEditorKeepsEnter)
-            return false;
-        // Otherwise the cell's text goes to its line before Enter moves on (its editor would write it only later,
+        // The cell's text goes to its line before Enter moves on (its editor would write it only later,
         // onto the line moved to), and the grid keeps the keys typed after it.
         if (cell)
             DBGridEh1->setFocus(Qt::OtherFocusReason);

@@ -35,7 +35,6 @@ struct TPricingFormParts
     bool ColumnButton = false; // "选项(&O)": the line columns shown
     bool ToolPanel = true; // the toolbar inside Panel2
     bool InsertKeyAddsLine = false; // Ins inserts a line, and the entry hint says so
-    bool CellEditorKeepsEnter = false; // Enter in a cell being typed into is the cell's own
 };
 
 // The parts with "读卡(F2)" ahead of the document buttons, as the windows of a registered patient have them.

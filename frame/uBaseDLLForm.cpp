@@ -27,6 +27,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -127,6 +128,12 @@ class KeyPreviewFilter : public QObject
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A dialog a window opens shows money as the windows do: before its show step and after it.
+        if (event->type() == QEvent::Show || event->type() == QEvent::ShowToParent) {
+            if (auto* dialog = qobject_cast<QDialog*>(watched))
+                ShowAmountsInCents(dialog);
+            return false;
+        }
         if (event->type() == QEvent::Shortcut)
             return ClickAtOnce(watched, static_cast<QShortcutEvent*>(event));
         if (event->type() == QEvent::MouseButtonPress)
@@ -148,8 +155,11 @@ protected:
         for (QWidget* w = receiver; w && !form; w = w->parentWidget()) {
             // A dialog the form opened (a chooser) takes its own keys: the form behind it sees none of them. Its
             // edits, too, never type Alt with a letter (an input box's letter that no button of the box took).
-            if (qobject_cast<QDialog*>(w))
+            if (auto* dialog = qobject_cast<QDialog*>(w)) {
+                if (PressedFromItsList(dialog, receiver, *static_cast<QKeyEvent*>(event)))
+                    return true;
                 return AltTypesNothing(receiver, *static_cast<QKeyEvent*>(event));
+            }
             form = qobject_cast<TBaseDLLForm*>(w);
         }
         if (!form || (!focus && receiver != form))
@@ -204,6 +214,29 @@ protected:
         if (!event.isAutoRepeat())
             CommandKeys().remove(event.key());
         return true;
+    }
+
+    // A dialog's list dropped down (a box opens with its list shown) has the keys, and the dialog's letters
+    // reach no button meanwhile: Alt with a button's letter closes the list and presses that button.
+    static bool PressedFromItsList(QDialog* dialog, QWidget* receiver, const QKeyEvent& event)
+    {
+        QWidget* list = receiver->window();
+        if (list == dialog || !(list->windowFlags() & Qt::Popup) || !WithAlt(event))
+            return false;
+        const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(event.key())));
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || !button->isEnabled() || button->window() != dialog
+                || QKeySequence::mnemonic(button->text()) != pressed)
+                continue;
+            if (auto* combo = qobject_cast<QComboBox*>(list->parentWidget()))
+                combo->hidePopup();
+            else
+                list->hide();
+            CommandKeys().insert(event.key());
+            button->click();
+            return true;
+        }
+        return false;
     }
 
     // A key held with Alt is a command, never a character: one that no button and no form took (a button's

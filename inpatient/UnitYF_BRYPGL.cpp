@@ -1141,9 +1141,14 @@ void TFrmYF_BRYPGL::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
             return;
         }
     }
-    if (focus != cxDB_BRTDYP || !QueryBRTDYP->Active() || QueryBRTDYP->IsEmpty())
+    const bool cell
+        = focus != cxDB_BRTDYP && cxDB_BRTDYP->isAncestorOf(focus) && focus != IEdtYPMC && focus != IptEdtPC;
+    if ((focus != cxDB_BRTDYP && !cell) || !QueryBRTDYP->Active() || QueryBRTDYP->IsEmpty())
         return;
     key = 0;
+    // A cell being typed into gives its text to its line before Enter moves on.
+    if (cell)
+        cxDB_BRTDYP->setFocus();
     int col = cxDB_BRTDYP->Col() + 1;
     const auto editable = [this](int c) {
         TGridColumn* column = cxDB_BRTDYP->Column(c);

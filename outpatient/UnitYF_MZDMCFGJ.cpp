@@ -46,8 +46,8 @@ QString WholeLineUnits(const QString& dose, const QString& factor, const QString
 } // namespace
 
 TfrmYF_MZDMCFGJ::TfrmYF_MZDMCFGJ(QWidget* parent)
-    : TRegisteredPricingForm(parent, u"门诊毒麻处方划价"_s,
-        {.FilterButtons = true, .ColumnButton = true, .ToolPanel = false, .CellEditorKeepsEnter = true})
+    : TRegisteredPricingForm(
+        parent, u"门诊毒麻处方划价"_s, {.FilterButtons = true, .ColumnButton = true, .ToolPanel = false})
 {
     auto* header = new QGridLayout(Panel1);
     UEdtGHH = new TUserMaskEdit(Panel1, u"UEdtGHH"_s);

@@ -199,13 +199,9 @@ void TfrmYF_YPQYCK::GridEnter()
     if (mode_ == 0)
         return;
     const int col = DBGridEh1->Col();
-    if (col == cName) {
-        SelectColumn(cQty);
-        return;
-    }
-    if (QueryKSJYMX->GetState() != Query::State::Browse)
+    if (col != cName && QueryKSJYMX->GetState() != Query::State::Browse)
         CalcLine();
-    NextLine(cName);
+    EnterNext(col, {{cName, cQty}, {cQty, -1}});
 }
 
 bool TfrmYF_YPQYCK::CheckDocument()

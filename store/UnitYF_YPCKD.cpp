@@ -1205,7 +1205,10 @@ void TfrmYF_YPCKD::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         if ((focus == edtJJCKSL || focus == edtJLCKSL) && !QuantityTyped(static_cast<QLineEdit*>(focus)))
             return;
         LinePanelEnter(focus);
-    } else if (focus == CxGrid_YPCKD) {
+    } else if (focus == CxGrid_YPCKD
+        || (CxGrid_YPCKD->isAncestorOf(focus) && focus != IEdtLYBM && focus != IEdtTHDW && focus != IEdtJLR)) {
+        // A cell being typed into gives its text to the document before Enter moves on.
+        CxGrid_YPCKD->setFocus();
         const int last = CxGrid_YPCKD->ColumnCount() - 1;
         if (CxGrid_YPCKD->Col() == CxGrid_YPCKD->ColumnIndexOfField(u"CKLXMC"_s) && mode_ != 0)
             SetTypeName(HeaderText(u"CKLXMC"_s));

@@ -675,8 +675,11 @@ void TfrmYF_ZYBYTJWH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
             DBGridEh_ZYBYMX->setFocus();
             if (EditMode == 1)
                 TBtnIns_ZBClick();
-        } else if (focus == DBGridEh_ZYBYMX) {
+        } else if (focus == DBGridEh_ZYBYMX
+            || (DBGridEh_ZYBYMX->isAncestorOf(focus) && focus != IEdtGLTJ && focus != IEdtTJMC)) {
             key = 0;
+            // A cell being typed into gives its text to its line before Enter moves on.
+            DBGridEh_ZYBYMX->setFocus();
             GridEnter();
         } else if (focus && focus != IEdtBYBM && focus->parentWidget() == edtMC0000->parentWidget()
             && focus != DBGridEh_ZYBYMX) {

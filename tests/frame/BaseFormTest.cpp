@@ -3,6 +3,7 @@
 
 #include "BoundaryTestHost.h"
 #include "DataGrid.h"
+#include "ModalDialog.h"
 #include "uBaseDLLForm.h"
 #include "uControlTexts.h"
 #include "uDLLDM.h"
@@ -195,6 +196,39 @@ public:
 
 protected:
     void FormShow() override { later->AddColumn(u"colLaterJE"_s, u"JE"_s, u"退药金额"_s); }
+};
+
+// A dialog a window opens, with the same kinds of columns; a second grid's columns come with its show step.
+class TTestAmountsDialog : public TModalDialog
+{
+    Q_OBJECT
+public:
+    explicit TTestAmountsDialog(QWidget* parent = nullptr)
+        : TModalDialog(parent)
+    {
+        rows.SetSQL(u"select * from (values (25.5, 3.7035, 1.2345, 'A')) t(JE, FY, DJ, FYLB)"_sql);
+        rows.Open();
+        auto* layout = new QVBoxLayout(this);
+        for (TDBGridEh* g : {grid, later}) {
+            g->SetDataSet(&rows);
+            layout->addWidget(g);
+        }
+        grid->AddColumn(u"colJE"_s, u"JE"_s, u"自付金额"_s)->FooterKind = TFooterKind::Sum;
+        grid->AddColumn(u"colFY"_s, u"FY"_s, u"药品费用"_s);
+        grid->AddColumn(u"colDJ"_s, u"DJ"_s, u"单价"_s);
+        grid->AddColumn(u"colFYLB"_s, u"FYLB"_s, u"费用类别"_s);
+    }
+    Query rows;
+    TDBGridEh* grid = new TDBGridEh(this, u"dbgAmounts"_s);
+    TDBGridEh* later = new TDBGridEh(this, u"dbgLater"_s);
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        TModalDialog::showEvent(event);
+        if (later->ColumnCount() == 0)
+            later->AddColumn(u"colLaterJE"_s, u"JE"_s, u"退药金额"_s);
+    }
 };
 
 namespace {
@@ -707,6 +741,23 @@ TEST_F(BaseFormTest, MoneyColumnsShowCentsOnceTheFormIsShown)
     EXPECT_EQ(form->grid->CellText(1, 1), u"0.50"_s);
     EXPECT_EQ(form->grid->Column(0)->FooterFormat, u"0.00"_s);
     EXPECT_EQ(form->later->CellText(0, 0), u"25.50"_s);
+}
+
+// A dialog a window opens shows its money columns in cents as the window's own grids do, those its show step
+// made too; prices and texts stay as they are.
+TEST_F(BaseFormTest, MoneyColumnsOfADialogShowCentsOnceItIsShown)
+{
+    CreateForm<TfrmYF_TestAmounts>(); // the window that opens the dialog
+    TTestAmountsDialog dialog;
+    dialog.show();
+    QStringList texts;
+    for (int column = 0; column < dialog.grid->ColumnCount(); ++column)
+        texts << dialog.grid->CellText(0, column);
+    EXPECT_EQ(texts, (QStringList {u"25.50"_s, u"3.70"_s, u"1.2345"_s, u"A"_s}));
+    EXPECT_EQ(dialog.grid->Column(0)->FooterFormat, u"0.00"_s);
+    ASSERT_EQ(dialog.later->ColumnCount(), 1);
+    EXPECT_EQ(dialog.later->CellText(0, 0), u"25.50"_s);
+    dialog.hide();
 }
 
 } // namespace

@@ -312,6 +312,56 @@ TEST_F(InputBoxWindowTest, AnAltLetterTypesNothingAndTheBoxsKeysAnswerInEitherOr
     }
 }
 
+// The box opens with its list dropped down: its Alt keys answer from there too, and type nothing into the edit.
+TEST_F(InputBoxWindowTest, TheBoxsAltKeysAnswerWhileItsListIsDroppedDown)
+{
+    const auto owner = std::make_unique<TBaseDLLForm>(); // the window that opens the box watches the keys
+    const auto altKey = [](int key, const QString& text) {
+        const auto send = [](QEvent::Type type, int k, Qt::KeyboardModifiers held, const QString& t = {}) {
+            if (QWidget* focus = QApplication::focusWidget()) {
+                QKeyEvent event(type, k, held, t);
+                QApplication::sendEvent(focus, &event);
+            }
+        };
+        send(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        if (!qt_sendShortcutOverrideEvent(QApplication::focusWidget(), 0, key, Qt::AltModifier, text, false, 1))
+            send(QEvent::KeyPress, key, Qt::AltModifier, text);
+        send(QEvent::KeyRelease, key, Qt::AltModifier, text);
+        send(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    };
+    const struct
+    {
+        int key;
+        const char* text;
+        PromptButton answer;
+    } cases[] = {{Qt::Key_Q, "q", PromptButton::Ok}, {Qt::Key_C, "c", PromptButton::Cancel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString typed;
+        bool dropped = false;
+        WhenModal([&](QWidget* w) {
+            auto* form = qobject_cast<TfrmInputBox*>(w);
+            ASSERT_NE(form, nullptr);
+            for (int i = 0; i < 50 && !form->cxCBContent->view()->isVisible(); ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            dropped = form->cxCBContent->view()->isVisible();
+            altKey(c.key, QString::fromLatin1(c.text));
+            if (form->isVisible()) {
+                typed = form->cxCBContent->currentText();
+                form->done(MsgResult::Cancel);
+            }
+        });
+        const PromptReply reply
+            = TfrmInputBox::Execute(Request(PromptKind::Choice, QStringLiteral("剂量不符"), {"剂量不符", "用法不符"}));
+        EXPECT_TRUE(dropped);
+        EXPECT_TRUE(typed.isEmpty()) << typed.toStdString(); // the box answered the key
+        EXPECT_EQ(reply.button, c.answer);
+        if (c.answer == PromptButton::Ok) {
+            EXPECT_EQ(reply.text, QStringLiteral("剂量不符"));
+        }
+    }
+}
+
 TEST_F(InputBoxWindowTest, MaxLengthLimitsTheEdit)
 {
     WhenModal([](QWidget* w) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -402,6 +403,28 @@ TEST_F(NarcoticCardsWindow, EnterWalksTheCardAndItsLimits)
     EXPECT_EQ(form->QueryBRTDYP->RecordCount(), lines + 2);
     EXPECT_EQ(form->QueryBRTDYP->FieldByName(u"LBMC00"_s).AsString(), u"药品"_s);
     EXPECT_EQ(field(), u"YPMC00"_s);
+
+    // The last cell typed into and Enter pressed in it, as a person does: the text stays on its line and Enter
+    // goes on as on the grid, onto a new line's scope.
+    const int typedAt = form->QueryBRTDYP->RecNo();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(); // nothing left to move the focus once the cell is typed into
+    limits->setFocus();
+    limits->SetCol(limits->ColumnIndexOfField(u"SPH000"_s));
+    QKeyEvent seven(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, u"7"_s);
+    QApplication::sendEvent(limits, &seven);
+    QCoreApplication::processEvents();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, limits);
+    ASSERT_TRUE(limits->isAncestorOf(editor));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QApplication::sendEvent(editor, &press);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(form->QueryBRTDYP->RecordCount(), lines + 3);
+    EXPECT_EQ(field(), u"LBMC00"_s);
+    form->QueryBRTDYP->SetRecNo(typedAt);
+    EXPECT_EQ(form->QueryBRTDYP->FieldByName(u"SPH000"_s).AsString(), u"7"_s);
 }
 
 } // namespace

@@ -699,6 +699,49 @@ TEST_F(NarcoticPricingSuite, ADoseTypedIntoItsCellAndEnteredGivesTheTotal)
 
 namespace {
 
+// Enter typed into a cell moves as Enter on the grid does: from the empties to their batch, from the empties'
+// batch (the last column) to a new line's drug while adding.
+TEST_F(NarcoticPricingSuite, EnterInATypedCellMovesAsOnTheGrid)
+{
+    Open();
+    StartFor(u"MZ0000096101"_s);
+    Doctor(2001);
+    TypeLine(96901, u"10"_s, u"qd"_s, u"1"_s);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(); // nothing left to move the focus once a cell is typed into
+    const struct
+    {
+        int column;
+        int typed;
+        int records;
+        int toColumn;
+    } steps[] = {
+        {TfrmYF_MZDMCFGJ::cEmpties, Qt::Key_1, 1, TfrmYF_MZDMCFGJ::cEmptiesBatch},
+        {TfrmYF_MZDMCFGJ::cEmptiesBatch, Qt::Key_7, 2, TfrmYF_MZDMCFGJ::cName},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.column);
+        form->QueryCFMX->SetRecNo(1);
+        form->DBGridEh1->setFocus();
+        form->DBGridEh1->SetCol(s.column);
+        const QString text(QChar(u'0' + (s.typed - Qt::Key_0)));
+        QKeyEvent typed(QEvent::KeyPress, s.typed, Qt::NoModifier, text);
+        QApplication::sendEvent(form->DBGridEh1, &typed);
+        QCoreApplication::processEvents();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, form->DBGridEh1);
+        ASSERT_TRUE(form->DBGridEh1->isAncestorOf(editor));
+        Enter(editor);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(form->QueryCFMX->RecordCount(), s.records);
+        EXPECT_EQ(form->DBGridEh1->Col(), s.toColumn);
+    }
+    form->QueryCFMX->SetRecNo(1);
+    EXPECT_EQ(Line(u"KPHSS0"_s), u"1"_s);
+    EXPECT_EQ(Line(u"HSKPPH"_s), u"7"_s);
+}
+
 TEST_F(NarcoticPricingSuite, F5TakesTheLineOnToTheDrugsNextUnitWithItsPrice)
 {
     Open();

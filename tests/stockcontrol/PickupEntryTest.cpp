@@ -8,6 +8,8 @@
 #include "WardDepositFixture.h"
 #include "uPubFunction.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QToolButton>
 
 namespace {
@@ -92,6 +94,61 @@ TEST_F(PickupEntry, TypingIntoTheGridAsksForTheDepartmentFirst)
     EXPECT_TRUE(form->IEdtYPMC->QueryOption.FilterStr.Text().contains(u"BQBMBH"_s));
     EXPECT_EQ(form->IEdtYPMC->QueryOption.FilterParams.value(u"LOOKUP_BQBMBH"_s).toString(), u"301"_s);
     EXPECT_EQ(form->IEdtYPMC->QueryOption.FilterParams.value(u"LOOKUP_YFBMBH"_s).toLongLong(), 402);
+}
+
+// Enter in the grid while adding, as a person presses it: from the name to the quantity, from the quantity (typed
+// into its cell) to a new line's name; from another column to the next one that can be typed into, past the last
+// to a new line's name.
+TEST_F(PickupEntry, EnterInTheGridMovesAsTheLinesAreEntered)
+{
+    QApplication::setActiveWindow(form);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(); // the window's activation done before the cells are typed into
+    form->TBtnAddClick();
+    Ward();
+    ChooseDrug();
+    TDBGridEh* grid = form->DBGridEh1;
+    // The grid's columns: name, spec, unit, quantity, retail price and amount.
+    enum { cName, cSpec, cUnit, cQty };
+    const auto enter = [](QWidget* target) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QApplication::sendEvent(target, &press);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    const struct
+    {
+        const char* name;
+        int from;
+        bool typed;
+        int lines;
+        int to;
+    } steps[] = {
+        {"the name to the quantity", cName, false, 1, cQty},
+        {"the spec to the quantity", cSpec, false, 1, cQty},
+        {"the unit to the quantity", cUnit, false, 1, cQty},
+        {"a typed quantity to a new line", cQty, true, 2, cName},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        Lines().SetRecNo(1);
+        grid->setFocus();
+        grid->SetCol(step.from);
+        QWidget* target = grid;
+        if (step.typed) {
+            QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, u"2"_s);
+            QApplication::sendEvent(grid, &two);
+            QCoreApplication::processEvents();
+            target = QApplication::focusWidget();
+            ASSERT_NE(target, grid);
+            ASSERT_TRUE(grid->isAncestorOf(target));
+        }
+        enter(target);
+        EXPECT_EQ(Lines().RecordCount(), step.lines);
+        EXPECT_EQ(grid->Col(), step.to);
+    }
+    Lines().SetRecNo(1);
+    EXPECT_EQ(Lines().FieldByName(u"JCSL00"_s).AsString(), u"2"_s);
 }
 
 TEST_F(PickupEntry, EachLineIsHeldAgainstTheWardsRemainingDeposit)

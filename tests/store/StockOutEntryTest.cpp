@@ -11,6 +11,7 @@
 #include "uStockOutBooking.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -207,6 +208,36 @@ TEST_F(StockOutEntry, TheLossTypeBringsItsReceiverAndReasonsAndAnotherTypeTakesT
     EXPECT_EQ(Header(u"YNDWBZ"_s), u"Y"_s);
     form->PrepareRemarkEditor();
     EXPECT_TRUE(form->RemarkChoices().isEmpty());
+}
+
+// A type picked in the type cell and taken with Enter there is the document's type, its code with it, and Enter
+// goes on to the next cell: the receiver.
+TEST_F(StockOutEntry, ATypePickedInItsCellAndEnteredThereTakesItsCode)
+{
+    Open();
+    QApplication::setActiveWindow(form);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(); // the window's activation done before the cell is typed into
+    form->TBtnAddClick();
+    TDataGrid* grid = form->CxGrid_YPCKD;
+    grid->setFocus();
+    grid->SetCol(grid->ColumnIndexOfField(u"CKLXMC"_s));
+    grid->edit(grid->currentIndex());
+    QCoreApplication::processEvents();
+    auto* combo = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(grid->isAncestorOf(combo));
+    const int loss = combo->findText(u"报损出库"_s);
+    ASSERT_GE(loss, 0);
+    combo->setCurrentIndex(loss);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QApplication::sendEvent(combo, &enter);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(Header(u"CKLXMC"_s), u"报损出库"_s);
+    EXPECT_EQ(Header(u"CKLXBH"_s), u"04"_s);
+    EXPECT_EQ(Header(u"CKBMBH"_s), u"88888"_s);
+    EXPECT_EQ(grid->Col(), grid->ColumnIndexOfField(u"CKQXMC"_s));
 }
 
 TEST_F(StockOutEntry, ARefusedDocumentWritesNothing)

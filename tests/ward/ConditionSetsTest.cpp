@@ -203,6 +203,38 @@ TEST_F(ConditionSetWindowTest, GroupNumbersFollowTheLargestGroupLeft)
     }
 }
 
+// Enter pressed in the last cell while its syntax is typed asks as Enter on the grid does, and the text stays on
+// its line.
+TEST_F(ConditionSetWindowTest, EnterInTheTypedLastCellAsksForTheNextLine)
+{
+    TfrmYF_ZYBYTJWH* f = OpenWindow();
+    f->TBtnIns->click();
+    f->TBtnIns_ZB->click();
+    ASSERT_EQ(f->Query_ZYBYMX->RecordCount(), 1);
+    prompter.Reset();
+    prompter.PushButton(PromptButton::No);
+    QApplication::setActiveWindow(f);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(); // the window's activation done before the cell is typed into
+    TDataGrid* grid = f->DBGridEh_ZYBYMX;
+    grid->setFocus();
+    grid->SetCol(grid->ColumnIndexOfField(u"TJFJYF"_s));
+    grid->edit(grid->currentIndex());
+    QCoreApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(grid->isAncestorOf(editor));
+    editor->setText(u"a"_s);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QApplication::sendEvent(editor, &enter);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(), QStringList {u"增加 【新条件组】=Y,【组内条件】=N "_s});
+    EXPECT_EQ(f->Query_ZYBYMX->RecordCount(), 2);
+    f->Query_ZYBYMX->SetRecNo(1);
+    EXPECT_EQ(f->Query_ZYBYMX->FieldByName(u"TJFJYF"_s).AsString(), u"a"_s);
+}
+
 // Each check stops the save with its warning and writes nothing; the accepted shapes save.
 TEST_F(ConditionSetWindowTest, ChecksBeforeTheSave)
 {
