@@ -10,6 +10,7 @@
 #include "uDrugCategoryTrees.h"
 #include "uFormGridHelpers.h"
 #include "uGridExport.h"
+#include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "ufrmDBGridFilter.h"
@@ -113,6 +114,9 @@ void TInpatientChooser::MakeToolButtons()
 
 void TInpatientChooser::ConnectChooser(const QList<QRadioButton*>& searchModes, const std::function<void()>& refresh)
 {
+    // A dialog of its own: the list shows sex and dates in words and fits its columns as a page's lists do.
+    DecodeGridTexts(cxGridZYBR);
+    FitGridColumnsWhenLoaded(cxGridZYBR);
     connect(cxedtBRSS, &QLineEdit::textChanged, this, [this, refresh] { RunGuarded(refresh); });
     for (QRadioButton* rb : searchModes)
         connect(rb, &QRadioButton::clicked, this, [this, refresh] {
