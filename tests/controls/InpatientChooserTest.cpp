@@ -175,6 +175,18 @@ TEST_F(InpatientChooserSuite, ListShowsSexFeeClassAndDatesInWords)
     EXPECT_EQ(shown(u"RYRQ00"_s), u"2026-11-03"_s);
 }
 
+// The two search boxes hold an inpatient number as typed, beside the category and the search kinds.
+TEST_F(InpatientChooserSuite, SearchBoxesHoldAnInpatientNumber)
+{
+    TfrmCommonZYBRCX dialog;
+    dialog.Prepare(0, 9500);
+    dialog.show();
+    QApplication::processEvents();
+    const int number = dialog.cxedtBRSS->fontMetrics().horizontalAdvance(u"ZY00000001"_s);
+    EXPECT_GE(dialog.cxedtBRSS->width(), number);
+    EXPECT_GE(dialog.cxedtYBZYH0->width(), number);
+}
+
 TEST_F(InpatientChooserSuite, OkAnswersTheChosenStayAndCancelMinusOne)
 {
     QString shownCategory;
