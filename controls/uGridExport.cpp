@@ -12,6 +12,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What the grid shows in a cell: the texts it gives codes and dates (a sex code in words, a stored date in
+// the date style), else the cell's own text.
+QString ShownText(const TDataGrid& grid, int record, int column)
+{
+    if (grid.OnGetContentStyle) {
+        const QVariant shown = grid.OnGetContentStyle(record, column, Qt::DisplayRole);
+        if (shown.isValid()) {
+            return shown.toString();
+        }
+    }
+    return grid.CellText(record, column);
+}
+
 // The grid as it shows: titles, every row, the footer row when shown; hidden columns left out.
 void CopyGrid(TDataGrid& grid, SheetBook& book)
 {
@@ -34,7 +47,7 @@ void CopyGrid(TDataGrid& grid, SheetBook& book)
     const int records = data && data->Active() ? data->RecordCount() : 0;
     for (int rec = 0; rec < records; ++rec) {
         for (int c = 0; c < shown.size(); ++c) {
-            book.SetText(rec + 2, c + 1, grid.CellText(rec, shown.at(c)));
+            book.SetText(rec + 2, c + 1, ShownText(grid, rec, shown.at(c)));
         }
     }
     if (grid.FooterVisible()) {

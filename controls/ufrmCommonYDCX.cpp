@@ -7,6 +7,7 @@
 #include "HandlerGuard.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
+#include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +65,12 @@ TfrmCommonYDCX::TfrmCommonYDCX(QWidget* parent)
         cxGrid_CXYP->AddColumn(u"cxGrid_CXYP"_s + field, field, QString::fromUtf16(c.caption))->SetVisible(c.visible);
     }
     cxGrid_CXYP->SetDataSet(qryYPMX);
+    // A dialog of its own: prices with their decimals, the stop date as a date and the columns fitted to their
+    // texts, as a page's lists show them.
+    for (const QString price : {u"GJJ000"_s, u"LSJ000"_s})
+        cxGrid_CXYP->ColumnByField(price)->DisplayFormat = u"0.0000"_s;
+    DecodeGridTexts(cxGrid_CXYP);
+    FitGridColumnsWhenLoaded(cxGrid_CXYP);
     // Paused in this pharmacy: fuchsia; stopped: red.
     cxGrid_CXYP->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {
         const int paused = qryYPMX->FieldIndex(u"ZTBZ00"_s);
@@ -233,6 +241,9 @@ void TfrmCommonYDCX::showEvent(QShowEvent* event)
         PrepareForDepartment();
     cxedtSRM->setFocus();
     cxedtSRM->end(false);
+    // The dialog hands its focus in once more as it becomes visible, selecting the whole text: the letters
+    // typed next would replace the one that opened it.
+    QTimer::singleShot(0, cxedtSRM, [edit = cxedtSRM] { edit->end(false); });
 }
 
 bool TfrmCommonYDCX::FormKeyDown(QKeyEvent* event)

@@ -10,6 +10,7 @@
 #include "uDrugCategoryTrees.h"
 #include "uFormGridHelpers.h"
 #include "uGridExport.h"
+#include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "ufrmDBGridFilter.h"
@@ -113,6 +114,9 @@ void TInpatientChooser::MakeToolButtons()
 
 void TInpatientChooser::ConnectChooser(const QList<QRadioButton*>& searchModes, const std::function<void()>& refresh)
 {
+    // A dialog of its own: the list shows sex and dates in words and fits its columns as a page's lists do.
+    DecodeGridTexts(cxGridZYBR);
+    FitGridColumnsWhenLoaded(cxGridZYBR);
     connect(cxedtBRSS, &QLineEdit::textChanged, this, [this, refresh] { RunGuarded(refresh); });
     for (QRadioButton* rb : searchModes)
         connect(rb, &QRadioButton::clicked, this, [this, refresh] {
@@ -206,6 +210,11 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
     cxRbSHBZH0 = Named<QRadioButton>(u"cxRbSHBZH0"_s, u"身份证号"_s, pnlBRZYLB);
     cxedtYBZYH0 = Named<QLineEdit>(u"cxedtYBZYH0"_s, pnlBRZYLB);
     cxedtYBZYH0->setToolTip(u"输入医保住院号后按回车进行查询"_s);
+    // The category box as wide as its usual names, so that both search boxes hold an inpatient number.
+    cxcbbBRZYLB->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cxcbbBRZYLB->setMinimumContentsLength(8);
+    for (QLineEdit* box : {cxedtBRSS, cxedtYBZYH0})
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(u"ZY00000001"_s) + 12);
     auto* topLayout = new QHBoxLayout(pnlBRZYLB);
     topLayout->addWidget(new QLabel(u"类别"_s, pnlBRZYLB));
     topLayout->addWidget(cxcbbBRZYLB);

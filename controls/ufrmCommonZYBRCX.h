@@ -53,7 +53,8 @@ protected:
 
     // The tool buttons, named, on the dialog.
     void MakeToolButtons();
-    // The buttons, the list's double click and the search modes wired; refresh lists the patients again.
+    // The buttons, the list's double click and the search modes wired; refresh lists the patients again. The
+    // list's codes and dates are shown in words.
     void ConnectChooser(const QList<QRadioButton*>& searchModes, const std::function<void()>& refresh);
     // The typed search as a bound pattern (SEARCH, SEARCH2): by name or its spelling code, by stay number,
     // by ID number when that mode is given and checked, else by bed.

@@ -29,6 +29,18 @@ TGridData GridPrintData;
 
 namespace {
 
+// What the grid shows in a cell: the texts it gives codes and dates (a sex code in words, a stored date in
+// the date style), else the cell's own text.
+QString ShownText(const TDataGrid& grid, int record, int column)
+{
+    if (grid.OnGetContentStyle) {
+        const QVariant shown = grid.OnGetContentStyle(record, column, Qt::DisplayRole);
+        if (shown.isValid())
+            return shown.toString();
+    }
+    return grid.CellText(record, column);
+}
+
 const QString kFont = u"宋体"_s;
 
 SheetFormat Plain(double size)
@@ -296,7 +308,7 @@ void TfrmPrintGrid::FillPrintGridSheet()
             }
             const int field = rows->FieldIndex(col->FieldName());
             const bool isNull = field < 0 || rows->IsNullAt(rec, field);
-            const QString text = field < 0 ? QString() : rows->AsStringAt(rec, field).trimmed();
+            const QString text = field < 0 ? QString() : ShownText(*grid, rec, c - 1).trimmed();
             Book->SetText(row, c, text);
             SheetFormat f = Plain(cellSize);
             SetDataCellAlignment(f, text, isNull, cx);

@@ -4,10 +4,12 @@
 alter table SF_FYMX00 add column BEIZHU varchar2(40), add column CXBZ00 varchar2(1) default 'Z';
 alter table ZY_FYMX00 add column BEIZHU varchar2(40), add column CXBZ00 varchar2(1) default 'Z';
 
--- Patient facts a slip prints: case number and fee class.
+-- Patient facts a slip prints: case number and fee class, by its name in the dictionary (a class the
+-- dictionary does not know shows its code).
 create view VW_YF_BRJBXX as
-  select BRID00, BRBLH0, XM0000 BRXM00, XB0000, CSRQ00, FBBH00 BRLBMC
-  from BM_BRXXB0;
+  select b.BRID00, b.BRBLH0, b.XM0000 BRXM00, b.XB0000, b.CSRQ00, coalesce(f.MC0000, b.FBBH00) BRLBMC
+  from BM_BRXXB0 b
+  left join BM_TYZD00 f on f.ZDMC00 = '费别' and f.BH0000 = b.FBBH00;
 
 -- Prescription numbers a print run reads: the session's own rows (stamped with its backend's pid and start,
 -- db/schema/629_work_rows.sql), so one workstation's "delete from yf_cflsh0" never touches another's.

@@ -16,7 +16,7 @@ create table if not exists ZY_JZB000 (
 
 create view VW_ZY_BRXXB0_PUB as
   select a.ZYID00, a.ZYH000, a.BRRYCS, a.XM0000, a.PYSM00, null::varchar2 BRNL00, a.XB0000, a.RYCWH0,
-         a.RYCWH0 PXCWH0, a.FBBH00, a.FBBH00 FBXX00, null::varchar2 TYBZBZ, a.CYDJRQ, a.CYDJSJ, a.CYRQ00, a.CYSJ00,
+         a.RYCWH0 PXCWH0, a.FBBH00, coalesce(fb.MC0000, a.FBBH00) FBXX00, null::varchar2 TYBZBZ, a.CYDJRQ, a.CYDJSJ, a.CYRQ00, a.CYSJ00,
          a.BRZT00,
          (case substr(a.BRZT00, 1, 1) when '1' then '待入科' when '2' then '在院' when '3' then '病区登记出科'
             when '4' then '已出院' when '5' then '欠费出院' end)::varchar2 BRZTMC,
@@ -25,7 +25,8 @@ create view VW_ZY_BRXXB0_PUB as
   from ZY_BRXXB0 a
   left join BM_BMBM00 bq on bq.BMBH00 = a.DQBQ00
   left join BM_BMBM00 ks on ks.BMBH00 = a.DQKS00
-  left join BM_BRXXB0 p on p.BRID00 = a.BRID00;
+  left join BM_BRXXB0 p on p.BRID00 = a.BRID00
+  left join BM_TYZD00 fb on fb.ZDMC00 = '费别' and fb.BH0000 = a.FBBH00;
 
 -- YPFLBH is the top-level group (the class right under '##' or 'WZ') of the drug's class: the group the
 -- drug tree is opened at.

@@ -107,6 +107,24 @@ TEST_F(DrugLookupSuite, ListsByDepartmentKindModeAndStock)
     }
 }
 
+// The stop date reads as a date and a price with its decimals, as in every other list.
+TEST_F(DrugLookupSuite, StopDateShowsAsADate)
+{
+    CurDeptKind = u"2"_s;
+    TfrmCommonYDCX dialog;
+    dialog.PrepareForDepartment();
+    dialog.cxedtSRM->setText(u"qqztz"_s);
+    ASSERT_EQ(Listed(dialog), u"96002"_s);
+    TDataGrid* grid = dialog.cxGrid_CXYP;
+    EXPECT_EQ(grid->model()->index(0, grid->ColumnIndexOfField(u"TZRQ00"_s)).data(Qt::DisplayRole).toString(),
+        u"2024-01-01"_s);
+    testDb->Exec(u"update BM_YD0000 set LSJ000 = 25 where YPNM00 = 96002"_sql);
+    dialog.cxedtSRM->setText(u"qqzt"_s);
+    dialog.cxedtSRM->setText(u"qqztz"_s);
+    EXPECT_EQ(
+        grid->model()->index(0, grid->ColumnIndexOfField(u"LSJ000"_s)).data(Qt::DisplayRole).toString(), u"25.0000"_s);
+}
+
 TEST_F(DrugLookupSuite, SearchFieldFollowsTheRadioAndQuotesStayText)
 {
     CurDeptKind = u"2"_s;
@@ -232,6 +250,28 @@ TEST_F(DrugLookupSuite, EnterOrSpaceAcceptsTheFocusedRow)
     PressInSearchBox(Qt::Key_Return);
     EXPECT_FALSE(ShowDrugLookup(u"nosuchdrug"_s, category, drugNo, 0, 0, 0));
     EXPECT_EQ(drugNo, u"unchanged"_s);
+}
+
+// The tree's search box opens the lookup with the first letter typed: the letters typed next go after it,
+// not over it.
+TEST_F(DrugLookupSuite, LettersTypedAfterTheFirstFollowIt)
+{
+    CurDeptKind = u"2"_s;
+    QString typed;
+    bool selected = true;
+    QTimer::singleShot(20, [&] {
+        auto* dialog = qobject_cast<TfrmCommonYDCX*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        selected = dialog->cxedtSRM->hasSelectedText();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, u"z"_s);
+        QApplication::sendEvent(dialog->cxedtSRM, &press);
+        typed = dialog->cxedtSRM->text();
+        dialog->SetModalResult(ModalResult::Cancel);
+    });
+    QString category, drugNo;
+    EXPECT_FALSE(ShowDrugLookup(u"qq"_s, category, drugNo, 0, 0, 0));
+    EXPECT_FALSE(selected);
+    EXPECT_EQ(typed, u"qqz"_s);
 }
 
 } // namespace

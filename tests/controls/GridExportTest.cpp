@@ -3,6 +3,7 @@
 #include "FileDialogs.h"
 #include "XlsxReader.h"
 #include "uGridExport.h"
+#include "uGridHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,4 +91,26 @@ TEST_F(GridExportTest, CancelAndNoGridWriteNothing)
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
     EXPECT_TRUE(prompter.Log().empty());
+}
+
+// The file holds what the grid shows: a sex code and a stored date the grid shows in words are written in words.
+TEST_F(GridExportTest, CellsHoldWhatTheGridShows)
+{
+    Query rows(u"select '2' XB0000, '20261103' RYRQ00 from dual"_sql);
+    rows.Open();
+    TcxGridDBTableView grid(nullptr, u"tvPatients"_s);
+    grid.SetDataSet(&rows);
+    grid.AddColumn(u"cXB"_s, u"XB0000"_s, u"性别"_s, 40);
+    grid.AddColumn(u"cRYRQ"_s, u"RYRQ00"_s, u"入院日期"_s, 80);
+    DecodeGridTexts(&grid);
+    SetFileDialogHook([&](FileDialogRequest& r) {
+        r.fileName = dir.filePath(u"patients"_s);
+        r.filterIndex = 0;
+        return true;
+    });
+    ExportCxGrid(&grid, u"x"_s);
+    const XlsxContent x = ReadXlsx(dir.filePath(u"patients.xlsx"_s));
+    ASSERT_TRUE(x.error.isEmpty()) << x.error.toStdString();
+    EXPECT_EQ(x.Text(u"A2"_s), u"女"_s);
+    EXPECT_EQ(x.Text(u"B2"_s), u"2026-11-03"_s);
 }

@@ -155,6 +155,38 @@ void WhenChooserUp(std::function<void(TfrmCommonZYBRCX*)> act)
     poll->start();
 }
 
+// A pharmacist reads the patient's sex, fee class and dates in words, as in every other list, and the
+// fee class by its name in the dictionary.
+TEST_F(InpatientChooserSuite, ListShowsSexFeeClassAndDatesInWords)
+{
+    testDb->Exec(u"delete from BM_TYZD00 where ZDMC00='费别' and BH0000='95';"
+                 "insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00) values ('费别','95','公费九五','1');"
+                 "update ZY_BRXXB0 set XB0000='2',FBBH00='95',RYRQ00='20261103' where ZYID00=95002"_sql);
+    TfrmCommonZYBRCX dialog;
+    dialog.Prepare(0, 9500);
+    SelectNode(dialog, 9501);
+    ASSERT_EQ(Listed(dialog), u"T8802,T8801,T7703"_s);
+    const auto shown = [&](const QString& field) {
+        TDataGrid* grid = dialog.cxGridZYBR;
+        return grid->model()->index(0, grid->ColumnIndexOfField(field)).data(Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shown(u"XB0000"_s), u"女"_s);
+    EXPECT_EQ(shown(u"FBXX00"_s), u"公费九五"_s);
+    EXPECT_EQ(shown(u"RYRQ00"_s), u"2026-11-03"_s);
+}
+
+// The two search boxes hold an inpatient number as typed, beside the category and the search kinds.
+TEST_F(InpatientChooserSuite, SearchBoxesHoldAnInpatientNumber)
+{
+    TfrmCommonZYBRCX dialog;
+    dialog.Prepare(0, 9500);
+    dialog.show();
+    QApplication::processEvents();
+    const int number = dialog.cxedtBRSS->fontMetrics().horizontalAdvance(u"ZY00000001"_s);
+    EXPECT_GE(dialog.cxedtBRSS->width(), number);
+    EXPECT_GE(dialog.cxedtYBZYH0->width(), number);
+}
+
 TEST_F(InpatientChooserSuite, OkAnswersTheChosenStayAndCancelMinusOne)
 {
     QString shownCategory;

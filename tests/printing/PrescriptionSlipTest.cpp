@@ -137,6 +137,24 @@ TEST_F(PrescriptionSlipTest, LineWithoutDrugRowStillPrintsOnThePlainSlip)
     EXPECT_FALSE(bytes.contains(ToGbk(u"#阿莫西林"_s)));
 }
 
+// The fee class prints by its name in the dictionary; a class the dictionary does not know prints its code.
+TEST_F(PrescriptionSlipTest, FeeClassPrintsByItsName)
+{
+    HisDatabase()->Execute(
+        u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('费别', 'ZF', '自费', '1')"_sql);
+    WesternRx(false, u"MZ0001"_s);
+    for (const bool form : {false, true}) {
+        SCOPED_TRACE(form);
+        if (form)
+            PrintOutpatientPrescriptionOnForm(u"MZ0001"_s, u"0"_s, u"0"_s, u"1"_s);
+        else
+            PrintOutpatientPrescriptionText(u"MZ0001"_s, u"0"_s, u"0"_s);
+        const QByteArray bytes = TakePortBytes();
+        EXPECT_TRUE(bytes.contains(ToGbk(u"费别:自费"_s)));
+        EXPECT_FALSE(bytes.contains(ToGbk(u"费别:ZF"_s)));
+    }
+}
+
 TEST_F(PrescriptionSlipTest, InpatientSlipsAtSiteCodesAndMargins)
 {
     WesternRx(true, u"ZY0001"_s);

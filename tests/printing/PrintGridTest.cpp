@@ -5,6 +5,7 @@
 #include "RecordingHost.h"
 #include "UnitPrintGrid.h"
 #include "XlsxReader.h"
+#include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 
@@ -102,6 +103,22 @@ TEST_F(PrintGridTest, HeaderRowFollowsTitleAndSubtitle)
         }
         EXPECT_EQ(form.windowTitle(), QString::fromUtf16(c.title));
     }
+}
+
+// The sheet holds what the grid shows: a sex code and a stored date the grid shows in words print in words.
+TEST_F(PrintGridTest, CellsHoldWhatTheGridShows)
+{
+    Query rows(u"select '1' XB0000, '20261103' RYRQ00 from dual"_sql);
+    rows.Open();
+    TcxGridDBTableView grid(nullptr, u"grid"_s);
+    grid.SetDataSet(&rows);
+    grid.AddColumn(u"cXB"_s, u"XB0000"_s, u"性别"_s, 40);
+    grid.AddColumn(u"cRYRQ"_s, u"RYRQ00"_s, u"入院日期"_s, 80);
+    DecodeGridTexts(&grid);
+    TfrmPrintGrid form;
+    Fill(form, &grid);
+    EXPECT_EQ(form.Book->Text(2, 1), u"男"_s);
+    EXPECT_EQ(form.Book->Text(2, 2), u"2026-11-03"_s);
 }
 
 TEST_F(PrintGridTest, DataCellAlignmentByParameterAndKind)
