@@ -69,6 +69,9 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     lbl_zybzlz = Named<QLabel>(u"lbl_zybzlz"_s, u"中医辨证论治"_s, Panel1);
     EComboZYBZLZ = new TExpandComboBox(Panel1, u"EComboZYBZLZ"_s);
     EComboZYBZLZ->setToolTip(u"中医辩证论治一次挂号只收取一次"_s);
+    KeepRoomFor(UEdtCFH, u"0000000000"_s);
+    KeepRoomFor(UEdtGHH, u"MZ0000000000"_s);
+    KeepRoomFor(UEdtBLH, u"BL0000000000"_s);
     LayOutHeader(header, 16,
         {{u"处方号"_s, UEdtCFH}, {u"挂号号(&1)"_s, UEdtGHH}, {u"姓名"_s, EdtXM}, {u"性别"_s, EdtXB}, {u"年龄"_s, EdtNL},
             {u"医生"_s, IEdtYS}, {u"科室"_s, EdtKS}, {u"处方金额"_s, EdtCFJE}, {u"病历号(&5)"_s, UEdtBLH}, {{}, LBTS},

@@ -10,6 +10,9 @@
 #include "UnitYF_MZCFTYCX.h"
 #include "UnitYF_MZCFTYKD.h"
 #include "UnitYF_MZCFTYSH.h"
+#include "UnitYF_MZDMCFGJ.h"
+#include "UnitYF_MZLSCFGJ.h"
+#include "UserMaskEdit.h"
 #include "WinColor.h"
 #include "uModuleGlobals.h"
 
@@ -193,6 +196,42 @@ TEST_F(ScreensTest, BirthDateColumnIsCaptionedAsEachReturnWindowSays)
         TfrmYF_MZCFTYBase* window = c.make();
         EXPECT_EQ(window->DBGridEh2->ColumnByField(u"CSRQ00"_s)->Caption(), c.caption) << c.window;
         delete window;
+    }
+}
+
+TEST_F(ScreensTest, PricingHeadersShowTheirNumbersWholeOnAPageOf1024)
+{
+    // The numbers the pharmacist reads back to the patient: a prescription, a registration, a case number and
+    // an identity card number, each at its full length in its box as the page stands in the host.
+    struct Case
+    {
+        const char* window;
+        std::function<TPricingFormBase*()> make;
+        QStringList boxes;
+    };
+    const QList<Case> cases {
+        {"pricing", [] { return CreateForm<TfrmYF_MZCFGJ>(); }, {u"UEdtCFH"_s, u"UEdtGHH"_s, u"UEdtBLH"_s}},
+        {"walk-in pricing", [] { return CreateForm<TfrmYF_MZLSCFGJ>(); }, {u"UEdtCFH"_s}},
+        {"narcotic pricing", [] { return CreateForm<TfrmYF_MZDMCFGJ>(); },
+            {u"UEdtCFH"_s, u"UEdtGHH"_s, u"UEdtBLH"_s, u"EdtZJLXBH"_s}},
+    };
+    const QHash<QString, QString> texts {{u"UEdtCFH"_s, u"0000000011"_s}, {u"UEdtGHH"_s, u"MZ0000060001"_s},
+        {u"UEdtBLH"_s, u"BL0000050001"_s}, {u"EdtZJLXBH"_s, u"110101198001010011"_s}};
+    for (const Case& c : cases) {
+        TPricingFormBase* window = c.make();
+        extra << window;
+        window->resize(1022, 663);
+        window->show();
+        QApplication::processEvents();
+        for (const QString& name : c.boxes) {
+            auto* box = window->findChild<QLineEdit*>(name);
+            ASSERT_NE(box, nullptr) << c.window << " " << name.toStdString();
+            box->setText(texts.value(name));
+            const int wanted = QFontMetrics(box->font()).horizontalAdvance(box->text());
+            // The frame and the edit's own margins on both sides.
+            EXPECT_LE(wanted + 10, box->width()) << c.window << " " << name.toStdString();
+        }
+        WriteScreen(window, u"pricing header "_s + QString::fromLatin1(c.window));
     }
 }
 
