@@ -1,6 +1,7 @@
 // The outpatient windows as the pharmacist meets them: where the focus is, what the grids show and how
 // wide, the sign-in page; each window is also written as a picture to build/screens/ at 1280×800.
 
+#include "ExpandComboBox.h"
 #include "InputEditBDE.h"
 #include "MZCFFYFixture.h"
 #include "TestPaths.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -233,6 +236,23 @@ TEST_F(ScreensTest, PricingHeadersShowTheirNumbersWholeOnAPageOf1024)
         }
         WriteScreen(window, u"pricing header "_s + QString::fromLatin1(c.window));
     }
+}
+
+TEST_F(ScreensTest, HerbalPricingWithTheSyndromeFeeFitsAPageOf1024)
+{
+    // The widest header: the herbal inputs and the syndrome fee beside the patient's numbers.
+    SysParam(u"YS_XZZYBZLZ"_s, u"Y"_s);
+    auto* pricing = CreateForm<TfrmYF_MZCFGJ>();
+    extra << pricing;
+    pricing->show();
+    pricing->RBtnZY->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(pricing->EComboZYBZLZ->isVisible());
+    // The host's page at 1024 wide leaves its form 1008 pixels.
+    auto* scroll = pricing->findChild<QScrollArea*>(u"BaseFormScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), 1008);
+    WriteScreen(pricing, u"pricing herbal"_s);
 }
 
 } // namespace
