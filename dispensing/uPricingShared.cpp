@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <cmath>
 #include <optional>
@@ -495,6 +497,21 @@ TUserMaskEdit* DigitsEdit(QWidget* parent, const QString& name)
     auto* edit = new TUserMaskEdit(parent, name);
     edit->SetUserMaskType({TUserMaskValue::uvInt});
     return edit;
+}
+
+void KeepRoomFor(QLineEdit* edit, const QString& sample)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins text = edit->textMargins();
+    const QMargins own = edit->contentsMargins();
+    // The line edit's own side margins (2 each) and room for the cursor at either end.
+    const int inner = edit->fontMetrics().horizontalAdvance(sample) + 2 * 2 + 4 + text.left() + text.right()
+        + own.left() + own.right();
+    const QSize outer
+        = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, edit->sizeHint().height()), edit);
+    edit->setMinimumWidth(outer.width());
 }
 
 QGroupBox* ClassRadioGroup(QWidget* parent, QRadioButton*& western, QRadioButton*& patent, QRadioButton*& herbal)

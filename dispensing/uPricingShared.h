@@ -174,6 +174,9 @@ void LayOutHeader(QGridLayout* grid, int columns, const QList<std::pair<QString,
 QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name);
 // A header edit that takes digits only.
 TUserMaskEdit* DigitsEdit(QWidget* parent, const QString& name);
+// The edit keeps room for sample whole, however narrow the header's other columns leave it: a number read
+// back to a patient must not lose its first digits.
+void KeepRoomFor(QLineEdit* edit, const QString& sample);
 // The class group "类别" with its western, patent and herbal buttons (RadioGroup1, RBtnXY, RBtnCY, RBtnZY).
 QGroupBox* ClassRadioGroup(QWidget* parent, QRadioButton*& western, QRadioButton*& patent, QRadioButton*& herbal);
 

@@ -436,7 +436,7 @@ void TfrmYF_LZCFSH::ReopenLines()
     ClearDataSetFilter(QueryCFMX);
     OpenQuerySQL(QueryCFMX,
         u"select CFLSH0, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, "
-        "to_char(CSL000, 'fm999999990.9999')::varchar2 || JLDW00 DJL000, PCMC00, YPYFMC YYFF00, "
+        "rtrim(to_char(CSL000, 'fm999999990.9999'), '.')::varchar2 || JLDW00 DJL000, PCMC00, YPYFMC YYFF00, "
         "YYSJ00 || YYSJDW YYTS00, "
         "ZB0000, CFID00, ZFBL00, SF_YF_EXROUND(LSDJ00 * YPZSL0 * ZFBL00, :CZFS, :SRWS) C_YPJE "
         "from YF_MZCFMX where CFLSH0 = :CFLSH0 order by ZB0000, CFID00"_sql,

@@ -9,6 +9,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uDLLDM.h"
+#include "uFieldCaptions.h"
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
@@ -69,11 +70,21 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     lbl_zybzlz = Named<QLabel>(u"lbl_zybzlz"_s, u"中医辨证论治"_s, Panel1);
     EComboZYBZLZ = new TExpandComboBox(Panel1, u"EComboZYBZLZ"_s);
     EComboZYBZLZ->setToolTip(u"中医辩证论治一次挂号只收取一次"_s);
+    KeepRoomFor(UEdtCFH, u"0000000000"_s);
+    KeepRoomFor(UEdtGHH, u"MZ0000000000"_s);
+    KeepRoomFor(UEdtBLH, u"BL00000000"_s);
     LayOutHeader(header, 16,
         {{u"处方号"_s, UEdtCFH}, {u"挂号号(&1)"_s, UEdtGHH}, {u"姓名"_s, EdtXM}, {u"性别"_s, EdtXB}, {u"年龄"_s, EdtNL},
-            {u"医生"_s, IEdtYS}, {u"科室"_s, EdtKS}, {u"处方金额"_s, EdtCFJE}, {u"病历号(&5)"_s, UEdtBLH}, {{}, LBTS},
-            {{}, UEdtTS}, {{}, UpDown1}, {{}, LBDJS}, {{}, UEdtDJS}, {{}, UpDown2}, {{}, ckBoxFJF}, {{}, Label13},
-            {{}, IEditZJYF}, {{}, Label14}, {{}, IEditPC}, {{}, lbl_zybzlz}, {{}, EComboZYBZLZ}});
+            {u"医生"_s, IEdtYS}, {u"科室"_s, EdtKS}, {u"处方金额"_s, EdtCFJE}});
+    // The case number and the herbal inputs on a line of their own: sharing the patient line's columns, the
+    // widest of both lines would push the page past 1024.
+    auto* herbalLine = new QHBoxLayout;
+    herbalLine->addWidget(CaptionOf(UEdtBLH, u"病历号(&5)"_s));
+    for (QWidget* w : QList<QWidget*> {UEdtBLH, LBTS, UEdtTS, UpDown1, LBDJS, UEdtDJS, UpDown2, ckBoxFJF, Label13,
+             IEditZJYF, Label14, IEditPC, lbl_zybzlz, EComboZYBZLZ})
+        herbalLine->addWidget(w);
+    herbalLine->addStretch(1);
+    header->addLayout(herbalLine, 1, 0, 1, 16);
 
     Panel3 = new TMZCFGJDiagnoses(pnlBaseFormContainer);
     Panel3->SetTcmFeeControls(EComboZYBZLZ, lbl_zybzlz);

@@ -63,6 +63,10 @@ TfrmYF_MZDMCFGJ::TfrmYF_MZDMCFGJ(QWidget* parent)
     stNL = NewValueLabel(Panel1, u"stNL"_s);
     stKS = NewValueLabel(Panel1, u"stKS"_s);
     stCFJE = NewValueLabel(Panel1, u"stCFJE"_s);
+    KeepRoomFor(UEdtCFH, u"0000000000"_s);
+    KeepRoomFor(UEdtGHH, u"MZ0000000000"_s);
+    KeepRoomFor(UEdtBLH, u"BL0000000000"_s);
+    KeepRoomFor(EdtZJLXBH, u"11010119800101001X"_s);
     LayOutHeader(header, 12,
         {{u"处方号"_s, UEdtCFH}, {u"挂号号(&1)"_s, UEdtGHH}, {u"姓名"_s, stXM}, {u"性别"_s, stXB}, {u"年龄"_s, stNL},
             {u"科室"_s, stKS}, {u"医生"_s, IEdtYS}, {u"病症"_s, IEdtBZ}, {u"患者地址"_s, EdtDZ},

@@ -206,6 +206,9 @@ void TfrmYF_MZLSCFFY::TBtnAddClick()
     }
     ShowMsg(u"发药成功!"_s);
     CloseLists();
+    // Ready for the next prescription's number.
+    UEdtCFH->setFocus();
+    UEdtCFH->selectAll();
     if (PrintsFR3() && ConfirmYesNo(u"是否打印处方?"_s, 3))
         PrintPrescriptionFR3(no, u'0', u'0', u"0"_s, u"0"_s, 1);
 }

@@ -56,6 +56,7 @@ TfrmYF_MZLSCFGJ::TfrmYF_MZLSCFGJ(QWidget* parent)
     RadioGroup1 = ClassRadioGroup(Panel1, RBtnXY, RBtnCY, RBtnZY);
     MakeCountInputs(Panel1, u"贴数"_s, {u"LBTS"_s, u"UEdtTS"_s, u"UpDown1"_s}, 1, LBTS, UEdtTS, UpDown1);
     ckBoxFJF = SurchargeBox(Panel1);
+    KeepRoomFor(UEdtCFH, u"0000000000"_s);
     // One row.
     LayOutHeader(header, 100,
         {{u"处方号"_s, UEdtCFH}, {u"姓名"_s, EdtXM}, {u"医生"_s, IEdtYS}, {u"科室"_s, IEdtKS}, {{}, EditGHKS},

@@ -248,7 +248,10 @@ void TfrmYF_WBCFFY::CurrentRowChanged()
     EditJYBZ->setText(Current(u"JYFABZ"_s));
     ExpComJYBZL->setCurrentIndex(ExpComJYBZL->findText(Current(u"JYBZL0"_s)));
     EditDJS->setText(Current(u"ZYTS00"_s));
-    EditCFJE->setText(Current(u"CFZJE0"_s));
+    const QString amount = Current(u"CFZJE0"_s);
+    bool number = false;
+    const double value = amount.toDouble(&number);
+    EditCFJE->setText(number ? QString::asprintf("%1.2f", value) : amount);
     OpenLines();
 }
 

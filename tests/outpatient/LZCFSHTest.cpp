@@ -298,6 +298,24 @@ TEST_F(LZCFSHTest, SearchesNarrowToThisPharmacysPrescriptions)
     EXPECT_TRUE(Listed().isEmpty());
 }
 
+TEST_F(LZCFSHTest, TheDoseReadsAsANumberWithItsUnit)
+{
+    // A whole dose has no point behind it; a part of one keeps its digits.
+    Prescription(u"T500000011"_s, {}, u"陈二"_s, 401, 60002, u"MZ0000060002"_s);
+    Open();
+    const QList<std::pair<QString, QString>> cases {
+        {u"1"_s, u"1袋"_s}, {u"0.5"_s, u"0.5袋"_s}, {u"2.25"_s, u"2.25袋"_s}, {u"10"_s, u"10袋"_s}};
+    for (const auto& [dose, shown] : cases) {
+        testDb->Exec(
+            u"update YF_MZCFMX set CSL000 = cast(:D as numeric), JLDW00 = '袋' where CFLSH0 = 'T500000011'"_sql,
+            {{u"D"_s, dose}});
+        form->UEdtCFH->setText(u"T500000011"_s);
+        form->PrescriptionNoEntered();
+        ASSERT_EQ(form->QueryCFMX->RecordCount(), 1) << dose.toStdString();
+        EXPECT_EQ(form->QueryCFMX->FieldByName(u"DJL000"_s).AsString(), shown) << dose.toStdString();
+    }
+}
+
 TEST_F(LZCFSHTest, GeneralRevocationTellsThePlatformWhy)
 {
     Prescription(u"T600000001"_s, u"2"_s);

@@ -106,6 +106,8 @@ TEST_F(MZLSCFFYTest, F3DispensesTheChargedOneAndCommits)
         EXPECT_EQ(State(no), u"2"_s);
         EXPECT_EQ(RxValue(no, u"FYR000"_sql), u"1001"_s);
         EXPECT_LT(Stock(1001), stock);
+        // The next number typed replaces the one just dispensed.
+        EXPECT_EQ(form->UEdtCFH->selectedText(), no);
     }
 }
 

@@ -1,6 +1,7 @@
 // The outpatient windows as the pharmacist meets them: where the focus is, what the grids show and how
 // wide, the sign-in page; each window is also written as a picture to build/screens/ at 1280×800.
 
+#include "ExpandComboBox.h"
 #include "InputEditBDE.h"
 #include "MZCFFYFixture.h"
 #include "TestPaths.h"
@@ -10,6 +11,9 @@
 #include "UnitYF_MZCFTYCX.h"
 #include "UnitYF_MZCFTYKD.h"
 #include "UnitYF_MZCFTYSH.h"
+#include "UnitYF_MZDMCFGJ.h"
+#include "UnitYF_MZLSCFGJ.h"
+#include "UserMaskEdit.h"
 #include "WinColor.h"
 #include "uModuleGlobals.h"
 
@@ -17,6 +21,8 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -194,6 +200,59 @@ TEST_F(ScreensTest, BirthDateColumnIsCaptionedAsEachReturnWindowSays)
         EXPECT_EQ(window->DBGridEh2->ColumnByField(u"CSRQ00"_s)->Caption(), c.caption) << c.window;
         delete window;
     }
+}
+
+TEST_F(ScreensTest, PricingHeadersShowTheirNumbersWholeOnAPageOf1024)
+{
+    // The numbers the pharmacist reads back to the patient: a prescription, a registration, a case number and
+    // an identity card number, each at its full length in its box as the page stands in the host.
+    struct Case
+    {
+        const char* window;
+        std::function<TPricingFormBase*()> make;
+        QStringList boxes;
+    };
+    const QList<Case> cases {
+        {"pricing", [] { return CreateForm<TfrmYF_MZCFGJ>(); }, {u"UEdtCFH"_s, u"UEdtGHH"_s, u"UEdtBLH"_s}},
+        {"walk-in pricing", [] { return CreateForm<TfrmYF_MZLSCFGJ>(); }, {u"UEdtCFH"_s}},
+        {"narcotic pricing", [] { return CreateForm<TfrmYF_MZDMCFGJ>(); },
+            {u"UEdtCFH"_s, u"UEdtGHH"_s, u"UEdtBLH"_s, u"EdtZJLXBH"_s}},
+    };
+    const QHash<QString, QString> texts {{u"UEdtCFH"_s, u"0000000011"_s}, {u"UEdtGHH"_s, u"MZ0000060001"_s},
+        {u"UEdtBLH"_s, u"BL0000050001"_s}, {u"EdtZJLXBH"_s, u"110101198001010011"_s}};
+    for (const Case& c : cases) {
+        TPricingFormBase* window = c.make();
+        extra << window;
+        window->resize(1022, 663);
+        window->show();
+        QApplication::processEvents();
+        for (const QString& name : c.boxes) {
+            auto* box = window->findChild<QLineEdit*>(name);
+            ASSERT_NE(box, nullptr) << c.window << " " << name.toStdString();
+            box->setText(texts.value(name));
+            const int wanted = QFontMetrics(box->font()).horizontalAdvance(box->text());
+            // The frame and the edit's own margins on both sides.
+            EXPECT_LE(wanted + 10, box->width()) << c.window << " " << name.toStdString();
+        }
+        WriteScreen(window, u"pricing header "_s + QString::fromLatin1(c.window));
+    }
+}
+
+TEST_F(ScreensTest, HerbalPricingWithTheSyndromeFeeFitsAPageOf1024)
+{
+    // The widest header: the herbal inputs and the syndrome fee beside the patient's numbers.
+    SysParam(u"YS_XZZYBZLZ"_s, u"Y"_s);
+    auto* pricing = CreateForm<TfrmYF_MZCFGJ>();
+    extra << pricing;
+    pricing->show();
+    pricing->RBtnZY->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(pricing->EComboZYBZLZ->isVisible());
+    // The host's page at 1024 wide leaves its form 1008 pixels.
+    auto* scroll = pricing->findChild<QScrollArea*>(u"BaseFormScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->widget()->minimumSizeHint().width(), 1008);
+    WriteScreen(pricing, u"pricing herbal"_s);
 }
 
 } // namespace

@@ -183,6 +183,8 @@ TEST_F(WBCFFYTest, SendingRecordsThePlanSendsTheFunctionsTextAndMarksItSent)
     form->TBtRefresh->click();
     Select(form, 51);
     EXPECT_EQ(form->EditDJS->text(), u"3"_s);
+    // The amount in cents, as on every amount the pharmacy reads.
+    EXPECT_EQ(form->EditCFJE->text(), u"42.00"_s);
     form->ExpComJYFA->setCurrentIndex(form->ExpComJYFA->Values.indexOf(u"03"_s));
     form->ExpComJYBZL->setCurrentIndex(form->ExpComJYBZL->findText(u"150"_s));
     form->ExpComMRCS->setCurrentIndex(form->ExpComMRCS->findText(u"2"_s));
