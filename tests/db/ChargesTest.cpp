@@ -372,4 +372,20 @@ TEST_F(ChargesTest, AStaysCostsMoveWithTheFeesThePharmacyCharges)
     }
 }
 
+// An inpatient prescription is charged to its patient's stay: one whose stay its pharmacy cleared, or moved to a
+// stay of another patient, is refused before its fee lines are written, where it would have charged nobody.
+TEST_F(ChargesTest, AnInpatientPrescriptionIsChargedOnlyToItsPatientsStay)
+{
+    SignIn(u"ZY01"_s, 402);
+    const Sql dispense = u"call SP_YF_ZYCFCL('0000008301', '2', 402, 1011, 0)"_sql;
+    ExpectRefused({
+        {{u"update YF_ZYCF00 set ZYID00 = null, BRID00 = null where CFLSH0 = '0000008301'"_sql, dispense},
+            u"P0001 处方0000008301的住院病人不存在,不能记账!"_s},
+        {{u"update YF_ZYCF00 set ZYID00 = 70003 where CFLSH0 = '0000008301'"_sql, dispense},
+            u"P0001 处方0000008301的住院病人不存在,不能记账!"_s},
+    });
+    EXPECT_EQ(db->Scalar(u"select count(*) from ZY_FYMX00 where ZYID00 is null"_sql), u"0"_s);
+    EXPECT_EQ(Run({dispense}), QString());
+}
+
 } // namespace
