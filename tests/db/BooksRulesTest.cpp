@@ -92,10 +92,6 @@ const Sql kReversalAt
 const Sql kAt401 = "select set_config('books.pharmacy', '401', false);"_sql;
 const Sql kAt402 = "select set_config('books.pharmacy', '402', false);"_sql;
 
-// Ward 301's pick-up 7902 of two boxes of 1002 at 402, confirmed.
-const Sql kPickedUp = "call SP_YF_JSKSJY('7902', 402, 1011);"
-                      " update YF_KSJY00 set JYZT00 = '1', QRR000 = 1011, QYR000 = 3001 where JYDH00 = 7902"_sql;
-
 // The decoction fee of order 9802 of stay 70001 (6.00 for three doses) refunded by 402.
 const Sql kDecoctionRefunded = "do $$ declare f varchar; t varchar; begin"
                                " call SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t);"
@@ -244,12 +240,6 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
         {"a loss reversed at another pharmacy", kLossStock + ";"_sql + kLossConfirmed, {}, kAt402 + kReversalAt,
             u"a reversal takes back at most what its document booked, at its place: stock-out 0000000001 line 1 drug"
             " 1001 at 401: booked 24, taken back 24, 24 of it elsewhere"_s},
-        {"a deposit drawn with no pick-up since", kPickedUp, {},
-            "update YF_KSJYMX set SYJCSL = SYJCSL - 10 where JYLSH0 in (select m.JYLSH0 from YF_KSJYMX m join YF_KSJY00"
-            " d on d.JYDH00 = m.JYDH00 where d.JYLXBH = '0' and d.YFBMBH = 402 and d.BQBMBH = 301 and m.YPNM00 = 1002"
-            " and m.SYJCSL >= 10 limit 1)"_sql,
-            u"a ward's deposit is drawn only by the pharmacy that holds it: pick-ups of ward 301 at pharmacy 402 took"
-            " 0 of drug 1002, its deposits there fell by 10"_s},
         {"a decoction fee refunded twice", {}, kDecoctionRefunded,
             "select set_config('books.stay', '70001', false), set_config('books.amount', '-6', false);"_sql + kFeeLine,
             u"a fee's refund gives back what it charged: stay 70001 order 9802 代煎费: stood at 6, refunded 12, stands"

@@ -252,14 +252,12 @@ Sql SentBalance()
            "  where not (abs(SENT - TAKEN - BACK) <= 0.01 * N or ENTERED and SENT - TAKEN - BACK > 0)"_sql;
 }
 
-// Per outpatient line a return names: how much of it the returns waiting or complete bring back, in its units (V),
-// and what they gave back of its own share (G).
-Sql OutpatientLinesBack()
+// Per patient and refund document: what its refund rows give back.
+Sql RefundDocuments()
 {
-    return "select s.CFID00::text K, sum(-r.YPZSL0) V, coalesce(sum(-r.ZFJE00), 0) G from YF_MZCF00 h"
-           "  join YF_MZCFMX r on r.CFLSH0 = h.CFLSH0 and r.CXBZ00 = '-'"
-           "  join YF_MZCFMX s on s.CFID00 = r.BCCFID"
-           " where h.BCCFH0 is not null and h.CFZT00 in ('0', '5') group by s.CFID00"_sql;
+    return "select coalesce(BRID00::text, 'none') || ' ' || coalesce(DJH000, 'none') K, coalesce(BRID00::text, 'none') "
+           "P,"
+           "       sum(-JE0000) V from SF_BRFY00 where JE0000 < 0 group by 1, 2"_sql;
 }
 
 // The items of a stay's fees the pharmacy charges for an order: the decoction fee and the pharmacy service fee.
@@ -319,10 +317,10 @@ Sql MarkQuery()
           "   from YF_KSJYMX m join YF_KSJY00 d on d.JYDH00 = m.JYDH00 where d.JYLXBH = '0' and d.JYZT00 = '1'),"
           " 'pickups', (select coalesce(jsonb_object_agg(JYDH00::text, coalesce(JYZT00, '')), '{}') from YF_KSJY00"
           "   where JYLXBH = '1'),"
-          // How much of each outpatient line its returns had brought back, each stay's fee of an order (what stands
+          // What each refund document gave back, each stay's fee of an order (what stands
           // and what was refunded) and its drugs' refunds, and each count sheet's confirmation.
-          " 'linesback', (select coalesce(jsonb_object_agg(K, jsonb_build_array(V, G)), '{}') from ("_sql
-        + OutpatientLinesBack()
+          " 'refunddocs', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
+        + RefundDocuments()
         + ") b),"
           " 'stayfees', (select coalesce(jsonb_object_agg(K, jsonb_build_array(S, R)), '{}') from ("_sql
         + StayFees()
@@ -368,24 +366,34 @@ Sql Since()
         + Prices()
         + ") n full join jsonb_each_text((select J -> 'prices' from BASE)) b on b.key = n.K"
           "   where n.V is distinct from b.value),"
-          // Per outpatient line whose returns brought back more or less since the mark, and its patient: what its
-          // returns give back now of the line's own share as the line charged it (all of it once all came back,
-          // else its part, given back to the cent) less what its returns had given back at the mark.
+          // Per line of a return made since the mark (waiting or complete), and its patient: what it gives back of
+          // its source line's own share as the line charged it, given what the line's earlier returns brought back
+          // (all of it once all came back, else its part, given back to the cent: half a cent for each end that is
+          // a part).
           " OUTDUE as ("
-          "  select coalesce(h.BRID00::text, 'none') P, s.CFID00, d.DUE, d.TOL"
-          "    from (select coalesce(n.K, b.key) K, coalesce(n.V, 0) NOW,"
-          "                 coalesce(cast(b.value ->> 0 as numeric), 0) BEFORE,"
-          "                 coalesce(cast(b.value ->> 1 as numeric), 0) GIVEN"
-          "            from ("_sql
-        + OutpatientLinesBack()
-        + ") n full join jsonb_each((select J -> 'linesback' from BASE)) b on b.key = n.K) x"
-          "    join YF_MZCFMX s on s.CFID00::text = x.K"
-          "    left join YF_MZCF00 h on h.CFLSH0 = s.CFLSH0"
-          "    cross join lateral (select coalesce(s.ZFJE00, s.LSDJ00 * s.YPZSL0, 0) C, s.YPZSL0 T) c"
+          "  select coalesce(h.BRID00::text, 'none') P, r.CFID00, d.DUE, d.TOL"
+          "    from YF_MZCF00 h join YF_MZCFMX r on r.CFLSH0 = h.CFLSH0 and r.CXBZ00 = '-'"
+          "    join YF_MZCFMX s on s.CFID00 = r.BCCFID"
+          "    cross join lateral (select coalesce(s.ZFJE00, s.LSDJ00 * s.YPZSL0, 0) C, s.YPZSL0 T, -r.YPZSL0 Q,"
+          "                               (select coalesce(sum(-e.YPZSL0), 0) from YF_MZCF00 eh"
+          "                                  join YF_MZCFMX e on e.CFLSH0 = eh.CFLSH0 and e.CXBZ00 = '-'"
+          "                                 where eh.BCCFH0 is not null and eh.CFZT00 in ('0', '5')"
+          "                                   and e.BCCFID = s.CFID00 and e.CFID00 < r.CFID00) B) c"
           "    cross join lateral (select"
-          "           case when not c.T > 0 then 0 when x.NOW >= c.T then c.C else c.C * x.NOW / c.T end - x.GIVEN DUE,"
-          "           case when x.NOW > 0 and x.NOW < c.T then 0.005 else 0 end TOL) d"
-          "   where x.NOW <> x.BEFORE),"
+          "           case when not c.T > 0 then 0 when c.B + c.Q >= c.T then c.C else c.C * (c.B + c.Q) / c.T end"
+          "           - case when not c.T > 0 then 0 when c.B >= c.T then c.C else c.C * c.B / c.T end DUE,"
+          "           case when c.B + c.Q > 0 and c.B + c.Q < c.T then 0.005 else 0 end"
+          "           + case when c.B > 0 and c.B < c.T then 0.005 else 0 end TOL) d"
+          "   where h.BCCFH0 is not null and h.CFZT00 in ('0', '5')"
+          "     and not coalesce((select J -> 'returns' from BASE), '[]') @> to_jsonb(h.CFLSH0::text)),"
+          // Per patient: what the refund documents gave back since the mark (a cancel or withdrawal that takes a
+          // refund back gives nothing).
+          " REFUNDS as ("
+          "  select coalesce(n.P, split_part(b.key, ' ', 1)) P,"
+          "         greatest(coalesce(n.V, 0) - coalesce(cast(b.value as numeric), 0), 0) GIVEN"
+          "    from ("_sql
+        + RefundDocuments()
+        + ") n full join jsonb_each_text((select J -> 'refunddocs' from BASE)) b on b.key = n.K),"
           // Per stay, order and fee that moved since the mark: what stood and what was refunded, then and now, and
           // what its refunds gave back of what it charged (a refund beyond it gives back nothing more).
           " STAYFEE as ("
@@ -420,9 +428,9 @@ Sql BookedQuery()
 // The rules below are union branches over Since()'s tables and OUTDOCS, one function a rule.
 
 // Money goes back to a patient for what came back, at what its source line charged for it, and for a paid
-// service fee cancelled: an outpatient's refunds (a return's cancel or withdrawal takes them back) and the rise of
-// his account (beyond the card payments credited to it) equal his own share of what his returns brought back
-// since the mark, as each line charged it (its part to the cent while some of it is out), and what the fees
+// service fee cancelled: what an outpatient's refund documents gave back and the rise of his account (beyond the
+// card payments credited to it) equal his own share of what the returns made since the mark give back, as each
+// line charged it (its part to the cent while some of it is out), and what the fees
 // cancelled since gave back of what they were charged, each at most once (a reversal beyond it is named itself);
 // a stay's fee lines fall by what its ward and prescription returns brought back at their source's charge, and by
 // what its order fees' refunds gave back of what they charged, its drugs' refund lines exactly by the former; a
@@ -435,8 +443,7 @@ Sql RefundRule()
            "         || ': refunded ' || trim_scale(coalesce(p.REFUNDED, 0)) || ', back worth '"
            "         || coalesce(trim_scale(round(b.BACK, 4))::text, 'nothing')"
            "    from (select P, sum(REFUND) + greatest(sum(RISE), 0) REFUNDED"
-           "            from (select substr(K, length('refunds of patient ') + 1) P, -DELTA REFUND, 0 RISE"
-           "                    from MOVED where K like 'refunds of patient %'"
+           "            from (select P, GIVEN REFUND, 0 RISE from REFUNDS"
            "                  union all"
            "                  select substr(K, length('account of patient ') + 1,"
            "                                position(' kind' in K) - length('account of patient ') - 1), 0, DELTA"
@@ -446,7 +453,7 @@ Sql RefundRule()
            "                    from MOVED where K like 'card payments of patient %') u"
            "           group by P) p"
            "    full join (select P, sum(BACK) BACK, sum(TOL) TOL from ("
-           // What the lines' returns brought back or took back since the mark.
+           // What the returns made since the mark give back.
            "                 select P, DUE BACK, TOL from OUTDUE"
            "                 union all"
            // A paid service fee cancelled since: what its reversals gave back of what it was charged.
@@ -702,26 +709,50 @@ Sql BookedOnceRule()
 
 // A ward's deposit at a pharmacy is drawn by that pharmacy's pick-ups: per pharmacy, ward and drug, the ward's
 // confirmed deposits there fell since the mark (from their rest at the mark, or from what they deposited when
-// confirmed since) exactly by what the pick-up slips of that pharmacy confirmed since the mark took, also where
-// that pharmacy confirmed none.
+// confirmed since) by at least what the pick-up slips of that pharmacy confirmed since the mark took; and a
+// pharmacy's deposits that fell by more than its own pick-ups took, while another pharmacy's pick-ups of the same
+// ward and drug took more than its deposits gave, were drawn by that other pharmacy. (The pharmacy that holds a
+// deposit may settle its rest by hand.)
 Sql DepositRule()
 {
     return "  union all"
-           "  select 'a ward''s deposit is drawn only by the pharmacy that holds it: pick-ups of ward ' || BQBMBH"
-           "         || ' at pharmacy ' || YFBMBH || ' took ' || trim_scale(sum(TOOK)) || ' of drug ' || YPNM00"
-           "         || ', its deposits there fell by ' || trim_scale(sum(FELL))"
-           "    from (select d.YFBMBH, d.BQBMBH, m.YPNM00, coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0) TOOK, 0 FELL"
-           "            from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
-           "           where d.JYLXBH = '1' and d.JYZT00 = '1'"
-           "             and coalesce((select J -> 'pickups' ->> d.JYDH00::text from BASE), '0') = '0'"
-           "          union all"
-           "          select d.YFBMBH, d.BQBMBH, m.YPNM00, 0,"
-           "                 coalesce((select cast(J -> 'deposits' ->> m.JYLSH0::text as numeric) from BASE),"
-           "                          coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0)) - coalesce(m.SYJCSL, 0)"
-           "            from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
-           "           where d.JYLXBH = '0' and d.JYZT00 = '1') x"
-           "   group by YFBMBH, BQBMBH, YPNM00"
-           "  having not abs(sum(FELL) - sum(TOOK)) <= 0.0001"_sql;
+           "  select 'a ward''s deposit is drawn only by the pharmacy that holds it: pick-ups of ward ' || x.BQBMBH"
+           "         || ' at pharmacy ' || x.YFBMBH || ' took ' || trim_scale(x.TOOK) || ' of drug ' || x.YPNM00"
+           "         || ', its deposits there fell by ' || trim_scale(x.FELL)"
+           "    from (select YFBMBH, BQBMBH, YPNM00, sum(TOOK) TOOK, sum(FELL) FELL from ("
+           "            select d.YFBMBH, d.BQBMBH, m.YPNM00, coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0) TOOK,"
+           "                   0 FELL"
+           "              from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
+           "             where d.JYLXBH = '1' and d.JYZT00 = '1'"
+           "               and coalesce((select J -> 'pickups' ->> d.JYDH00::text from BASE), '0') = '0'"
+           "            union all"
+           "            select d.YFBMBH, d.BQBMBH, m.YPNM00, 0,"
+           "                   coalesce((select cast(J -> 'deposits' ->> m.JYLSH0::text as numeric) from BASE),"
+           "                            coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0)) - coalesce(m.SYJCSL, 0)"
+           "              from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
+           "             where d.JYLXBH = '0' and d.JYZT00 = '1') u"
+           "           group by 1, 2, 3) x"
+           "   where not x.FELL >= x.TOOK - 0.0001"
+           // Fell by more than its own pick-ups took, what another pharmacy's pick-ups lacked.
+           "      or x.FELL > x.TOOK + 0.0001"
+           "         and exists (select 1 from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
+           "                      where d.JYLXBH = '1' and d.JYZT00 = '1' and d.BQBMBH = x.BQBMBH"
+           "                        and d.YFBMBH <> x.YFBMBH and m.YPNM00 = x.YPNM00"
+           "                        and coalesce((select J -> 'pickups' ->> d.JYDH00::text from BASE), '0') = '0'"
+           "                        and coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0) > 0"
+           "                        and coalesce((select sum(coalesce((select cast(J -> 'deposits' ->> k.JYLSH0::text"
+           "                                                                       as numeric) from BASE),"
+           "                                                          coalesce(k.JCSL00, 0) * coalesce(k.ZHL000, 0))"
+           "                                                 - coalesce(k.SYJCSL, 0))"
+           "                                        from YF_KSJY00 g join YF_KSJYMX k on k.JYDH00 = g.JYDH00"
+           "                                       where g.JYLXBH = '0' and g.JYZT00 = '1' and g.YFBMBH = d.YFBMBH"
+           "                                         and g.BQBMBH = d.BQBMBH and k.YPNM00 = m.YPNM00), 0)"
+           "                            < (select sum(coalesce(p.JCSL00, 0) * coalesce(p.ZHL000, 0))"
+           "                                 from YF_KSJY00 q join YF_KSJYMX p on p.JYDH00 = q.JYDH00"
+           "                                where q.JYLXBH = '1' and q.JYZT00 = '1' and q.YFBMBH = d.YFBMBH"
+           "                                  and q.BQBMBH = d.BQBMBH and p.YPNM00 = m.YPNM00"
+           "                                  and coalesce((select J -> 'pickups' ->> q.JYDH00::text from BASE), '0')"
+           "                                      = '0') - 0.0001)"_sql;
 }
 
 // Every ledger row since the mark books at the place its document names (a document of its kind: a stock-out or
