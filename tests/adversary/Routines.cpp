@@ -541,6 +541,16 @@ const std::vector<Routine>& Routines()
             {{u"YF_YZYPSQ"_s, u"YZID00 = 9802"_s, kRequestLine + QStringList {u"YZID00"_s, u"ZYTS00"_s, u"ZYDJS0"_s}},
                 {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
             {}, {}, {TextFlagged(u"SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', f, t)"_s)}},
+        // The decoction fee of order 9802 charged through its routine (after the demo's charge is refunded), then
+        // refunded: what it charged comes back once; refunded again, nothing more.
+        {u"SP_YF_ZYDJSTF_refund"_s,
+            TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s) + u";"_s
+                + TextFlagged(u"SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', f, t)"_s) + u";"_s,
+            TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s),
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_YZYPSQ"_s, u"YZID00 = 9802"_s, kRequestLine + QStringList {u"YZID00"_s, u"ZYTS00"_s, u"ZYDJS0"_s}},
+                {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
+            {}, {}, {TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s)}},
         // Ward 301's marked (and billed) oral request of 杨三 dispensed at the inpatient pharmacy in one run; run
         // again,
         // nothing more.
