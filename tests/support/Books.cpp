@@ -367,9 +367,9 @@ Sql Since()
         + ") n full join jsonb_each_text((select J -> 'prices' from BASE)) b on b.key = n.K"
           "   where n.V is distinct from b.value),"
           // Per line of a return made since the mark (waiting or complete), and its patient: what it gives back of
-          // its source line's own share as the line charged it, given what the line's earlier returns brought back
-          // (all of it once all came back, else its part, given back to the cent: half a cent for each end that is
-          // a part).
+          // its source line's own share as the line charged it, given what the line's earlier returns brought back:
+          // what the line charged for all that has come back with it (all of it once all came back, else its part
+          // to the cent) less what it charged for what came back before.
           " OUTDUE as ("
           "  select coalesce(h.BRID00::text, 'none') P, r.CFID00, d.DUE, d.TOL"
           "    from YF_MZCF00 h join YF_MZCFMX r on r.CFLSH0 = h.CFLSH0 and r.CXBZ00 = '-'"
@@ -380,10 +380,11 @@ Sql Since()
           "                                 where eh.BCCFH0 is not null and eh.CFZT00 in ('0', '5')"
           "                                   and e.BCCFID = s.CFID00 and e.CFID00 < r.CFID00) B) c"
           "    cross join lateral (select"
-          "           case when not c.T > 0 then 0 when c.B + c.Q >= c.T then c.C else c.C * (c.B + c.Q) / c.T end"
-          "           - case when not c.T > 0 then 0 when c.B >= c.T then c.C else c.C * c.B / c.T end DUE,"
-          "           case when c.B + c.Q > 0 and c.B + c.Q < c.T then 0.005 else 0 end"
-          "           + case when c.B > 0 and c.B < c.T then 0.005 else 0 end TOL) d"
+          "           case when not c.T > 0 then 0 when c.B + c.Q >= c.T then c.C"
+          "                else round(c.C * greatest(c.B + c.Q, 0) / c.T, 2) end"
+          "           - case when not c.T > 0 then 0 when c.B >= c.T then c.C else round(c.C * greatest(c.B, 0) / c.T, "
+          "2)"
+          "             end DUE, 0 TOL) d"
           "   where h.BCCFH0 is not null and h.CFZT00 in ('0', '5')"
           "     and not coalesce((select J -> 'returns' from BASE), '[]') @> to_jsonb(h.CFLSH0::text)),"
           // Per patient: what the refund documents gave back since the mark (a cancel or withdrawal that takes a
