@@ -442,7 +442,7 @@ Sql RefundRule()
            "|| coalesce(p.P, b.P)"
            "         || ': refunded ' || trim_scale(coalesce(p.REFUNDED, 0)) || ', back worth '"
            "         || coalesce(trim_scale(round(b.BACK, 4))::text, 'nothing')"
-           "    from (select P, sum(REFUND) + greatest(sum(RISE), 0) REFUNDED"
+           "    from (select P, sum(REFUND) + greatest(sum(RISE), 0) REFUNDED, sum(REFUND) DOCS"
            "            from (select P, GIVEN REFUND, 0 RISE from REFUNDS"
            "                  union all"
            "                  select substr(K, length('account of patient ') + 1,"
@@ -452,15 +452,18 @@ Sql RefundRule()
            "                  select substr(K, length('card payments of patient ') + 1), 0, -DELTA"
            "                    from MOVED where K like 'card payments of patient %') u"
            "           group by P) p"
-           "    full join (select P, sum(BACK) BACK, sum(TOL) TOL from ("
+           "    full join (select P, sum(BACK) BACK, sum(RET) RET, sum(TOL) TOL from ("
            // What the returns made since the mark give back.
-           "                 select P, DUE BACK, TOL from OUTDUE"
+           "                 select P, DUE BACK, DUE RET, TOL from OUTDUE"
            "                 union all"
            // A paid service fee cancelled since: what its reversals gave back of what it was charged.
-           "                 select P, greatest(least(PAID, REVERSED), 0) - greatest(least(PAID, BEFORE), 0), 0"
+           "                 select P, greatest(least(PAID, REVERSED), 0) - greatest(least(PAID, BEFORE), 0), 0, 0"
            "                   from FEEBACK where REVERSED <> BEFORE"
            "               ) x group by P) b on b.P = p.P"
-           "   where not abs(coalesce(p.REFUNDED, 0) - coalesce(b.BACK, 0)) <= coalesce(b.TOL, 0) + 0.0001"
+           // No more than all that came back; no less than what the returns made give back (a fee's give-back to
+           // the account is hidden by a charge to it in the same booking).
+           "   where not coalesce(p.REFUNDED, 0) <= coalesce(b.BACK, 0) + coalesce(b.TOL, 0) + 0.0001"
+           "      or not coalesce(p.DOCS, 0) >= coalesce(b.RET, 0) - coalesce(b.TOL, 0) - 0.0001"
            "  union all"
            "  select 'a cancelled fee gives back what it was charged, once: order ' || f.K || ' of patient ' || f.P"
            "         || ': charged ' || trim_scale(f.PAID) || ', its reversals give back ' || trim_scale(f.REVERSED)"
