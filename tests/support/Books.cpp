@@ -269,18 +269,20 @@ Sql FeeItems()
 // Per stay, order and fee: what its fee lines stand at (S) and what its refund lines gave back (R).
 Sql StayFees()
 {
-    return "select f.ZYID00 || ' order ' || coalesce(f.DJID00::text, 'none') || ' ' || i.ZDMC00 K, sum(f.HJJE00) S,"
+    return "select coalesce(f.ZYID00::text, 'none') || ' order ' || coalesce(f.DJID00::text, 'none') || ' ' || "
+           "i.ZDMC00 K,"
+           "       sum(f.HJJE00) S,"
            "       coalesce(sum(-f.HJJE00) filter (where f.HJJE00 < 0), 0) R"
            "  from ZY_FYMX00 f join ("_sql
-        + FeeItems() + ") i on i.BH0000 = f.XMBH00 where f.ZYID00 is not null group by 1"_sql;
+        + FeeItems() + ") i on i.BH0000 = f.XMBH00 group by 1"_sql;
 }
 
 // Per stay: what its refund lines of drugs gave back (its fee lines below 0 that are no fee of an order).
 Sql StayDrugRefunds()
 {
-    return "select f.ZYID00::text K, sum(-f.HJJE00) V from ZY_FYMX00 f"
-           " where f.HJJE00 < 0 and f.ZYID00 is not null and f.XMBH00 not in (select BH0000 from ("_sql
-        + FeeItems() + ") i) group by f.ZYID00"_sql;
+    return "select coalesce(f.ZYID00::text, 'none') K, sum(-f.HJJE00) V from ZY_FYMX00 f"
+           " where f.HJJE00 < 0 and f.XMBH00 not in (select BH0000 from ("_sql
+        + FeeItems() + ") i) group by 1"_sql;
 }
 
 Sql MarkQuery()
@@ -429,12 +431,13 @@ Sql BookedQuery()
 
 // Money goes back to a patient for what came back, at what its source line charged for it, and for a paid
 // service fee cancelled: what an outpatient's refund documents gave back and the rise of his account (beyond the
-// card payments credited to it) equal his own share of what the returns made since the mark give back, as each
-// line charged it (its part to the cent while some of it is out), and what the fees
-// cancelled since gave back of what they were charged, each at most once (a reversal beyond it is named itself);
-// a stay's fee lines fall by what its ward and prescription returns brought back at their source's charge, and by
-// what its order fees' refunds gave back of what they charged, its drugs' refund lines exactly by the former; a
-// card refund recorded at most what its return's document gives back to that card, and once paid it stays.
+// card payments credited to it) are at most his own share of what the returns made since the mark give back, as
+// each line charged it (its part to the cent while some of it is out), and what the fees
+// cancelled since gave back of what they were charged, each at most once (a reversal beyond it is named itself),
+// and the refund documents at least what those returns give back; a stay's fee lines fall by what its ward and
+// prescription returns brought back at their source's charge, and by what its order fees' refunds gave back of what
+// they charged, its drugs' refund lines exactly by the former; a card refund recorded at most what its return's
+// document gives back to that card, and once paid it stays.
 Sql RefundRule()
 {
     return "  union all"
@@ -481,7 +484,7 @@ Sql RefundRule()
            "            union all select S, 0, 0, 0, 0, GIVEN from STAYFEE"
            "            union all"
            // A ward's return row, its source the dispensed row it names and its charge.
-           "            select src.ZYID00::text, 0, 0,"
+           "            select coalesce(src.ZYID00::text, 'none'), 0, 0,"
            "                   coalesce(coalesce(src.HJJE00, round(src.YPZSL0 * src.LSDJ00, 2)) * u.QTY"
            "                            / nullif(src.YPZSL0, 0), u.QTY * src.LSDJ00), 1, 0"
            "              from (select DJMXID, sum(SL0000) QTY from LEDGER"
@@ -491,7 +494,9 @@ Sql RefundRule()
            "             cross join lateral (select v.QTY / coalesce(nullif(src.ZHL000, 0), 1) QTY) u"
            "            union all"
            // An inpatient return prescription's line, its source the line it names.
-           "            select h.ZYID00::text, 0, 0, v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * s.LSDJ00, 1, 0"
+           "            select coalesce(h.ZYID00::text, 'none'), 0, 0, v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * "
+           "s.LSDJ00, 1,"
+           "                   0"
            "              from (select DJH000, DJMXID, sum(SL0000) QTY from LEDGER where KIND = 'ZYTY' and SL0000 > 0"
            "                     group by DJH000, DJMXID) v"
            "              join YF_ZYCFMX r on r.CFID00 = v.DJMXID and r.CFLSH0 = v.DJH000"
