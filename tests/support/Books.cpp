@@ -269,18 +269,20 @@ Sql FeeItems()
 // Per stay, order and fee: what its fee lines stand at (S) and what its refund lines gave back (R).
 Sql StayFees()
 {
-    return "select f.ZYID00 || ' order ' || coalesce(f.DJID00::text, 'none') || ' ' || i.ZDMC00 K, sum(f.HJJE00) S,"
+    return "select coalesce(f.ZYID00::text, 'none') || ' order ' || coalesce(f.DJID00::text, 'none') || ' ' || "
+           "i.ZDMC00 K,"
+           "       sum(f.HJJE00) S,"
            "       coalesce(sum(-f.HJJE00) filter (where f.HJJE00 < 0), 0) R"
            "  from ZY_FYMX00 f join ("_sql
-        + FeeItems() + ") i on i.BH0000 = f.XMBH00 where f.ZYID00 is not null group by 1"_sql;
+        + FeeItems() + ") i on i.BH0000 = f.XMBH00 group by 1"_sql;
 }
 
 // Per stay: what its refund lines of drugs gave back (its fee lines below 0 that are no fee of an order).
 Sql StayDrugRefunds()
 {
-    return "select f.ZYID00::text K, sum(-f.HJJE00) V from ZY_FYMX00 f"
-           " where f.HJJE00 < 0 and f.ZYID00 is not null and f.XMBH00 not in (select BH0000 from ("_sql
-        + FeeItems() + ") i) group by f.ZYID00"_sql;
+    return "select coalesce(f.ZYID00::text, 'none') K, sum(-f.HJJE00) V from ZY_FYMX00 f"
+           " where f.HJJE00 < 0 and f.XMBH00 not in (select BH0000 from ("_sql
+        + FeeItems() + ") i) group by 1"_sql;
 }
 
 Sql MarkQuery()
@@ -430,12 +432,13 @@ Sql BookedQuery()
 
 // Money goes back to a patient for what came back, at what its source line charged for it, and for a paid
 // service fee cancelled: what an outpatient's refund documents gave back and the rise of his account (beyond the
-// card payments credited to it) equal his own share of what the returns made since the mark give back, as each
-// line charged it (its part to the cent while some of it is out), and what the fees
-// cancelled since gave back of what they were charged, each at most once (a reversal beyond it is named itself);
-// a stay's fee lines fall by what its ward and prescription returns brought back at their source's charge, and by
-// what its order fees' refunds gave back of what they charged, its drugs' refund lines exactly by the former; a
-// card refund recorded at most what its return's document gives back to that card, and once paid it stays.
+// card payments credited to it) are at most his own share of what the returns made since the mark give back, as
+// each line charged it (its part to the cent while some of it is out), and what the fees
+// cancelled since gave back of what they were charged, each at most once (a reversal beyond it is named itself),
+// and the refund documents at least what those returns give back; a stay's fee lines fall by what its ward and
+// prescription returns brought back at their source's charge, and by what its order fees' refunds gave back of what
+// they charged, its drugs' refund lines exactly by the former; a card refund recorded at most what its return's
+// document gives back to that card, and once paid it stays.
 Sql RefundRule()
 {
     return "  union all"
@@ -443,7 +446,7 @@ Sql RefundRule()
            "|| coalesce(p.P, b.P)"
            "         || ': refunded ' || trim_scale(coalesce(p.REFUNDED, 0)) || ', back worth '"
            "         || coalesce(trim_scale(round(b.BACK, 4))::text, 'nothing')"
-           "    from (select P, sum(REFUND) + greatest(sum(RISE), 0) REFUNDED"
+           "    from (select P, sum(REFUND) + greatest(sum(RISE), 0) REFUNDED, sum(REFUND) DOCS"
            "            from (select P, GIVEN REFUND, 0 RISE from REFUNDS"
            "                  union all"
            "                  select substr(K, length('account of patient ') + 1,"
@@ -453,15 +456,18 @@ Sql RefundRule()
            "                  select substr(K, length('card payments of patient ') + 1), 0, -DELTA"
            "                    from MOVED where K like 'card payments of patient %') u"
            "           group by P) p"
-           "    full join (select P, sum(BACK) BACK, sum(TOL) TOL from ("
+           "    full join (select P, sum(BACK) BACK, sum(RET) RET, sum(TOL) TOL from ("
            // What the returns made since the mark give back.
-           "                 select P, DUE BACK, TOL from OUTDUE"
+           "                 select P, DUE BACK, DUE RET, TOL from OUTDUE"
            "                 union all"
            // A paid service fee cancelled since: what its reversals gave back of what it was charged.
-           "                 select P, greatest(least(PAID, REVERSED), 0) - greatest(least(PAID, BEFORE), 0), 0"
+           "                 select P, greatest(least(PAID, REVERSED), 0) - greatest(least(PAID, BEFORE), 0), 0, 0"
            "                   from FEEBACK where REVERSED <> BEFORE"
            "               ) x group by P) b on b.P = p.P"
-           "   where not abs(coalesce(p.REFUNDED, 0) - coalesce(b.BACK, 0)) <= coalesce(b.TOL, 0) + 0.0001"
+           // No more than all that came back; no less than what the returns made give back (a fee's give-back to
+           // the account is hidden by a charge to it in the same booking).
+           "   where not coalesce(p.REFUNDED, 0) <= coalesce(b.BACK, 0) + coalesce(b.TOL, 0) + 0.0001"
+           "      or not coalesce(p.DOCS, 0) >= coalesce(b.RET, 0) - coalesce(b.TOL, 0) - 0.0001"
            "  union all"
            "  select 'a cancelled fee gives back what it was charged, once: order ' || f.K || ' of patient ' || f.P"
            "         || ': charged ' || trim_scale(f.PAID) || ', its reversals give back ' || trim_scale(f.REVERSED)"
@@ -479,7 +485,7 @@ Sql RefundRule()
            "            union all select S, 0, 0, 0, 0, GIVEN from STAYFEE"
            "            union all"
            // A ward's return row, its source the dispensed row it names and its charge.
-           "            select src.ZYID00::text, 0, 0,"
+           "            select coalesce(src.ZYID00::text, 'none'), 0, 0,"
            "                   coalesce(coalesce(src.HJJE00, round(src.YPZSL0 * src.LSDJ00, 2)) * u.QTY"
            "                            / nullif(src.YPZSL0, 0), u.QTY * src.LSDJ00), 1, 0"
            "              from (select DJMXID, sum(SL0000) QTY from LEDGER"
@@ -489,7 +495,9 @@ Sql RefundRule()
            "             cross join lateral (select v.QTY / coalesce(nullif(src.ZHL000, 0), 1) QTY) u"
            "            union all"
            // An inpatient return prescription's line, its source the line it names.
-           "            select h.ZYID00::text, 0, 0, v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * s.LSDJ00, 1, 0"
+           "            select coalesce(h.ZYID00::text, 'none'), 0, 0, v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * "
+           "s.LSDJ00, 1,"
+           "                   0"
            "              from (select DJH000, DJMXID, sum(SL0000) QTY from LEDGER where KIND = 'ZYTY' and SL0000 > 0"
            "                     group by DJH000, DJMXID) v"
            "              join YF_ZYCFMX r on r.CFID00 = v.DJMXID and r.CFLSH0 = v.DJH000"
