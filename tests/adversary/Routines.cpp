@@ -541,6 +541,20 @@ const std::vector<Routine>& Routines()
             {{u"YF_YZYPSQ"_s, u"YZID00 = 9802"_s, kRequestLine + QStringList {u"YZID00"_s, u"ZYTS00"_s, u"ZYDJS0"_s}},
                 {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
             {}, {}, {TextFlagged(u"SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', f, t)"_s)}},
+        // The decoction fee of order 9802 charged through its routine (after the demo's charge is refunded), then
+        // refunded: what it charged comes back once; refunded again, nothing more. Another stay (70003) holds a
+        // decoction fee line of an order of its own under the same number: the refund is its own stay's.
+        {u"SP_YF_ZYDJSTF_refund"_s,
+            TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s) + u";"_s
+                + TextFlagged(u"SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', f, t)"_s)
+                + u"; insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0, CXBZ00)"
+                  " values ('DJF9802', 9802, 70003, '9801', '代煎费', 4.00, '赵药师', 'Z');"
+                  " update ZY_BRZHXX set ZFY000 = ZFY000 + 4.00 where ZYID00 = 70003;"_s,
+            TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s),
+            {kPharmacy402, kWard301, kStranger401, kStore501},
+            {{u"YF_YZYPSQ"_s, u"YZID00 = 9802"_s, kRequestLine + QStringList {u"YZID00"_s, u"ZYTS00"_s, u"ZYDJS0"_s}},
+                {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
+            {}, {}, {TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s)}},
         // Ward 301's marked (and billed) oral request of 杨三 dispensed at the inpatient pharmacy in one run; run
         // again,
         // nothing more.

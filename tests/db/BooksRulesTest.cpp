@@ -58,6 +58,60 @@ const Sql kSecondReversal
       " insert into YJ_YWJJ00 (YJDJH0, XH0000, XMBH00, DJ0000, SL0000, JE0000, ZFJE00)"
       " values (925202, 1, '9101', 20, -1, -20, -20)"_sql;
 
+// Prescription 0000000001 dispensed at 401, each line's own share a fraction of a cent below what it was, and
+// every unit of it to come back.
+const Sql kDispensedAtFourDecimals = "call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0);"
+                                     " update YF_MZCFMX set ZFJE00 = ZFJE00 - 0.0044, BCCXSL = YPZSL0"
+                                     " where CFLSH0 = '0000000001';"_sql;
+
+// 402's count sheet 99003: a box of amoxicillin (24 doses) less than the books, stock enough to lose it.
+const Sql kCountSheet
+    = "insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, PDRQ00, PDSJ00, PDFS00, PDZT00, SFQR00, SFTZYW) values"
+      " (99003, 402, 1011, '20261201', '08:00:00', '1', '2', 'N', 'N');"
+      " insert into YF_YPPDMX (PDMXID, YPPDPC, YPNM00, YPMC00, PDDW00, PDDJ00, GJJ000, ZHL000, JLZHL0, SJSL00,"
+      " JLSJSL, ZMJLSL, YKSL00) values (99000610, 99003, 1001, '阿莫西林胶囊', '盒', 12, 10, 24, 1, 9, 0, 240, -24);"
+      " call SP_YF_KCBD00(402, 1001, 240, null, 'P', 'FIXTURE', null, 0, 'books');"
+      " call SP_YF_KCBD00(401, 1001, 240, null, 'P', 'FIXTURE', null, 0, 'books')"_sql;
+const Sql kCountConfirmed = "do $$ declare f numeric; t varchar; x varchar; begin"
+                            " call SP_YF_YPPDQR(99003, 1011, 402, 'N', f, t, x, 'N');"
+                            " if f is distinct from 1 then raise exception '%', t; end if; end $$"_sql;
+
+// A second reversal RV00000001 of line 1 of 401's loss 0000000001 (a box of 1001), booked at the pharmacy the
+// setting books.pharmacy names, stock and ledger together (a reversal kind books only through its routine).
+const Sql kReversalAt
+    = "insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00)"
+      " select 'RV00000001', current_setting('books.pharmacy')::numeric, CKBMBH, CKLXBH, CZY000, '1', SRRQ00,"
+      " SRSJ00 from YF_YPCKD0 where CKDH00 = '0000000001';"
+      " insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00, CXBZ00,"
+      " CXCKPC) select 99000701, 'RV00000001', YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, -CKSL00, GJDJ00, LSDJ00, '-',"
+      " YPCKPC from YF_YPCKMX where CKDH00 = '0000000001' and YPCKPC = 1;"
+      " call SP_YF_KCBD00(current_setting('books.pharmacy')::numeric, 1001, 24, null, 'P', 'RV00000001', 99000701,"
+      " 1001, 'planted');"
+      " update YF_YPMXZ0 set RCLXBH = 'CKCX' where DJH000 = 'RV00000001';"
+      " update YF_DJPCMX set DJLX00 = 'CKCX' where DJH000 = 'RV00000001'"_sql;
+const Sql kAt401 = "select set_config('books.pharmacy', '401', false);"_sql;
+const Sql kAt402 = "select set_config('books.pharmacy', '402', false);"_sql;
+
+// The decoction fee of order 9802 of stay 70001 (6.00 for three doses) refunded by 402.
+const Sql kDecoctionRefunded = "do $$ declare f varchar; t varchar; begin"
+                               " call SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t);"
+                               " if f is distinct from '1' then raise exception '%', t; end if; end $$"_sql;
+
+// A decoction fee line of order 9802 on the stay books.stay names, of the amount books.amount names, and the
+// stay's costs moved with it.
+const Sql kFeeLine = "insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0, CXBZ00)"
+                     " values ('PLANTED', 9802, current_setting('books.stay')::numeric, '9801', 'planted',"
+                     " current_setting('books.amount')::numeric, 'planted', '-');"
+                     " update ZY_BRZHXX set ZFY000 = ZFY000 + current_setting('books.amount')::numeric"
+                     " where ZYID00 = current_setting('books.stay')::numeric"_sql;
+
+// Ward 301's return of a unit of request line 8802 (of stay 70003), made and executed at 402.
+const Sql kWardReturnMade = "update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 8802;"
+                            " call SP_YF_YZYPSQ_CXCZ(8802, null, 1011, 402, '病区退药', 'N');"
+                            " update YF_YZYPSQ set YPQLPC = 99000616 where CXPCID = 8802 and CXBZ00 = '-'"
+                            " and QLZT00 = '0'"_sql;
+const Sql kWardReturned = "call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_sql;
+
 struct RuleCase
 {
     const char* what;
@@ -164,6 +218,43 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             "update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001'"_sql, {},
             "update YF_YPCKD0 set CKZT00 = '1', QRR000 = 1001 where CKDH00 = '0000000001'"_sql,
             u"what was sent is taken in, waits in its receipt or went back: transfer 0000000001 drug 1001"_s},
+        {"a return refunding half of what came back", kOutpatientStock + kDispensed, kReturn,
+            "update SF_BRFY00 set JE0000 = JE0000 / 2 where DJH000 = "_sql + kRefund, refunds + u"patient 50001"_s},
+        {"a return of whole lines giving back their shares rounded to the cent",
+            kOutpatientStock + kDispensedAtFourDecimals, kReturn,
+            "update SF_BRFY00 set JE0000 = round(JE0000, 2) where DJH000 = "_sql + kRefund,
+            refunds + u"patient 50001"_s},
+        {"a count's difference booked at another pharmacy", kCountSheet, kCountConfirmed,
+            "call SP_YF_KCBD00(401, 1001, -24, null, 'P', '99003', 99000610, 1011, 'planted')"_sql,
+            u"every document books at the place it names: P 99003 booked -24 of drug 1001 at pharmacy 401, the"
+            " document names 402"_s},
+        {"a count confirmed without booking its difference", kCountSheet, {},
+            "update YF_YPPD00 set PDZT00 = '3', SFQR00 = 'Y' where YPPDPC = 99003"_sql,
+            u"every confirmed stock document books its lines once: count 99003 drug 1001 at 402: booked 0, its lines"
+            " -24"_s},
+        {"a loss reversed twice", kLossStock + ";"_sql + kLossConfirmed,
+            "do $$ declare o varchar; begin call SP_YF_CKPCCX('0000000001', '1*', 0, 1001, o, 401); end $$"_sql,
+            kAt401 + kReversalAt,
+            u"a reversal takes back at most what its document booked, at its place: stock-out 0000000001 line 1 drug"
+            " 1001 at 401: booked 24, taken back 48"_s},
+        {"a loss reversed at another pharmacy", kLossStock + ";"_sql + kLossConfirmed, {}, kAt402 + kReversalAt,
+            u"a reversal takes back at most what its document booked, at its place: stock-out 0000000001 line 1 drug"
+            " 1001 at 401: booked 24, taken back 24, 24 of it elsewhere"_s},
+        {"a decoction fee refunded twice", {}, kDecoctionRefunded,
+            "select set_config('books.stay', '70001', false), set_config('books.amount', '-6', false);"_sql + kFeeLine,
+            u"a fee's refund gives back what it charged: stay 70001 order 9802 代煎费: stood at 6, refunded 12, stands"
+            " at -6"_s},
+        {"a decoction fee refunded to another stay", {}, kDecoctionRefunded,
+            "select set_config('books.stay', '70002', false), set_config('books.amount', '-6', false);"_sql + kFeeLine,
+            u"an account rises only by what a return or a cancelled fee brought back, at its price: stay 70002: its fee"
+            " lines fell by 6"_s},
+        {"a decoction fee refunded in part", {}, {},
+            "select set_config('books.stay', '70001', false), set_config('books.amount', '-4', false);"_sql + kFeeLine,
+            u"a fee's refund gives back what it charged: stay 70001 order 9802 代煎费: stood at 6, refunded 4, stands"
+            " at 2"_s},
+        {"a ward return refunding half of what came back", kWardReturnMade, kWardReturned,
+            "update ZY_FYMX00 set HJJE00 = HJJE00 / 2 where DJID00 = 99000616 and HJJE00 < 0"_sql,
+            refunds + u"stay 70003: its fee lines fell by 0.25, its refunds of drugs 0.25, back worth 0.5"_s},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -263,9 +354,11 @@ TEST(BooksRules, APickUpDrawsOnlyTheDepositsOfItsPharmacy)
             " update YF_KSJY00 set JYZT00 = '1', QRR000 = 1011, QYR000 = 3001 where JYDH00 = 7906"_sql);
     EXPECT_EQ(Deposited(db, 401, 1001), u"24"_s);
     EXPECT_EQ(books.Breaches(),
-        QStringList {
+        (QStringList {
+            u"a ward's deposit is drawn only by the pharmacy that holds it: pick-ups of ward 301 at pharmacy 401"
+            " took 0 of drug 1001, its deposits there fell by 24"_s,
             u"a ward's deposit is drawn only by the pharmacy that holds it: pick-ups of ward 301 at pharmacy 402"
-            " took 24 of drug 1001, its deposits there fell by 0"_s});
+            " took 24 of drug 1001, its deposits there fell by 0"_s}));
 }
 
 } // namespace

@@ -252,6 +252,39 @@ Sql SentBalance()
            "  where not (abs(SENT - TAKEN - BACK) <= 0.01 * N or ENTERED and SENT - TAKEN - BACK > 0)"_sql;
 }
 
+// Per patient and refund document: what its refund rows give back.
+Sql RefundDocuments()
+{
+    return "select coalesce(BRID00::text, 'none') || ' ' || coalesce(DJH000, 'none') K, coalesce(BRID00::text, 'none') "
+           "P,"
+           "       sum(-JE0000) V from SF_BRFY00 where JE0000 < 0 group by 1, 2"_sql;
+}
+
+// The items of a stay's fees the pharmacy charges for an order: the decoction fee and the pharmacy service fee.
+Sql FeeItems()
+{
+    return "select BH0000, min(ZDMC00) ZDMC00 from BM_TYZD00 where ZDMC00 in ('代煎费', '药事服务费') group by BH0000"_sql;
+}
+
+// Per stay, order and fee: what its fee lines stand at (S) and what its refund lines gave back (R).
+Sql StayFees()
+{
+    return "select coalesce(f.ZYID00::text, 'none') || ' order ' || coalesce(f.DJID00::text, 'none') || ' ' || "
+           "i.ZDMC00 K,"
+           "       sum(f.HJJE00) S,"
+           "       coalesce(sum(-f.HJJE00) filter (where f.HJJE00 < 0), 0) R"
+           "  from ZY_FYMX00 f join ("_sql
+        + FeeItems() + ") i on i.BH0000 = f.XMBH00 group by 1"_sql;
+}
+
+// Per stay: what its refund lines of drugs gave back (its fee lines below 0 that are no fee of an order).
+Sql StayDrugRefunds()
+{
+    return "select coalesce(f.ZYID00::text, 'none') K, sum(-f.HJJE00) V from ZY_FYMX00 f"
+           " where f.HJJE00 < 0 and f.XMBH00 not in (select BH0000 from ("_sql
+        + FeeItems() + ") i) group by 1"_sql;
+}
+
 Sql MarkQuery()
 {
     return "select jsonb_build_object("
@@ -285,7 +318,20 @@ Sql MarkQuery()
           " 'deposits', (select coalesce(jsonb_object_agg(m.JYLSH0::text, coalesce(m.SYJCSL, 0)), '{}')"
           "   from YF_KSJYMX m join YF_KSJY00 d on d.JYDH00 = m.JYDH00 where d.JYLXBH = '0' and d.JYZT00 = '1'),"
           " 'pickups', (select coalesce(jsonb_object_agg(JYDH00::text, coalesce(JYZT00, '')), '{}') from YF_KSJY00"
-          "   where JYLXBH = '1'))::text"_sql;
+          "   where JYLXBH = '1'),"
+          // What each refund document gave back, each stay's fee of an order (what stands
+          // and what was refunded) and its drugs' refunds, and each count sheet's confirmation.
+          " 'refunddocs', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
+        + RefundDocuments()
+        + ") b),"
+          " 'stayfees', (select coalesce(jsonb_object_agg(K, jsonb_build_array(S, R)), '{}') from ("_sql
+        + StayFees()
+        + ") f),"
+          " 'stayrefunds', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
+        + StayDrugRefunds()
+        + ") r),"
+          " 'counts', (select coalesce(jsonb_object_agg(YPPDPC::text, coalesce(SFQR00, '')), '{}') from YF_YPPD00))"
+          "::text"_sql;
 }
 
 // The mark, the ledger rows since (LEDGER: place, department, drug, kind, ...) and each money sum's move (MOVED).
@@ -321,7 +367,54 @@ Sql Since()
           "    from ("_sql
         + Prices()
         + ") n full join jsonb_each_text((select J -> 'prices' from BASE)) b on b.key = n.K"
-          "   where n.V is distinct from b.value)"_sql;
+          "   where n.V is distinct from b.value),"
+          // Per line of a return made since the mark (waiting or complete), and its patient: what it gives back of
+          // its source line's own share as the line charged it, given what the line's earlier returns brought back:
+          // what the line charged for all that has come back with it (all of it once all came back, else its part
+          // to the cent) less what it charged for what came back before.
+          " OUTDUE as ("
+          "  select coalesce(h.BRID00::text, 'none') P, r.CFID00, d.DUE, d.TOL"
+          "    from YF_MZCF00 h join YF_MZCFMX r on r.CFLSH0 = h.CFLSH0 and r.CXBZ00 = '-'"
+          "    join YF_MZCFMX s on s.CFID00 = r.BCCFID"
+          "    cross join lateral (select coalesce(s.ZFJE00, s.LSDJ00 * s.YPZSL0, 0) C, s.YPZSL0 T, -r.YPZSL0 Q,"
+          "                               (select coalesce(sum(-e.YPZSL0), 0) from YF_MZCF00 eh"
+          "                                  join YF_MZCFMX e on e.CFLSH0 = eh.CFLSH0 and e.CXBZ00 = '-'"
+          "                                 where eh.BCCFH0 is not null and eh.CFZT00 in ('0', '5')"
+          "                                   and e.BCCFID = s.CFID00 and e.CFID00 < r.CFID00) B) c"
+          "    cross join lateral (select"
+          "           case when not c.T > 0 then 0 when c.B + c.Q >= c.T then c.C"
+          "                else round(c.C * greatest(c.B + c.Q, 0) / c.T, 2) end"
+          "           - case when not c.T > 0 then 0 when c.B >= c.T then c.C else round(c.C * greatest(c.B, 0) / c.T, "
+          "2)"
+          "             end DUE, 0 TOL) d"
+          "   where h.BCCFH0 is not null and h.CFZT00 in ('0', '5')"
+          "     and not coalesce((select J -> 'returns' from BASE), '[]') @> to_jsonb(h.CFLSH0::text)),"
+          // Per patient: what the refund documents gave back since the mark (a cancel or withdrawal that takes a
+          // refund back gives nothing).
+          " REFUNDS as ("
+          "  select coalesce(n.P, split_part(b.key, ' ', 1)) P,"
+          "         greatest(coalesce(n.V, 0) - coalesce(cast(b.value as numeric), 0), 0) GIVEN"
+          "    from ("_sql
+        + RefundDocuments()
+        + ") n full join jsonb_each_text((select J -> 'refunddocs' from BASE)) b on b.key = n.K),"
+          // Per stay, order and fee that moved since the mark: what stood and what was refunded, then and now, and
+          // what its refunds gave back of what it charged (a refund beyond it gives back nothing more).
+          " STAYFEE as ("
+          "  select K, split_part(K, ' ', 1) S, S0, R0, S1, R1, greatest(R1 - R0 + least(S1, 0), 0) GIVEN from ("
+          "    select coalesce(n.K, b.key) K,"
+          "           coalesce(cast(b.value ->> 0 as numeric), 0) S0, coalesce(cast(b.value ->> 1 as numeric), 0) R0,"
+          "           coalesce(n.S, 0) S1, coalesce(n.R, 0) R1"
+          "      from ("_sql
+        + StayFees()
+        + ") n full join jsonb_each((select J -> 'stayfees' from BASE)) b on b.key = n.K) f"
+          "   where S0 <> S1 or R0 <> R1),"
+          // Per stay: what its refund lines of drugs gave back since the mark.
+          " STAYREFUND as ("
+          "  select coalesce(n.K, b.key) S, coalesce(n.V, 0) - coalesce(cast(b.value as numeric), 0) REFUNDED"
+          "    from ("_sql
+        + StayDrugRefunds()
+        + ") n full join jsonb_each_text((select J -> 'stayrefunds' from BASE)) b on b.key = n.K"
+          "   where coalesce(n.V, 0) <> coalesce(cast(b.value as numeric), 0))"_sql;
 }
 
 Sql BookedQuery()
@@ -337,23 +430,24 @@ Sql BookedQuery()
 
 // The rules below are union branches over Since()'s tables and OUTDOCS, one function a rule.
 
-// Money goes back to a patient only for what came back, at the price its source line sold it, or for a paid
-// service fee cancelled: an outpatient's refunds and the rise of his account (beyond the card payments credited
-// to it) against his own share of what his returns made since the mark give back (and what reviews of earlier
-// ones brought back) and what the fees cancelled since gave back of what they were charged, each at most once
-// (a reversal beyond it is named itself); a stay's fee lines
-// that fell against what its returns brought back at their source's price; a card refund recorded at most what
-// its return's document gives back to that card, and once paid it stays.
+// Money goes back to a patient for what came back, at what its source line charged for it, and for a paid
+// service fee cancelled: what an outpatient's refund documents gave back and the rise of his account (beyond the
+// card payments credited to it) are at most his own share of what the returns made since the mark give back, as
+// each line charged it (its part to the cent while some of it is out), and what the fees
+// cancelled since gave back of what they were charged, each at most once (a reversal beyond it is named itself),
+// and the refund documents at least what those returns give back; a stay's fee lines fall by what its ward and
+// prescription returns brought back at their source's charge, and by what its order fees' refunds gave back of what
+// they charged, its drugs' refund lines exactly by the former; a card refund recorded at most what its return's
+// document gives back to that card, and once paid it stays.
 Sql RefundRule()
 {
     return "  union all"
            "  select 'an account rises only by what a return or a cancelled fee brought back, at its price: patient ' "
-           "|| p.P"
-           "         || ': refunded ' || trim_scale(p.REFUNDED) || ', back worth '"
+           "|| coalesce(p.P, b.P)"
+           "         || ': refunded ' || trim_scale(coalesce(p.REFUNDED, 0)) || ', back worth '"
            "         || coalesce(trim_scale(round(b.BACK, 4))::text, 'nothing')"
-           "    from (select P, greatest(sum(REFUND), 0) + greatest(sum(RISE), 0) REFUNDED"
-           "            from (select substr(K, length('refunds of patient ') + 1) P, -DELTA REFUND, 0 RISE"
-           "                    from MOVED where K like 'refunds of patient %'"
+           "    from (select P, sum(REFUND) + greatest(sum(RISE), 0) REFUNDED, sum(REFUND) DOCS"
+           "            from (select P, GIVEN REFUND, 0 RISE from REFUNDS"
            "                  union all"
            "                  select substr(K, length('account of patient ') + 1,"
            "                                position(' kind' in K) - length('account of patient ') - 1), 0, DELTA"
@@ -362,60 +456,63 @@ Sql RefundRule()
            "                  select substr(K, length('card payments of patient ') + 1), 0, -DELTA"
            "                    from MOVED where K like 'card payments of patient %') u"
            "           group by P) p"
-           "    left join (select P, sum(BACK) BACK, count(*) N from ("
-           // A return made since the mark refunds its lines, at their source lines' price, whether its stock came
-           // back or waits for review or never left.
-           "                 select h.BRID00::text P,"
-           "                        -r.YPZSL0 * coalesce(s.ZFJE00 / nullif(s.YPZSL0, 0), s.LSDJ00) BACK"
-           "                   from YF_MZCF00 h join YF_MZCFMX r on r.CFLSH0 = h.CFLSH0 and r.CXBZ00 = '-'"
-           "                   join YF_MZCFMX s on s.CFID00 = r.BCCFID"
-           "                  where h.BCCFH0 is not null and h.CFZT00 in ('0', '5')"
-           "                    and not coalesce((select J -> 'returns' from BASE), '[]') @> to_jsonb(h.CFLSH0::text)"
-           "                 union all"
-           // One made before it: what its review brought back since.
-           "                 select h.BRID00::text,"
-           "                        v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * coalesce(s.ZFJE00 / nullif(s.YPZSL0, "
-           "0), s.LSDJ00)"
-           "                   from (select DJMXID, sum(SL0000) QTY from LEDGER where KIND = 'MZTY' and SL0000 > 0"
-           "                          group by DJMXID) v"
-           "                   join YF_MZCFMX r on r.CFID00 = v.DJMXID"
-           "                   join YF_MZCFMX s on s.CFID00 = r.BCCFID"
-           "                   join YF_MZCF00 h on h.CFLSH0 = s.CFLSH0"
-           "                  where coalesce((select J -> 'returns' from BASE), '[]') @> to_jsonb(r.CFLSH0::text)"
+           "    full join (select P, sum(BACK) BACK, sum(RET) RET, sum(TOL) TOL from ("
+           // What the returns made since the mark give back.
+           "                 select P, DUE BACK, DUE RET, TOL from OUTDUE"
            "                 union all"
            // A paid service fee cancelled since: what its reversals gave back of what it was charged.
-           "                 select P, greatest(least(PAID, REVERSED), 0) - greatest(least(PAID, BEFORE), 0)"
+           "                 select P, greatest(least(PAID, REVERSED), 0) - greatest(least(PAID, BEFORE), 0), 0, 0"
            "                   from FEEBACK where REVERSED <> BEFORE"
            "               ) x group by P) b on b.P = p.P"
-           "   where not p.REFUNDED <= coalesce(b.BACK, 0) + 0.01 * (coalesce(b.N, 0) + 1)"
+           // No more than all that came back; no less than what the returns made give back (a fee's give-back to
+           // the account is hidden by a charge to it in the same booking).
+           "   where not coalesce(p.REFUNDED, 0) <= coalesce(b.BACK, 0) + coalesce(b.TOL, 0) + 0.0001"
+           "      or not coalesce(p.DOCS, 0) >= coalesce(b.RET, 0) - coalesce(b.TOL, 0) - 0.0001"
            "  union all"
            "  select 'a cancelled fee gives back what it was charged, once: order ' || f.K || ' of patient ' || f.P"
            "         || ': charged ' || trim_scale(f.PAID) || ', its reversals give back ' || trim_scale(f.REVERSED)"
            "    from FEEBACK f where f.REVERSED <> f.BEFORE and not f.REVERSED <= f.PAID + 0.0001"
            "  union all"
-           "  select 'an account rises only by what a return or a cancelled fee brought back, at its price: stay ' || "
-           "p.S"
-           "         || ': its fee lines fell by ' || trim_scale(p.REFUNDED) || ', back worth '"
-           "         || coalesce(trim_scale(round(b.BACK, 4))::text, 'nothing')"
-           "    from (select substr(K, length('inpatient fees of stay ') + 1) S, -DELTA REFUNDED from MOVED"
-           "           where K like 'inpatient fees of stay %' and DELTA < 0) p"
-           "    left join (select S, sum(BACK) BACK, count(*) N from ("
-           // A ward's return row, its source the dispensed row it names.
-           "                 select src.ZYID00::text S, v.QTY / coalesce(nullif(src.ZHL000, 0), 1) * src.LSDJ00 BACK"
-           "                   from (select DJMXID, sum(SL0000) QTY from LEDGER"
-           "                          where KIND = 'ZYTY' and SL0000 > 0 and DJH000 = DJMXID::text group by DJMXID) v"
-           "                   join YF_YZYPSQ r on r.YPQLPC = v.DJMXID"
-           "                   join YF_YZYPSQ src on src.YPQLPC = r.CXPCID"
-           "                 union all"
+           "  select 'an account rises only by what a return or a cancelled fee brought back, at its price: stay ' || S"
+           "         || ': its fee lines fell by ' || trim_scale(FELL) || ', its refunds of drugs '"
+           "         || trim_scale(DRUGS) || ', back worth ' || trim_scale(round(BACK, 4))"
+           "         || ', its fees gave back ' || trim_scale(GIVEN)"
+           "    from (select S, sum(FELL) FELL, sum(DRUGS) DRUGS, sum(BACK) BACK, sum(N) N, sum(GIVEN) GIVEN from ("
+           "            select substr(K, length('inpatient fees of stay ') + 1) S, -DELTA FELL, 0 DRUGS, 0 BACK, 0 N,"
+           "                   0 GIVEN"
+           "              from MOVED where K like 'inpatient fees of stay %' and DELTA < 0"
+           "            union all select S, 0, REFUNDED, 0, 0, 0 from STAYREFUND"
+           "            union all select S, 0, 0, 0, 0, GIVEN from STAYFEE"
+           "            union all"
+           // A ward's return row, its source the dispensed row it names and its charge.
+           "            select coalesce(src.ZYID00::text, 'none'), 0, 0,"
+           "                   coalesce(coalesce(src.HJJE00, round(src.YPZSL0 * src.LSDJ00, 2)) * u.QTY"
+           "                            / nullif(src.YPZSL0, 0), u.QTY * src.LSDJ00), 1, 0"
+           "              from (select DJMXID, sum(SL0000) QTY from LEDGER"
+           "                     where KIND = 'ZYTY' and SL0000 > 0 and DJH000 = DJMXID::text group by DJMXID) v"
+           "              join YF_YZYPSQ r on r.YPQLPC = v.DJMXID"
+           "              join YF_YZYPSQ src on src.YPQLPC = r.CXPCID"
+           "             cross join lateral (select v.QTY / coalesce(nullif(src.ZHL000, 0), 1) QTY) u"
+           "            union all"
            // An inpatient return prescription's line, its source the line it names.
-           "                 select h.ZYID00::text, v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * s.LSDJ00"
-           "                   from (select DJH000, DJMXID, sum(SL0000) QTY from LEDGER where KIND = 'ZYTY' and SL0000 "
-           "> 0"
-           "                          group by DJH000, DJMXID) v"
-           "                   join YF_ZYCFMX r on r.CFID00 = v.DJMXID and r.CFLSH0 = v.DJH000"
-           "                   join YF_ZYCFMX s on s.CFID00 = r.BCCFID"
-           "                   join YF_ZYCF00 h on h.CFLSH0 = s.CFLSH0) x group by S) b on b.S = p.S"
-           "   where not p.REFUNDED <= coalesce(b.BACK, 0) + 0.01 * (coalesce(b.N, 0) + 1)"
+           "            select coalesce(h.ZYID00::text, 'none'), 0, 0, v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * "
+           "s.LSDJ00, 1,"
+           "                   0"
+           "              from (select DJH000, DJMXID, sum(SL0000) QTY from LEDGER where KIND = 'ZYTY' and SL0000 > 0"
+           "                     group by DJH000, DJMXID) v"
+           "              join YF_ZYCFMX r on r.CFID00 = v.DJMXID and r.CFLSH0 = v.DJH000"
+           "              join YF_ZYCFMX s on s.CFID00 = r.BCCFID"
+           "              join YF_ZYCF00 h on h.CFLSH0 = s.CFLSH0) u group by S) x"
+           "   where not FELL <= BACK + GIVEN + 0.01 * (N + 1)"
+           // Each line given back to the cent.
+           "      or not abs(DRUGS - BACK) <= 0.0051 * N + 0.0001"
+           "  union all"
+           // An order's fee refunded since gives back all it charged: no more (it stands below 0), no less (it
+           // stands above 0 with nothing charged since).
+           "  select 'a fee''s refund gives back what it charged: stay ' || K"
+           "         || ': stood at ' || trim_scale(S0) || ', refunded ' || trim_scale(R1 - R0) || ', stands at '"
+           "         || trim_scale(S1)"
+           "    from STAYFEE where R1 > R0 and (S1 < -0.0001 or S1 > 0.0001 and S1 + R1 = S0 + R0)"
            "  union all"
            "  select 'an account rises only by what a return or a cancelled fee brought back, at its price: card "
            "refund of return '"
@@ -619,28 +716,156 @@ Sql BookedOnceRule()
            "     and (p.YKRKPC is distinct from x.YKRKPC or coalesce(p.SCPH00, ' ') <> coalesce(x.SCPH00, ' '))"_sql;
 }
 
-// A ward's deposit at a pharmacy is drawn by that pharmacy's pick-ups: per pharmacy, ward and drug, the pick-up
-// slips confirmed since the mark took no more than the ward's confirmed deposits there fell since the mark (from
-// their rest at the mark, or from what they deposited when confirmed since).
+// A ward's deposit at a pharmacy is drawn by that pharmacy's pick-ups: per pharmacy, ward and drug, the ward's
+// confirmed deposits there fell since the mark (from their rest at the mark, or from what they deposited when
+// confirmed since) by at least what the pick-up slips of that pharmacy confirmed since the mark took; and a
+// pharmacy's deposits that fell by more than its own pick-ups took, while another pharmacy's pick-ups of the same
+// ward and drug took more than its deposits gave, were drawn by that other pharmacy. (The pharmacy that holds a
+// deposit may settle its rest by hand.)
 Sql DepositRule()
 {
     return "  union all"
-           "  select 'a ward''s deposit is drawn only by the pharmacy that holds it: pick-ups of ward ' || t.BQBMBH"
-           "         || ' at pharmacy ' || t.YFBMBH || ' took ' || trim_scale(t.QTY) || ' of drug ' || t.YPNM00"
-           "         || ', its deposits there fell by ' || trim_scale(coalesce(f.QTY, 0))"
-           "    from (select d.YFBMBH, d.BQBMBH, m.YPNM00, sum(coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0)) QTY"
-           "            from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
-           "           where d.JYLXBH = '1' and d.JYZT00 = '1'"
-           "             and coalesce((select J -> 'pickups' ->> d.JYDH00::text from BASE), '0') = '0'"
-           "           group by 1, 2, 3) t"
-           "    left join (select d.YFBMBH, d.BQBMBH, m.YPNM00,"
-           "                      sum(coalesce((select cast(J -> 'deposits' ->> m.JYLSH0::text as numeric) from BASE),"
-           "                                   coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0)) - coalesce(m.SYJCSL, 0)) "
-           "QTY"
-           "                 from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
-           "                where d.JYLXBH = '0' and d.JYZT00 = '1'"
-           "                group by 1, 2, 3) f on f.YFBMBH = t.YFBMBH and f.BQBMBH = t.BQBMBH and f.YPNM00 = t.YPNM00"
-           "   where not coalesce(f.QTY, 0) >= t.QTY - 0.0001"_sql;
+           "  select 'a ward''s deposit is drawn only by the pharmacy that holds it: pick-ups of ward ' || x.BQBMBH"
+           "         || ' at pharmacy ' || x.YFBMBH || ' took ' || trim_scale(x.TOOK) || ' of drug ' || x.YPNM00"
+           "         || ', its deposits there fell by ' || trim_scale(x.FELL)"
+           "    from (select YFBMBH, BQBMBH, YPNM00, sum(TOOK) TOOK, sum(FELL) FELL from ("
+           "            select d.YFBMBH, d.BQBMBH, m.YPNM00, coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0) TOOK,"
+           "                   0 FELL"
+           "              from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
+           "             where d.JYLXBH = '1' and d.JYZT00 = '1'"
+           "               and coalesce((select J -> 'pickups' ->> d.JYDH00::text from BASE), '0') = '0'"
+           "            union all"
+           "            select d.YFBMBH, d.BQBMBH, m.YPNM00, 0,"
+           "                   coalesce((select cast(J -> 'deposits' ->> m.JYLSH0::text as numeric) from BASE),"
+           "                            coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0)) - coalesce(m.SYJCSL, 0)"
+           "              from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
+           "             where d.JYLXBH = '0' and d.JYZT00 = '1') u"
+           "           group by 1, 2, 3) x"
+           "   where not x.FELL >= x.TOOK - 0.0001"
+           // Fell by more than its own pick-ups took, what another pharmacy's pick-ups lacked.
+           "      or x.FELL > x.TOOK + 0.0001"
+           "         and exists (select 1 from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
+           "                      where d.JYLXBH = '1' and d.JYZT00 = '1' and d.BQBMBH = x.BQBMBH"
+           "                        and d.YFBMBH <> x.YFBMBH and m.YPNM00 = x.YPNM00"
+           "                        and coalesce((select J -> 'pickups' ->> d.JYDH00::text from BASE), '0') = '0'"
+           "                        and coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0) > 0"
+           "                        and coalesce((select sum(coalesce((select cast(J -> 'deposits' ->> k.JYLSH0::text"
+           "                                                                       as numeric) from BASE),"
+           "                                                          coalesce(k.JCSL00, 0) * coalesce(k.ZHL000, 0))"
+           "                                                 - coalesce(k.SYJCSL, 0))"
+           "                                        from YF_KSJY00 g join YF_KSJYMX k on k.JYDH00 = g.JYDH00"
+           "                                       where g.JYLXBH = '0' and g.JYZT00 = '1' and g.YFBMBH = d.YFBMBH"
+           "                                         and g.BQBMBH = d.BQBMBH and k.YPNM00 = m.YPNM00), 0)"
+           "                            < (select sum(coalesce(p.JCSL00, 0) * coalesce(p.ZHL000, 0))"
+           "                                 from YF_KSJY00 q join YF_KSJYMX p on p.JYDH00 = q.JYDH00"
+           "                                where q.JYLXBH = '1' and q.JYZT00 = '1' and q.YFBMBH = d.YFBMBH"
+           "                                  and q.BQBMBH = d.BQBMBH and p.YPNM00 = m.YPNM00"
+           "                                  and coalesce((select J -> 'pickups' ->> q.JYDH00::text from BASE), '0')"
+           "                                      = '0') - 0.0001)"_sql;
+}
+
+// Every ledger row since the mark books at the place its document names (a document of its kind: a stock-out or
+// a reversal of one, a stock-in or a reversal of one, a count sheet, an outpatient prescription or its return, an
+// inpatient prescription, a ward's sheet or return row, a trial write-off, a store's delivery), never at another.
+Sql PlaceRule()
+{
+    return "  union all"
+           "  select 'every document books at the place it names: ' || l.KIND || ' ' || l.DJH000 || ' booked '"
+           "         || trim_scale(sum(l.SL0000)) || ' of drug ' || l.DRUG || ' at ' || l.PLACE || ' ' || l.DEPT"
+           "         || ', the document names ' || string_agg(distinct d.DEPT::text, ', ')"
+           "    from LEDGER l"
+           "    join (select 'out' FAMILY, 'pharmacy' PLACE, CKDH00 DOC, YFBMBH DEPT from YF_YPCKD0"
+           "          union all select 'in', 'pharmacy', RKDH00, YFBMBH from YF_YPRKD0"
+           "          union all select 'count', 'pharmacy', YPPDPC::text, YFBMBH from YF_YPPD00"
+           "          union all select 'outpatient', 'pharmacy', CFLSH0, YFBMBH from YF_MZCF00"
+           "          union all select 'inpatient', 'pharmacy', CFLSH0, YFBMBH from YF_ZYCF00"
+           "          union all select 'inpatient', 'pharmacy', CKDH00, YFBMBH from YF_YPCKD0"
+           "          union all select 'inpatient', 'pharmacy', YPQLPC::text, YFBMBH from YF_YZYPSQ"
+           "          union all select 'write-off', 'pharmacy', RKDH00, GHDWNM from YK_YPRKD0"
+           "          union all select 'delivery', 'store', CKDH00, YKBMBH from YK_YPQLD0 where CKDH00 is not null) d"
+           "      on d.PLACE = l.PLACE and d.DOC = l.DJH000"
+           "     and d.FAMILY = case when l.KIND in ('MZFY', 'MZTY', 'TYCX') then 'outpatient'"
+           "                         when l.KIND in ('ZYFY', 'ZYTY') then 'inpatient'"
+           "                         when l.KIND = 'P' then 'count' when l.KIND = 'TKZF' then 'write-off'"
+           "                         when l.KIND = 'YKQL' then 'delivery'"
+           "                         when l.KIND like 'CK%' then 'out' when l.KIND like 'RK%' then 'in' end"
+           "   where l.JZXZ00 is distinct from 'T'"
+           "   group by l.PLACE, l.DEPT, l.DRUG, l.KIND, l.DJH000"
+           "  having not bool_or(d.DEPT = l.DEPT)"_sql;
+}
+
+// A count sheet confirmed since the mark books its differences at its pharmacy: per drug, every ledger row of
+// the sheet there against its lines' differences (or its batches', when it was counted by batch).
+Sql CountRule()
+{
+    return "  union all"
+           "  select 'every confirmed stock document books its lines once: count ' || YPPDPC || ' drug ' || DRUG"
+           "         || ' at ' || YFBMBH || ': booked ' || trim_scale(BOOKED) || ', its lines ' || trim_scale(LINES)"
+           "    from (select p.YPPDPC, p.YFBMBH, x.DRUG,"
+           "                 (select coalesce(sum(SL0000), 0) from YF_YPMXZ0 m where m.RCLXBH = 'P'"
+           "                     and m.DJH000 = p.YPPDPC::text and m.YFBMBH = p.YFBMBH and m.YPNM00 = x.DRUG) BOOKED,"
+           "                 (select coalesce(sum(YKSL00), 0) from YF_YPPDMX"
+           "                   where YPPDPC = p.YPPDPC and YPNM00 = x.DRUG) LINES,"
+           "                 case when exists (select 1 from YF_PDKCMX where YPPDPC = p.YPPDPC) then"
+           "                   (select coalesce(sum(YKSL00), 0) from YF_PDKCMX"
+           "                     where YPPDPC = p.YPPDPC and YPNM00 = x.DRUG) end BATCHES"
+           "            from YF_YPPD00 p"
+           "           cross join lateral (select YPNM00 DRUG from YF_YPPDMX where YPPDPC = p.YPPDPC"
+           "                               union select YPNM00 from YF_PDKCMX where YPPDPC = p.YPPDPC"
+           "                               union select YPNM00 from YF_YPMXZ0"
+           "                                where RCLXBH = 'P' and DJH000 = p.YPPDPC::text) x"
+           "           where p.SFQR00 = 'Y' and x.DRUG is not null"
+           "             and coalesce((select J -> 'counts' ->> p.YPPDPC::text from BASE), '') <> 'Y') c"
+           "   where not (abs(BOOKED - LINES) <= 0.0001 or coalesce(abs(BOOKED - BATCHES) <= 0.0001, false))"_sql;
+}
+
+// A reversal since the mark (of a stock-out line, or of a stock-in line) takes back, with all the reversals of
+// that line, at most what the line's own booking booked, of its drug, at the pharmacy its document names; its
+// document names the same pharmacy and the same other side.
+Sql ReversalRule()
+{
+    return "  union all"
+           "  select 'a reversal takes back at most what its document booked, at its place: ' || t.SIDE || ' ' || t.DOC"
+           "         || ' line ' || t.LINE || ' drug ' || coalesce(t.DRUG::text, 'none') || ' at ' || t.DEPT"
+           "         || ': booked ' || trim_scale(b.BOOKED) || ', taken back ' || trim_scale(r.BACK)"
+           "         || case when r.ELSEWHERE <> 0 then ', ' || trim_scale(r.ELSEWHERE) || ' of it elsewhere' else '' "
+           "end"
+           "         || case when t.HEADER then '' else ', its reversal ' || t.RDOC || ' names another place' end"
+           "    from (with REV as ("
+           "            select 'stock-out' SIDE, o.CKDH00 DOC, x.YPCKPC LINE, o.YFBMBH DEPT, x.YPNM00 DRUG,"
+           "                   'CK' || coalesce(o.CKLXBH, '00') KIND, c.CKDH00 RDOC, c.YPCKPC RLINE, 'CKCX' RKIND,"
+           "                   1 SGN, rd.YFBMBH = o.YFBMBH and rd.CKBMBH is not distinct from o.CKBMBH HEADER"
+           "              from YF_YPCKMX c join YF_YPCKMX x on x.YPCKPC = c.CXCKPC"
+           "              join YF_YPCKD0 o on o.CKDH00 = x.CKDH00 join YF_YPCKD0 rd on rd.CKDH00 = c.CKDH00"
+           "            union all"
+           "            select 'stock-in', o.RKDH00, x.YPRKPC, o.YFBMBH, x.YPNM00, 'RK' || coalesce(o.RKLXBH, '00'),"
+           "                   c.RKDH00, c.YPRKPC, 'RKCX', -1,"
+           "                   rd.YFBMBH = o.YFBMBH and rd.RKBMBH is not distinct from o.RKBMBH"
+           "              from YF_YPRKMX c join YF_YPRKMX x on x.YPRKPC = c.CXRKPC"
+           "              join YF_YPRKD0 o on o.RKDH00 = x.RKDH00 join YF_YPRKD0 rd on rd.RKDH00 = c.RKDH00)"
+           "          select r.SIDE, r.DOC, r.LINE, r.DEPT, r.DRUG, r.KIND, r.SGN,"
+           "                 bool_and(coalesce(r.HEADER, false)) HEADER,"
+           "                 min(r.RDOC) filter (where not coalesce(r.HEADER, false)) RDOC"
+           "            from REV r"
+           "           where exists (select 1 from LEDGER l where l.PLACE = 'pharmacy' and l.KIND = r.RKIND"
+           "                            and l.DJH000 = r.RDOC and l.DJMXID = r.RLINE)"
+           "           group by 1, 2, 3, 4, 5, 6, 7) t"
+           "    cross join lateral (select -t.SGN * coalesce(sum(m.SL0000), 0) BOOKED from YF_YPMXZ0 m"
+           "                         where m.RCLXBH = t.KIND and m.DJH000 = t.DOC and m.DJMXID = t.LINE"
+           "                           and m.YFBMBH = t.DEPT and m.YPNM00 = t.DRUG) b"
+           "    cross join lateral (select t.SGN * coalesce(sum(m.SL0000), 0) BACK,"
+           "                               coalesce(sum(m.SL0000) filter (where m.YFBMBH <> t.DEPT"
+           "                                                                or m.YPNM00 is distinct from t.DRUG), 0)"
+           "                               ELSEWHERE"
+           "                          from YF_YPMXZ0 m"
+           "                         where m.RCLXBH = case when t.SIDE = 'stock-out' then 'CKCX' else 'RKCX' end"
+           "                           and (m.DJH000, m.DJMXID) in (select c.CKDH00, c.YPCKPC from YF_YPCKMX c"
+           "                                                         where t.SIDE = 'stock-out' and c.CXCKPC = t.LINE"
+           "                                                        union all"
+           "                                                        select c.RKDH00, c.YPRKPC from YF_YPRKMX c"
+           "                                                         where t.SIDE = 'stock-in' and c.CXRKPC = t.LINE)) "
+           "r"
+           "   where not r.BACK <= b.BOOKED + 0.0001 or r.ELSEWHERE <> 0 or not t.HEADER"_sql;
 }
 
 // One line per broken rule: "rule: row: what".
@@ -777,7 +1002,9 @@ Sql BreachesQuery()
           "         || ' for drugs back worth ' || coalesce(BACK, 0)"
           "    from (select (select coalesce(sum(DELTA), 0) from MOVED"
           "                   where DELTA < 0 and K like 'inpatient fees of %') REFUND,"
-          "                 (select sum(LSSLJE) from LEDGER where KIND = 'ZYTY' and SL0000 > 0) BACK) x"
+          "                 (select coalesce(sum(LSSLJE), 0) from LEDGER where KIND = 'ZYTY' and SL0000 > 0)"
+          // An order's fee refunded gives back what it charged.
+          "                 + (select coalesce(sum(GIVEN), 0) from STAYFEE) BACK) x"
           "   where not -REFUND <= coalesce(BACK, 0) + 0.01 * (select count(*) + 1 from LEDGER)"
           // A dispensing refunds nothing.
           "  union all"
@@ -802,7 +1029,8 @@ Sql BreachesQuery()
           "') + 1)"
           "   where a.K like 'costs of stay %' and a.DELTA <> coalesce(f.DELTA, 0)"_sql
         + TakenAtMostSent() + TakenAtTheSendersValue() + RefundRule() + ShareRule() + LoanRestRule()
-        + ClosedReturnRule() + SentRule() + BookedOnceRule() + DepositRule() + " ) x"_sql;
+        + ClosedReturnRule() + SentRule() + BookedOnceRule() + DepositRule() + PlaceRule() + CountRule()
+        + ReversalRule() + " ) x"_sql;
 }
 
 QStringList Lines(const QString& rows)
