@@ -153,7 +153,8 @@ TEST(HostActionsFitChecks, AWindowOffTheScreenTooSmallOrScrollingOrCutIsNamed)
 }
 
 // The windows a page opens as windows of their own, each measured as it shows: the checker's sign-in opening the
-// dispensing window, the plan a requisition takes up, the count sheet's generation.
+// dispensing window, the plan a requisition takes up, the count sheet's generation; and a page that shows a
+// panel: the requisition's drug picker.
 TEST_F(HostActionsFit, TheWindowsAPageOpensFitTheScreen)
 {
     const struct
@@ -167,6 +168,8 @@ TEST_F(HostActionsFit, TheWindowsAPageOpensFitTheScreen)
             u"type edtUser YF03\ntype edtPasswd YF03\nclick btnOK\n"_s, u"TfrmYF_MZCFFH"_s},
         {"requisition takes up a plan", u"1001"_s, u"401"_s, u"ACT_YF_YPSL"_s,
             u"click cxbtnPickup\nclick BtnCancel\n"_s, u"TfrmYF_SLJHSC"_s},
+        {"requisition's drug picker", u"1001"_s, u"401"_s, u"ACT_YF_YPSL"_s,
+            u"click cxBtXK\nclick cxBtXZ\nwait 300\n"_s, u"TfrmYF_KSQLGL"_s},
         {"count sheet generated", u"1001"_s, u"401"_s, u"ACT_YF_YPZLPD"_s, u"click TBtnNew\nclick cxbtnExit\n"_s,
             u"TfrmYK_YPPDSC"_s},
     };
