@@ -157,6 +157,10 @@ bool IsEnterKey(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// The edit an Enter went down in and has not come up yet: the release of an Enter that went down in the field
+// before, which moved the focus on, opens no list in the edit it lands in.
+QPointer<TInputEditBDE> enterDownIn;
+
 // Keys that go on to the edit and the form; every other key is swallowed at key-down. Tab and Esc go
 // on as from any edit: Tab leaves it, Esc is the window's (a dialog closes).
 bool KeyPasses(const QKeyEvent* event)
@@ -562,6 +566,8 @@ bool TInputEditBDE::KeyDown(QKeyEvent* event)
     }
     if (!KeyPasses(event))
         return false;
+    if (IsEnterKey(key))
+        enterDownIn = this;
     if (IsEnterKey(key) && EnterBh && !text().trimmed().isEmpty() && !LookupHandledFlag) {
         LastLocateFound = LocateByInput(text().trimmed());
         return LastLocateFound;
@@ -637,8 +643,10 @@ void TInputEditBDE::keyReleaseEvent(QKeyEvent* event)
     }
     const QChar c = LastTypedChar;
     const bool typedOpens = c == u'%' || c == u'.' || IsAsciiLetterOrDigit(c);
-    if (typedOpens || IsDigitOrLetterKey(key) || key == Qt::Key_Space
-        || (IsEnterKey(key) && !LastLocateFound && EnterBh))
+    const bool enterHere = IsEnterKey(key) && enterDownIn == this;
+    if (IsEnterKey(key))
+        enterDownIn = nullptr;
+    if (typedOpens || IsDigitOrLetterKey(key) || key == Qt::Key_Space || (enterHere && !LastLocateFound && EnterBh))
         OpenPopupList();
     LastTypedChar = QChar();
     QLineEdit::keyReleaseEvent(event);

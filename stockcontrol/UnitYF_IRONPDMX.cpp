@@ -36,9 +36,14 @@ TFrmYF_IRONPDMX::TFrmYF_IRONPDMX(QWidget* parent)
     cxCCBox_Iron = Named<QListWidget>(u"cxCCBox_Iron"_s, bar);
     cxCCBox_Iron->setFlow(QListView::LeftToRight);
     cxCCBox_Iron->setMaximumHeight(48);
-    auto* row = new QHBoxLayout(bar);
-    row->addWidget(label);
-    row->addWidget(cxCCBox_Iron, 1);
+    // The places on a row of their own above the buttons: in one row the dialog is wider than a 1024 screen.
+    auto* rows = new QVBoxLayout(bar);
+    auto* places = new QHBoxLayout;
+    places->addWidget(label);
+    places->addWidget(cxCCBox_Iron, 1);
+    rows->addLayout(places);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
     AddStripButtons(bar, row,
         {{&TBtnRefresh, u"TBtnRefresh"_s, u"查询(&R)"_s}, {&TBtnYQR, u"TBtnYQR"_s, u"读取(&D)"_s},
             {&TBtn_SelectAll, u"TBtn_SelectAll"_s, u"全选"_s}, {&Tbtn_UnSelectAll, u"Tbtn_UnSelectAll"_s, u"全弃"_s},

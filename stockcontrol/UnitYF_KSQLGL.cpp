@@ -250,12 +250,19 @@ void TfrmYF_KSQLGL::SetUpDrugPicker()
     drugNo->SetVisible(false);
     drugNo->FooterKind = TFooterKind::Text;
     drugNo->FooterText = u"总计："_s;
+    // The search kinds on a row of their own under the search: in one row the panel is wider than the page
+    // leaves it beside the tree at 1024.
     auto* pickTop = new QHBoxLayout;
-    for (QWidget* w :
-        std::initializer_list<QWidget*> {edtGJZ, rbPYSM, rbWBSM, rbYPMC, rbYPBM, checkYKC, cxBtQD, cxBtQX})
-        pickTop->addWidget(w);
+    pickTop->addWidget(edtGJZ, 1);
+    pickTop->addWidget(cxBtQD);
+    pickTop->addWidget(cxBtQX);
+    auto* pickKinds = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*> {rbPYSM, rbWBSM, rbYPMC, rbYPBM, checkYKC})
+        pickKinds->addWidget(w);
+    pickKinds->addStretch();
     auto* pickLayout = new QVBoxLayout(rpYPXX);
     pickLayout->addLayout(pickTop);
+    pickLayout->addLayout(pickKinds);
     pickLayout->addWidget(dbgYPSelect, 1);
     rpYPXX->hide();
 }

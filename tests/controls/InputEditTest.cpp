@@ -79,6 +79,25 @@ TEST_F(LookupSuite, CodeMatchingNothingClearsTheChoiceAndOpensTheList)
     EXPECT_TRUE(form->enters.isEmpty());
 }
 
+// The Enter that a field before this one took goes down there and comes up here, where the focus moved: its
+// release alone opens no list, whatever the edit holds; an Enter pressed here still does.
+TEST_F(LookupSuite, EnterReleasedWithoutItsPressOpensNoList)
+{
+    edit->EnterBh = true;
+    edit->SetInputFieldIndex(E::svBM);
+    for (const QString& text : {u"999"_s, QString()}) {
+        SCOPED_TRACE(text.toStdString());
+        edit->setText(text);
+        Send(edit, QEvent::KeyRelease, Qt::Key_Return, u"\r"_s);
+        Settle();
+        EXPECT_FALSE(ListShown());
+    }
+    edit->setText(u"999"_s);
+    Key(edit, Qt::Key_Return, u"\r"_s);
+    Settle();
+    EXPECT_TRUE(ListShown());
+}
+
 TEST_F(LookupSuite, LeavingTheEditLooksTheCodeUp)
 {
     edit->EnterBh = true;

@@ -153,7 +153,8 @@ TEST(HostActionsFitChecks, AWindowOffTheScreenTooSmallOrScrollingOrCutIsNamed)
 }
 
 // The windows a page opens as windows of their own, each measured as it shows: the checker's sign-in opening the
-// dispensing window, the plan a requisition takes up, the count sheet's generation.
+// dispensing window, the plan a requisition takes up, the count sheet's generation; and a page that shows a
+// panel: the requisition's drug picker.
 TEST_F(HostActionsFit, TheWindowsAPageOpensFitTheScreen)
 {
     const struct
@@ -167,6 +168,8 @@ TEST_F(HostActionsFit, TheWindowsAPageOpensFitTheScreen)
             u"type edtUser YF03\ntype edtPasswd YF03\nclick btnOK\n"_s, u"TfrmYF_MZCFFH"_s},
         {"requisition takes up a plan", u"1001"_s, u"401"_s, u"ACT_YF_YPSL"_s,
             u"click cxbtnPickup\nclick BtnCancel\n"_s, u"TfrmYF_SLJHSC"_s},
+        {"requisition's drug picker", u"1001"_s, u"401"_s, u"ACT_YF_YPSL"_s,
+            u"click cxBtXK\nclick cxBtXZ\nwait 300\n"_s, u"TfrmYF_KSQLGL"_s},
         {"count sheet generated", u"1001"_s, u"401"_s, u"ACT_YF_YPZLPD"_s, u"click TBtnNew\nclick cxbtnExit\n"_s,
             u"TfrmYK_YPPDSC"_s},
     };
@@ -180,6 +183,25 @@ TEST_F(HostActionsFit, TheWindowsAPageOpensFitTheScreen)
             << c.form.toStdString() << " was not shown";
     }
     db->Exec(u"update XT_XTCS00 set VALUE0 = 'N' where NAME00 = 'YF_CFFYSFSH'"_sql);
+}
+
+// The cabinets' counts that a sub-sheet of the outpatient pharmacy's count, waiting for its counts, reads.
+TEST_F(HostActionsFit, TheCabinetCountsFitTheScreen)
+{
+    db->Exec(u"insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, LBBH00, YLBH00, JXBH00, PDLB00, PDRQ00, PDSJ00, PDFS00,"
+             " PDRS00, PDZT00, SFQR00, SFTZYW, SFQCJZ) values (9901, 401, 1001, '0', '0', '0', '0', '20250101',"
+             " '08:00:00', '1', 1, '1', 'N', 'N', '0')"_sql);
+    db->Exec(u"insert into YF_YPPDMX_TEMP (LSH000, YPPDPC, PDZDH0, YFBMBH, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00,"
+             " ZHL000, JLPDDW, JLZHL0, PDXH00, CFWZMC, SCPH00, PDDJ00, GJJ000, PFJ000) select"
+             " nextval('SQ_YF_YPPDMX_TEMP_LSH000'), 9901, 1, 401, YPNM00, YPBM00, YPMC00, YPGG00, KCDW00, K2J000,"
+             " ZJJLDW, ZJJL2J, 1, ' ', ' ', LSJ000, GJJ000, PFJ000 from BM_YD0000 where YPNM00 = 1001"_sql);
+    const QList<Shown> shown = Open(u"1001"_s, u"401"_s, {u"ACT_YF_YPZLPD"_s},
+        u"node cxTVYPPDD 20250101\nclick TBtn_DQALPD\nwait 500\nclick TBtnCancel\n"_s);
+    EXPECT_EQ(last.exitCode, 0) << last.errors.toStdString();
+    ExpectWhole(shown);
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const Shown& s) { return s.form == u"TFrmYF_IRONPDMX"_s; }));
+    db->Exec(u"delete from YF_YPPDMX_TEMP where YPPDPC = 9901"_sql);
+    db->Exec(u"delete from YF_YPPD00 where YPPDPC = 9901"_sql);
 }
 
 TEST_F(HostActionsFit, EveryActionOpensForTheOutpatientPharmacist)
