@@ -67,7 +67,7 @@ TfrmCommonYDCX::TfrmCommonYDCX(QWidget* parent)
     cxGrid_CXYP->SetDataSet(qryYPMX);
     // A dialog of its own: prices with their decimals, the stop date as a date and the columns fitted to their
     // texts, as a page's lists show them.
-    for (const QString price : {u"GJJ000"_s, u"LSJ000"_s})
+    for (const QString& price : {u"GJJ000"_s, u"LSJ000"_s})
         cxGrid_CXYP->ColumnByField(price)->DisplayFormat = u"0.0000"_s;
     DecodeGridTexts(cxGrid_CXYP);
     FitGridColumnsWhenLoaded(cxGrid_CXYP);
