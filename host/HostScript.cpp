@@ -3,14 +3,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWidget>
 #include <utility>
@@ -77,15 +81,23 @@ QString KeyText(QKeyCombination key)
     return {};
 }
 
+// The key goes up where the focus is by then, as on a keyboard: a press that moved the focus on (Enter to the
+// next field) leaves its release to the field it moved to.
 void SendKey(QWidget* target, QKeyCombination key, const QString& text)
 {
     QPointer<QWidget> guard(target);
     QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers(), text);
     QApplication::sendEvent(target, &press);
-    if (!guard)
+    // A window that is not the active one (offscreen) still knows which of its widgets holds its focus.
+    QWidget* up = QApplication::focusWidget();
+    if (!up && guard)
+        up = guard->window()->focusWidget();
+    if (!up)
+        up = guard;
+    if (!up)
         return;
     QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers(), text);
-    QApplication::sendEvent(target, &release);
+    QApplication::sendEvent(up, &release);
 }
 
 void SendClick(QWidget* target)
@@ -183,12 +195,18 @@ public:
 
 protected:
     // Remembers the last window of its own the module showed (an entry window a list opened).
+    // A menu a menu act opened is picked from once it shows: inside its own loop when it was shown by exec().
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             if (widget->isWindow() && !(widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip))
                 lastShown_ = widget;
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && pendingMenu_)
+                QTimer::singleShot(0, this, [this, shown = QPointer<QMenu>(menu)] {
+                    if (pendingMenu_ && shown && shown->isVisible())
+                        PickFromMenu(shown);
+                });
         }
         return false;
     }
@@ -345,6 +363,102 @@ private:
         return focus && target->isAncestorOf(focus) ? focus : target;
     }
 
+    // Opens the pop-up menu of target as a person does: the menu of a button (or of the arrow beside it), what a
+    // click on a button that pops one up shows, else the context menu. The item is picked once the menu shows.
+    void OpenMenu(const HostScriptAct& act, QWidget* target)
+    {
+        pendingMenu_ = &act;
+        if (auto* button = qobject_cast<QAbstractButton*>(target)) {
+            auto* tool = qobject_cast<QToolButton*>(button);
+            auto* push = qobject_cast<QPushButton*>(button);
+            QToolButton* arrow = nullptr;
+            for (auto* child : button->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+                if (!arrow && child->menu() && child->isVisible())
+                    arrow = child;
+            if (tool && tool->menu())
+                tool->showMenu();
+            else if (push && push->menu())
+                push->showMenu();
+            else if (arrow)
+                arrow->showMenu();
+            else
+                SendClick(button);
+        } else {
+            // A right click on the component; in a grid or tree on its current cell, so the row stays.
+            QWidget* receiver = target;
+            QPoint local = target->rect().center();
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(target)) {
+                receiver = area->viewport();
+                local = receiver->rect().center();
+            }
+            if (auto* view = qobject_cast<QAbstractItemView*>(target); view && view->currentIndex().isValid()) {
+                view->scrollTo(view->currentIndex());
+                local = view->visualRect(view->currentIndex()).center();
+            }
+            if (target->focusPolicy() & Qt::ClickFocus)
+                target->setFocus(Qt::MouseFocusReason);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, local, receiver->mapToGlobal(local));
+            QApplication::sendEvent(receiver, &event);
+        }
+        // A menu shown by popup() is still open once the opening has returned.
+        if (pendingMenu_ && !finished_) {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                PickFromMenu(menu);
+            else
+                Fail(act, QStringLiteral("%1 opened no menu").arg(act.target));
+        }
+        pendingMenu_ = nullptr;
+    }
+
+    static void CloseMenus()
+    {
+        for (int guard = 0; guard < 20 && QApplication::activePopupWidget(); ++guard)
+            QApplication::activePopupWidget()->close();
+    }
+
+    // Picks the item whose text (its shortcut letter's mark aside) begins with the act's text, as Enter on it
+    // does; an item inside a submenu is reached through it.
+    void PickFromMenu(QMenu* menu)
+    {
+        const HostScriptAct& act = *std::exchange(pendingMenu_, nullptr);
+        QList<QAction*> path;
+        const std::function<bool(QMenu*)> find = [&](QMenu* in) {
+            for (QAction* item : in->actions()) {
+                if (item->isSeparator())
+                    continue;
+                path.push_back(item);
+                if (item->text().startsWith(act.text) || QString(item->text()).remove(u'&').startsWith(act.text))
+                    return true;
+                if (item->menu() && find(item->menu()))
+                    return true;
+                path.pop_back();
+            }
+            return false;
+        };
+        QString refusal;
+        if (!find(menu))
+            refusal = QStringLiteral("the menu of %1 has no item %2").arg(act.target, act.text);
+        for (QAction* item : path)
+            if (refusal.isEmpty() && !item->isVisible())
+                refusal = QStringLiteral("the item %1 of the menu of %2 is hidden").arg(act.text, act.target);
+            else if (refusal.isEmpty() && !item->isEnabled())
+                refusal = QStringLiteral("the item %1 of the menu of %2 is disabled").arg(act.text, act.target);
+        if (!refusal.isEmpty()) {
+            CloseMenus();
+            return Fail(act, refusal);
+        }
+        QPointer<QMenu> level(menu);
+        for (QAction* item : path) {
+            if (!level || !level->isVisible())
+                break;
+            level->setActiveAction(item);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QPointer<QMenu> submenu(item->menu());
+            QApplication::sendEvent(level, &enter);
+            level = submenu;
+        }
+    }
+
     void Perform(const HostScriptAct& act, QWidget* target)
     {
         switch (act.kind) {
@@ -435,6 +549,9 @@ private:
                 SendDoubleClick(target, QRectF(target->rect()).center());
             }
             break;
+        case HostScriptAct::Kind::Menu:
+            OpenMenu(act, target);
+            break;
         case HostScriptAct::Kind::Wait:
             break;
         }
@@ -452,6 +569,7 @@ private:
     int unwindRounds_ = 0;
     const QWidget* modalAtStart_ = nullptr;
     QPointer<QWidget> lastShown_;
+    const HostScriptAct* pendingMenu_ = nullptr; // the menu act whose menu is awaited
     bool finished_ = false;
     QEventLoop* loop_ = nullptr;
     QString error_;
@@ -536,6 +654,12 @@ std::optional<std::vector<HostScriptAct>> ParseHostScript(const QString& text, c
                 return fail(
                     verb + QStringLiteral(" needs %1 TEXT").arg(verb == QStringLiteral("node") ? "TREE" : "COMBO"));
             act.kind = verb == QStringLiteral("node") ? HostScriptAct::Kind::Node : HostScriptAct::Kind::Choose;
+            act.target = words.at(1);
+            act.text = RestAfter(trimmed, 2);
+        } else if (verb == QStringLiteral("menu")) {
+            if (words.size() < 3)
+                return fail(QStringLiteral("menu needs NAME TEXT"));
+            act.kind = HostScriptAct::Kind::Menu;
             act.target = words.at(1);
             act.text = RestAfter(trimmed, 2);
         } else if (verb == QStringLiteral("dblclick")) {

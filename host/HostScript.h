@@ -5,13 +5,16 @@
 // forms' handlers and the prompt service run as they do for a person.
 //   type NAME TEXT     focuses NAME and types TEXT (the rest of the line)
 //   key NAME KEY       F1..F12, Enter, Space, Esc, Tab, Up, Down, Delete, with Alt+, Ctrl+ or Shift+ before
-//                      a key, a digit or a letter
+//                      a key, a digit or a letter; each key goes up where the focus is once it went down
 //   click NAME         a left click in the middle of NAME
 //   cell GRID ROW FIELD  makes record ROW (1-based) and the column of FIELD current in the grid GRID
 //   locate GRID FIELD VALUE  makes current the first record whose FIELD shows VALUE
 //   choose COMBO TEXT  picks the item TEXT (the rest of the line) from the combo box COMBO
 //   node TREE TEXT     clicks the first node (depth first) of TREE whose text begins with TEXT
 //   dblclick NAME      double-clicks NAME; in a grid or tree its current cell
+//   menu NAME TEXT     opens the pop-up menu of NAME (its button's menu, the menu a click on the button pops up,
+//                      else its context menu, in a grid at its current cell) and picks its first item whose
+//                      text begins with TEXT (an item of a submenu through the submenu)
 //   wait MS            lets the event loop run for MS milliseconds
 // Blank lines and lines starting with # are skipped.
 
@@ -26,11 +29,11 @@ class QWidget;
 
 struct HostScriptAct
 {
-    enum class Kind { Type, Key, Click, Cell, Locate, Choose, Node, DoubleClick, Wait };
+    enum class Kind { Type, Key, Click, Cell, Locate, Choose, Node, DoubleClick, Menu, Wait };
     Kind kind = Kind::Click;
     int line = 0; // in the file, 1-based
     QString target;
-    QString text; // Type: the text; Locate: the value; Choose and Node: the item
+    QString text; // Type: the text; Locate: the value; Choose, Node and Menu: the item
     QString field; // Cell and Locate
     QKeyCombination key {}; // Key
     int number = 0; // Cell: the row; Wait: milliseconds

@@ -65,7 +65,8 @@ QList<HostSetting> ReadHostSettings(const QString& path)
 {
     const QList<HostSetting> entries = ReadIniLines(path);
     QList<HostSetting> settings;
-    for (const char* section : {"MAIN", "OTHER", "PRINTER", "ICK", "YBJK", "打印参数", "LOGIN"})
+    for (const char* section : {"MAIN", "OTHER", "PRINTER", "ICK", "YBJK", "TLJK", "NHJK", "打印参数", "LOGIN", "PASS",
+             "DLLMAP", "FireBirdQCF"})
         for (const HostSetting& e : entries)
             if (IsWord(e.section, section))
                 settings.push_back({QString::fromUtf8(section), e.key, e.value});

@@ -1,6 +1,7 @@
 #pragma once
-// The host's own settings file (sections "MAIN", "OTHER", "PRINTER", "ICK", "YBJK", "打印参数", "LOGIN" and
-// the control rights) and the workstation ini files the module asks the host to write.
+// The host's own settings file (sections "MAIN", "OTHER", "PRINTER", "ICK", "YBJK", "TLJK", "NHJK", "打印参数",
+// "LOGIN", "PASS" (the drug-use client), "DLLMAP" (the outside libraries' files), "FireBirdQCF" and the control
+// rights) and the workstation ini files the module asks the host to write.
 
 #include "HostContextData.h"
 
@@ -10,7 +11,7 @@
 // YF_HOST_SETTINGS when set, else yf-host.ini beside the program when it is there, else
 // ~/.config/yf-host/yf-host.ini.
 QString HostSettingsPath();
-// Every key of the seven sections, in the order of sections above, each section's keys in file order.
+// Every key of those sections, in the order of sections above, each section's keys in file order.
 QList<HostSetting> ReadHostSettings(const QString& path);
 // The section "CONTROLRIGHTS": a key FormClass.Control per control whose value lists "hidden" and/or
 // "disabled" (comma-separated); a control not named keeps its rights.

@@ -10,7 +10,9 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -331,6 +333,136 @@ TEST_F(HostScriptTest, TheActionADrivenScriptFollowsFromItsDialogToItsWindow)
         QStringLiteral("road.txt:1: the window it opened is still open at the end of the script"));
     EXPECT_EQ(dialogResult, QDialog::Rejected);
     EXPECT_EQ(steps, (QStringList {QStringLiteral("asked"), QStringLiteral("returned")}));
+}
+
+// A field that moves on to the next one on Enter, as the module's entry fields do: the key goes up in the next
+// field, which must see the release a person's keyboard gives it, and the field left must not.
+TEST_F(HostScriptTest, AKeyGoesUpInTheFieldHoldingTheFocusThen)
+{
+    struct Releases : QObject
+    {
+        QStringList seen;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyRelease)
+                seen << watched->objectName() + u':' + QKeySequence(static_cast<QKeyEvent*>(event)->key()).toString();
+            return false;
+        }
+    } releases;
+    auto* next = new QLineEdit(page.get());
+    next->setObjectName(QStringLiteral("UEdtNext"));
+    page->layout()->addWidget(next);
+    next->show();
+    struct MoveOnEnter : QObject
+    {
+        QWidget* next = nullptr;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+                next->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    } mover;
+    mover.next = next;
+    edit->installEventFilter(&mover);
+    edit->installEventFilter(&releases);
+    next->installEventFilter(&releases);
+    EXPECT_EQ(Run(QStringLiteral("type UEdtCFH 12\nkey UEdtCFH Enter\ntype UEdtNext 3\n")), "");
+    EXPECT_EQ(releases.seen, QStringList({"UEdtCFH:1", "UEdtCFH:2", "UEdtNext:Return", "UEdtNext:3"}));
+    EXPECT_EQ(edit->text(), "12");
+    EXPECT_EQ(next->text(), "3");
+}
+
+// The roads behind a pop-up menu: a button's own menu, the arrow beside a push button, the menu a click on a
+// button pops up beside the mouse, a grid's context menu shown by exec() at its current row, and a submenu. The
+// picked item runs as a person's pick does, and a dialog it opens takes the next acts.
+TEST_F(HostScriptTest, AMenuActPicksTheItemOfTheMenuItsComponentPopsUp)
+{
+    QStringList picked;
+    auto item = [&](QMenu* menu, const QString& text) {
+        QAction* action = menu->addAction(text);
+        QObject::connect(action, &QAction::triggered, [&picked, text] { picked << text; });
+        return action;
+    };
+    auto* filter = new QToolButton(page.get());
+    filter->setObjectName(QStringLiteral("btnFilter"));
+    auto* filterMenu = new QMenu(filter);
+    item(filterMenu, QStringLiteral("还原(&Z)"));
+    filter->setMenu(filterMenu);
+    filter->setPopupMode(QToolButton::MenuButtonPopup);
+    page->layout()->addWidget(filter);
+    // A push button with the menu on an arrow of its own, so its click still runs its own action.
+    auto* print = new QPushButton(QStringLiteral("打印"), page.get());
+    print->setObjectName(QStringLiteral("btnDY"));
+    auto* arrow = new QToolButton(print);
+    arrow->setObjectName(QStringLiteral("btnDYMenu"));
+    auto* printMenu = new QMenu(arrow);
+    item(printMenu, QStringLiteral("打印门诊处方"));
+    item(printMenu, QStringLiteral("预览门诊处方"));
+    item(printMenu, QStringLiteral("设计门诊处方"))->setEnabled(false);
+    arrow->setMenu(printMenu);
+    arrow->setPopupMode(QToolButton::InstantPopup);
+    page->layout()->addWidget(print);
+    // A button that pops its menu up beside the mouse; its send-back item asks in a dialog.
+    auto* review = new QToolButton(page.get());
+    review->setObjectName(QStringLiteral("btnFYSH"));
+    auto* reviewMenu = new QMenu(page.get());
+    item(reviewMenu, QStringLiteral("用药审核"));
+    QObject::connect(item(reviewMenu, QStringLiteral("处方退回")), &QAction::triggered,
+        [this] { page->findChild<QPushButton*>(QStringLiteral("btnAsk"))->click(); });
+    auto* more = reviewMenu->addMenu(QStringLiteral("链接"));
+    item(more, QStringLiteral("LIS"));
+    QObject::connect(review, &QToolButton::clicked, [reviewMenu] { reviewMenu->popup(QCursor::pos()); });
+    page->layout()->addWidget(review);
+    // The grid's menu names the row it was asked on.
+    auto* rowMenu = new QMenu(grid);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, [&, rowMenu](const QPoint& at) {
+        if (QAction* chosen = rowMenu->exec(grid->viewport()->mapToGlobal(at)))
+            picked << chosen->text() + QString::number(grid->indexAt(at).row() + 1);
+    });
+    rowMenu->addAction(QStringLiteral("退药"));
+    for (QWidget* added : std::initializer_list<QWidget*> {filter, print, review})
+        added->show();
+
+    EXPECT_EQ(Run(QStringLiteral("menu btnFilter 还原\n"
+                                 "menu btnDY 预览\n"
+                                 "menu btnFYSH 处方退回\n"
+                                 "type edtReason 缺药\n"
+                                 "click btnOK\n"
+                                 "menu btnFYSH LIS\n"
+                                 "cell dbgMZCF 2 YPSL00\n"
+                                 "menu dbgMZCF 退药\n"
+                                 "type UEdtCFH 1\n")),
+        "");
+    EXPECT_EQ(picked, QStringList({"还原(&Z)", "预览门诊处方", "处方退回", "LIS", "退药2"}));
+    EXPECT_EQ(dialogResult, QDialog::Accepted);
+    EXPECT_EQ(typedInDialog, "缺药");
+    EXPECT_EQ(edit->text(), "1");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // A menu that cannot be used stops the run at its line, its menu closed.
+    struct Case
+    {
+        const char* script = "";
+        const char* error = "";
+    };
+    const Case cases[] {
+        {"menu btnDY 补打\ntype UEdtCFH 2\n", "road.txt:1: the menu of btnDY has no item 补打"},
+        {"menu btnDY 设计\n", "road.txt:1: the item 设计 of the menu of btnDY is disabled"},
+        {"menu keys 退药\n", "road.txt:1: keys opened no menu"},
+        {"menu UEdtCFH\n", "road.txt:1: menu needs NAME TEXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        picked.clear();
+        edit->clear();
+        dialogResult = -1;
+        EXPECT_EQ(Run(QString::fromUtf8(c.script)), QString::fromUtf8(c.error));
+        EXPECT_EQ(picked, QStringList());
+        EXPECT_EQ(edit->text(), "");
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
 }
 
 } // namespace

@@ -105,10 +105,23 @@ TEST_F(HostWindowTest, TheLoginOffersPharmacyStaffFirst)
 
 TEST_F(HostWindowTest, SettingsSectionsAreRead)
 {
-    const QString path = SettingsFile("[MAIN]\nLoginType=IC\n[OTHER]\nYYID00=7\n[ELSEWHERE]\nX=1\n[YBJK]\nMode=2\n"
-                                      "[打印参数]\n是否终端=Y\n");
+    const QString path
+        = SettingsFile("[MAIN]\nLoginType=IC\n[OTHER]\nYYID00=7\n[ELSEWHERE]\nX=1\n[YBJK]\nMode=2\n"
+                       "[打印参数]\n是否终端=Y\n[PASS]\nDLL=PassClient.dll\n"
+                       "[DLLMAP]\nHisQrnReadCard.dll=libHisQrnReadCard.so\n[FireBirdQCF]\nCONNINFO=dbname=qcf\n"
+                       "[TLJK]\nCOM=2\n[NHJK]\nCOM=3\n");
     const QList<HostSetting> settings = ReadHostSettings(path);
-    ASSERT_EQ(settings.size(), 4);
+    ASSERT_EQ(settings.size(), 9);
+    // The sections the module's outside libraries read reach it too: the drug-use client, the file names of the
+    // libraries, the granule device's database and the other card readers.
+    EXPECT_EQ(
+        FindHostSetting(settings, QStringLiteral("PASS"), QStringLiteral("DLL")), QStringLiteral("PassClient.dll"));
+    EXPECT_EQ(FindHostSetting(settings, QStringLiteral("DLLMAP"), QStringLiteral("HisQrnReadCard.dll")),
+        QStringLiteral("libHisQrnReadCard.so"));
+    EXPECT_EQ(FindHostSetting(settings, QStringLiteral("FireBirdQCF"), QStringLiteral("CONNINFO")),
+        QStringLiteral("dbname=qcf"));
+    EXPECT_EQ(FindHostSetting(settings, QStringLiteral("TLJK"), QStringLiteral("COM")), QStringLiteral("2"));
+    EXPECT_EQ(FindHostSetting(settings, QStringLiteral("NHJK"), QStringLiteral("COM")), QStringLiteral("3"));
     EXPECT_EQ(FindHostSetting(settings, QStringLiteral("打印参数"), QStringLiteral("是否终端")), QStringLiteral("Y"));
     EXPECT_EQ(FindHostSetting(settings, QStringLiteral("main"), QStringLiteral("logintype")), QStringLiteral("IC"));
     EXPECT_EQ(FindHostSetting(settings, QStringLiteral("OTHER"), QStringLiteral("YYID00")), QStringLiteral("7"));
