@@ -1,8 +1,8 @@
--- A loan of this morning at the inpatient pharmacy 402: 内科 (201, borrower 郑医生) borrowed, the pharmacy
+-- A loan of this morning at the inpatient pharmacy 402: 外科 (202, borrower 郑医生 on its behalf) borrowed, the pharmacy
 -- confirmed it at 08:40 today, so the give-back list, which opens on today's dates, has a slip to settle.
 insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, JYSFYK, JYSFGH, JYR000,
                        HDR000, HDRQ00, HDSJ00, LYR000, LYQRRQ, LYQRSJ, QRR000, QRRQ00, QRSJ00) values
-  ('0000008711', 402, 201, '08', 1011, '1', to_char(sysdate(), 'yyyymmdd'), '08:10:00', '0', 'N', 2002,
+  ('0000008711', 402, 202, '08', 1011, '1', to_char(sysdate(), 'yyyymmdd'), '08:10:00', '0', 'N', 2002,
    1011, to_char(sysdate(), 'yyyymmdd'), '08:20:00', 2002, to_char(sysdate(), 'yyyymmdd'), '08:40:00',
    1011, to_char(sysdate(), 'yyyymmdd'), '08:40:00');
 
