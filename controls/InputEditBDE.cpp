@@ -497,6 +497,13 @@ bool TInputEditBDE::LocateByInput(const QString& text)
 {
     if (!EnterBh)
         return false;
+    // The text of the choice the edit holds (a person field preset with the operator's name) is no code to
+    // search: it stays chosen.
+    if (!text.isEmpty() && !ResultValues.isEmpty()
+        && (text == ResultValues.value(0).trimmed() || text == ResultValues.value(1).trimmed())) {
+        LookupHandledFlag = true;
+        return true;
+    }
     try {
         Query& q = *popup_->Query1;
         popup_->RunStatement(BuildLocateSql(text));

@@ -81,6 +81,51 @@ TEST_F(LookupSuite, CodeMatchingNothingClearsTheChoiceAndOpensTheList)
 
 // The Enter that a field before this one took goes down there and comes up here, where the focus moved: its
 // release alone opens no list, whatever the edit holds; an Enter pressed here still does.
+// A field preset with a choice (the operator in a person field) shows its name; Enter or leaving the
+// field keeps that choice instead of searching the name as a code and dropping it.
+TEST_F(LookupSuite, TextOfTheCurrentChoiceKeepsTheChoice)
+{
+    struct Case
+    {
+        E::TSRMValue field;
+        QString text;
+    };
+    for (const Case& c : {Case {E::svPYM, u"西咪替丁"_s}, Case {E::svBM, u"西咪替丁"_s}, Case {E::svPYM, u"310"_s}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        edit->EnterBh = true;
+        edit->SetInputFieldIndex(c.field);
+        edit->ResultValues = row310;
+        edit->setText(c.text);
+        edit->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        Send(edit, QEvent::KeyPress, Qt::Key_Return, u"\r"_s);
+        EXPECT_EQ(edit->ResultValues, row310);
+        EXPECT_EQ(edit->text(), c.text);
+        Send(edit, QEvent::KeyRelease, Qt::Key_Return, u"\r"_s);
+        Settle();
+        if (ListShown())
+            edit->PopupList()->DismissPopup();
+        InputEditState::LookupHandledFlag = false;
+        edit->ResultValues = row310;
+        edit->setText(c.text);
+        edit->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        form->edtNext->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit->ResultValues, row310);
+    }
+    // Another text is still searched, and finding nothing drops the choice.
+    edit->SetInputFieldIndex(E::svPYM);
+    edit->ResultValues = row310;
+    edit->setText(u"西咪"_s);
+    edit->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    InputEditState::LookupHandledFlag = false;
+    form->edtNext->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(edit->ResultValues.isEmpty());
+}
+
 TEST_F(LookupSuite, EnterReleasedWithoutItsPressOpensNoList)
 {
     edit->EnterBh = true;

@@ -7,6 +7,7 @@
 #include "UnitYF_KSJY.h"
 #include "UserMaskEdit.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 #include <functional>
@@ -220,6 +221,28 @@ TEST_F(BorrowingEntry, AFullSlipNumberTypedLoadsIt)
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u' ').toStdString();
     EXPECT_EQ(form->LoadedNumber(), u"9900000004"_s);
     EXPECT_EQ(Lines().RecordCount(), 1);
+}
+
+// Modifying a loaded slip, Enter over the department it shows keeps that department and moves to the borrower.
+TEST_F(BorrowingEntry, EnterOverTheLoadedDepartmentKeepsItAndMovesOn)
+{
+    Slip(u"9900000005"_s, u"0"_s, 202);
+    Line(990004, u"9900000005"_s, 1001, 2);
+    Open();
+    form->UMEdtCKDH->setText(u"9900000005"_s);
+    form->LoadSlip();
+    form->TBtnEditClick();
+    ASSERT_EQ(form->Mode(), 2);
+    form->IEdtLYBM->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QCoreApplication::sendEvent(form->IEdtLYBM, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QCoreApplication::sendEvent(form->IEdtLYBM, &release);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->IEdtLYBM->ListOpen());
+    EXPECT_EQ(QApplication::focusWidget(), form->IEdtLYR);
+    EXPECT_EQ(form->IEdtLYBM->text(), u"外科"_s);
 }
 
 TEST_F(BorrowingEntry, DeletingAnEnteredSlipRemovesHeaderAndLines)
