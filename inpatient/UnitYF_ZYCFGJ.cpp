@@ -64,6 +64,8 @@ TfrmYF_ZYCFGJ::TfrmYF_ZYCFGJ(QWidget* parent)
     MakeCountInputs(Panel1, u"贴数"_s, {u"LBTS"_s, u"UEdtTS"_s, u"UpDown1"_s}, 1, LBTS, UEdtTS, UpDown1);
     MakeCountInputs(Panel1, u"代煎数"_s, {u"LBDJS"_s, u"UEdtDJS"_s, u"UpDown2"_s}, 0, LBDJS, UEdtDJS, UpDown2);
     ckBoxFJF = SurchargeBox(Panel1);
+    KeepRoomFor(UEdtCFH, u"0000000000"_s);
+    KeepRoomFor(UEdtZYH, u"ZY0000000000"_s);
     LayOutHeader(header, 12,
         {{u"处方号"_s, UEdtCFH}, {u"住院号(&1)"_s, UEdtZYH}, {u"床号"_s, EdtCH}, {u"姓名"_s, EdtXM}, {u"性别"_s, EdtXB},
             {u"年龄"_s, EdtNL}, {u"医生"_s, IEdtYS}, {u"处方金额"_s, EdtCFJE}, {{}, RadioGroup1}, {{}, LBTS},

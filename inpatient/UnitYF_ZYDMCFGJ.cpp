@@ -48,6 +48,8 @@ TfrmYF_ZYDMCFGJ::TfrmYF_ZYDMCFGJ(QWidget* parent)
     stXB = NewValueLabel(Panel1, u"stXB"_s);
     stNL = NewValueLabel(Panel1, u"stNL"_s);
     stCFJE = NewValueLabel(Panel1, u"stCFJE"_s);
+    KeepRoomFor(UEdtCFH, u"0000000000"_s);
+    KeepRoomFor(UEdtZYH, u"ZY0000000000"_s);
     LayOutHeader(header, 12,
         {{u"处方号"_s, UEdtCFH}, {u"住院号(&1)"_s, UEdtZYH}, {u"姓名"_s, stXM}, {u"性别"_s, stXB}, {u"年龄"_s, stNL},
             {u"病症"_s, IEdtBZ}, {u"医生"_s, IEdtYS}, {u"患者地址"_s, EdtDZ}, {u"处方金额"_s, stCFJE}});
