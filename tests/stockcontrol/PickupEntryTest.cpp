@@ -108,7 +108,7 @@ TEST_F(PickupEntry, EnterInTheGridMovesAsTheLinesAreEntered)
     Ward();
     ChooseDrug();
     TDBGridEh* grid = form->DBGridEh1;
-    // The grid's columns: name, spec, unit, quantity, retail price and amount.
+    // The grid's columns: name, strength, unit, quantity, retail price and amount.
     enum { cName, cSpec, cUnit, cQty };
     const auto enter = [](QWidget* target) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
@@ -125,7 +125,7 @@ TEST_F(PickupEntry, EnterInTheGridMovesAsTheLinesAreEntered)
         int to;
     } steps[] = {
         {"the name to the quantity", cName, false, 1, cQty},
-        {"the spec to the quantity", cSpec, false, 1, cQty},
+        {"the strength to the quantity", cSpec, false, 1, cQty},
         {"the unit to the quantity", cUnit, false, 1, cQty},
         {"a typed quantity to a new line", cQty, true, 2, cName},
     };
