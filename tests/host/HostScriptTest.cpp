@@ -418,8 +418,8 @@ TEST_F(HostScriptTest, AMenuActPicksTheItemOfTheMenuItsComponentPopsUp)
     auto* rowMenu = new QMenu(grid);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(grid, &QWidget::customContextMenuRequested, [&, rowMenu](const QPoint& at) {
-        if (QAction* chosen = rowMenu->exec(grid->viewport()->mapToGlobal(at)))
-            picked << chosen->text() + QString::number(grid->indexAt(at).row() + 1);
+        if (QAction* action = rowMenu->exec(grid->viewport()->mapToGlobal(at)))
+            picked << action->text() + QString::number(grid->indexAt(at).row() + 1);
     });
     rowMenu->addAction(QStringLiteral("退药"));
     for (QWidget* added : std::initializer_list<QWidget*> {filter, print, review})
