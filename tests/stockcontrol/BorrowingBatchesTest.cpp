@@ -18,13 +18,21 @@ protected:
     void SetUp() override
     {
         BorrowingSuite::SetUp();
-        SetPharmacyStock(*testDb, 402, 1001, 240);
         SetPharmacyStock(*testDb, 402, 1002, 200);
+        // The suite's tests share one database: the batch an earlier test made is taken again.
         a2312_ = testDb
-                     ->Scalar(u"insert into YF_PCKCMX (YFBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00, YKRKPC,"
-                              " YKKCSL, SFYX00) values (402, 1001, 'A2312', '20270131', 12, 10, 11, 0, 0, 'Y')"
-                              " returning KCLSH0"_sql)
+                     ->Scalar(
+                         u"select KCLSH0 from YF_PCKCMX where YFBMBH = 402 and YPNM00 = 1001 and SCPH00 = 'A2312'"_sql)
                      .toLongLong();
+        if (a2312_ == 0) {
+            a2312_ = testDb
+                         ->Scalar(u"insert into YF_PCKCMX (YFBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00,"
+                                  " YKRKPC, YKKCSL, SFYX00) values (402, 1001, 'A2312', '20270131', 12, 10, 11, 0, 0,"
+                                  " 'Y') returning KCLSH0"_sql)
+                         .toLongLong();
+        }
+        BatchHolds(a2312_, 0);
+        BatchHolds(kA2401, 240);
         // Only the tests' own slips are open.
         testDb->Exec(u"update YF_YPCKD0 set JYSFGH = 'Y' where CKLXBH = '08'"_sql);
     }
