@@ -10,6 +10,37 @@ language sql immutable as $$
               else P_TEXT end
 $$;
 
+-- Charges a request line still unbilled ('0') to its stay before a run hands it out, as its billing would
+-- have: one fee row of its amount naming the line, the stay's costs raised by it, the line billed under the
+-- fee's document. A billed line is left as it is. A line handed out unbilled would leave charged to nobody.
+create or replace procedure yf_charge_ward_request(p_line numeric, p_caller varchar)
+language plpgsql as $$
+declare
+  v_line YF_YZYPSQ%rowtype;
+  v_document varchar;
+  v_amount numeric;
+begin
+  select * into v_line from YF_YZYPSQ where YPQLPC = p_line;
+  if v_line.QLZT00 is distinct from '0' then
+    return;
+  end if;
+  if not exists (select 1 from ZY_BRZHXX where ZYID00 = v_line.ZYID00) then
+    raise exception '%:病人%的住院记录不存在,不能记账!*', p_caller, coalesce(v_line.BRXM00, '');
+  end if;
+  perform yf_check_sale_line(p_caller, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000, v_line.ZCXSL0);
+  perform yf_check_charged_line(p_caller, v_line.YPNM00, v_line.LSDJ00, null);
+  v_amount := round(v_line.LSDJ00 * v_line.YPZSL0, 2);
+  v_document := to_char(nextval('SQ_SF_DJH000'));
+  insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)
+  values (v_document, v_line.YPQLPC, v_line.ZYID00, to_char(v_line.YPNM00), v_line.YPMC00, v_amount, '药房');
+  update ZY_BRZHXX set ZFY000 = ZFY000 + v_amount where ZYID00 = v_line.ZYID00;
+  update YF_YZYPSQ
+     set QLZT00 = '1', HJJE00 = v_amount, DJH000 = v_document,
+         JZRQ00 = to_char(sysdate(), 'YYYYMMDD'), JZSJ00 = to_char(sysdate(), 'HH24:MI:SS')
+   where YPQLPC = v_line.YPQLPC;
+end
+$$;
+
 -- Dispenses the marked (FYBZ00 '1'), open, normal lines of status '0' of the ward chosen by the drug list
 -- (numbers joined by '*', empty: every drug), the stay (0: every patient), the order kind (empty: both)
 -- and the route (HZBZ00). Lines are locked first, so of two callers for one ward the second finds them
@@ -88,6 +119,7 @@ begin
          where Q.YPQLPC = any (v_chosen) and Q.ZYID00 = v_patient.ZYID00
          order by Q.YPNM00, Q.YPQLPC
       loop
+        call yf_charge_ward_request(v_line.YPQLPC, 'SP_YF_BQYZFY');
         select YPCKPC into v_line_id from YF_YPCKMX where CKDH00 = v_slip and YPNM00 = v_line.YPNM00;
         if v_line_id is null then
           v_line_id := nextval('SQ_YF_YPCKMX_YPCKPC');

@@ -40,6 +40,7 @@ create or replace procedure SP_YF_BQFY00(
 language plpgsql as $$
 declare
   v_lines numeric[];
+  v_id numeric;
   v_sheet varchar;
   v_drug record;
   v_line record;
@@ -82,6 +83,9 @@ begin
     return;
   end if;
   begin
+    for v_id in select unnest(v_lines) loop
+      call yf_charge_ward_request(v_id, 'SP_YF_BQFY00');
+    end loop;
     insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, DJZT00, QRR000, QRRQ00,
                            QRSJ00, FYR000, FYRQ00, FYSJ00, LYR000, BYTJID)
     values (v_sheet, PYFBMBH, PBQBMBH, '03', PCZY000, '1', v_day, v_time, '0', PCZY000, v_day, v_time,

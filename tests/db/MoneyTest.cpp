@@ -244,4 +244,49 @@ TEST_F(MoneyTest, ACardIsGivenBackAtMostWhatItPaidCutToTheCent)
     EXPECT_EQ(BooksReport(books), QString());
 }
 
+// A ward's request is written unbilled and billed later; a run that hands one out still unbilled charges it to its
+// stay first, at its price, as an entered inpatient prescription is charged when it is dispensed: the ward's oral
+// dispensing and the unit-dose run alike. Handed out unbilled, the stock would leave charged to nobody.
+TEST_F(MoneyTest, AWardRequestHandedOutUnbilledIsChargedToItsStay)
+{
+    const struct
+    {
+        const char* run;
+        Sql fixture;
+        Sql call;
+    } cases[] = {
+        {"ward oral dispensing", u"update YF_YZYPSQ set FYBZ00 = '1' where YPQLPC = 99000001"_sql,
+            u"call SP_YF_BQYZFY('', 402, 301, 0, '', '1', 1011, -1, null, null)"_sql},
+        {"unit-dose run",
+            u"insert into YF_ZYFYJL (ID0000, CKDH00, YZID00, BQBMBH, CZY000, ZYID00, YPQLPC, DQKS00)"
+            " values (990001, '99000801', 1, 301, 1011, 70001, 99000001, 201)"_sql,
+            u"call SP_YF_BQFY00(990001, 70001, 402, 301, null, 1011, 402, 'N', null, null, null)"_sql},
+    };
+    // 杨三's request of ward 301 as the ward writes it: a copy of his billed request 1, not billed yet.
+    const Sql unbilled = u"create temp table UNBILLED as select * from YF_YZYPSQ where YPQLPC = 1;"
+                         " update UNBILLED set YPQLPC = 99000001, QLZT00 = '0', FYBZ00 = '0', DJH000 = null;"
+                         " insert into YF_YZYPSQ select * from UNBILLED"_sql;
+    const Sql costs = u"select ZFY000::float8 from ZY_BRZHXX where ZYID00 = 70001"_sql;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run);
+        Afresh();
+        db->Exec(unbilled);
+        db->Exec(c.fixture);
+        const double before = db->Scalar(costs).toDouble();
+        const double amount
+            = db->Scalar(u"select round(YPZSL0 * LSDJ00, 2)::float8 from YF_YZYPSQ where YPQLPC = 99000001"_sql)
+                  .toDouble();
+        ASSERT_GT(amount, 0);
+        const ::Books books(*db);
+        SignIn(u"ZY01"_s, 402);
+        ASSERT_EQ(Run({c.call}), QString());
+        EXPECT_EQ(db->Scalar(u"select QLZT00 from YF_YZYPSQ where YPQLPC = 99000001"_sql), u"2"_s);
+        EXPECT_EQ(db->Scalar(u"select string_agg(HJJE00::float8::text, ',') from ZY_FYMX00 where DJID00 = 99000001"
+                             " and ZYID00 = 70001"_sql),
+            QString::number(amount));
+        EXPECT_DOUBLE_EQ(db->Scalar(costs).toDouble(), before + amount);
+        EXPECT_EQ(BooksReport(books), QString());
+    }
+}
+
 } // namespace
