@@ -799,8 +799,8 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
 {
     SysParam(u"ZYJP_ZYBYSFKFHZYY"_s, u"Y,402"_s);
     CurDeptHospitalId = u"H01"_s;
-    Stay(61901, u"T91"_s, {{6190101, 61911}});
-    Stay(61902, u"T92"_s, {{6190201, 61921}});
+    Stay(61903, u"T93"_s, {{6190301, 61931}});
+    Stay(61904, u"T94"_s, {{6190401, 61941}});
     auto* f = OpenAll();
     EXPECT_TRUE(f->btnHLYYJC->isVisibleTo(f));
     QList<QStringList> calls;
@@ -810,13 +810,13 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
         return answer;
     };
     ChooseNode(f, u"内科病区"_s);
-    ClickLine(f, 6190101);
-    ClickLine(f, 6190201);
+    ClickLine(f, 6190301);
+    ClickLine(f, 6190401);
     f->btnHLYYJC->click();
     EXPECT_EQ(Shown(), QStringList {u"合理用药检查只能针对单个病人"_s});
     EXPECT_TRUE(calls.isEmpty());
 
-    ClickLine(f, 6190201);
+    ClickLine(f, 6190401);
     const struct
     {
         QString answer;
@@ -833,7 +833,7 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
         f->btnHLYYJC->click();
         EXPECT_EQ(Shown(), QStringList {c.shown});
         ASSERT_EQ(calls.size(), 1);
-        EXPECT_EQ(calls[0], (QStringList {QString(), u"1"_s, u"sqgydll"_s, u"H01"_s, u"61901"_s}));
+        EXPECT_EQ(calls[0], (QStringList {QString(), u"1"_s, u"sqgydll"_s, u"H01"_s, u"61903"_s}));
     }
     CurDeptHospitalId.clear();
 }
