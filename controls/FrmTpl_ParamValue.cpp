@@ -139,10 +139,13 @@ void TFrm_Tpl_ParamValue::BuildControls(int tempId)
         }
         if (control) {
             label = new QLabel(p.Name, PnlCtrl);
-            label->setGeometry(x - 48, y + 3, 40, 21);
             QFont f = label->font();
             f.setPointSize(9);
             label->setFont(f);
+            // A name longer than 40 pixels grows to the left, so that it is read whole and still ends before
+            // its control.
+            const int width = std::max(40, label->fontMetrics().horizontalAdvance(p.Name));
+            label->setGeometry(x - 8 - width, y + 3, width, 21);
             if (p.EditType == 5) {
                 control->setGeometry(x - 98, y, 240, 57);
                 y += 72;

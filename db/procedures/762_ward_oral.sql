@@ -44,8 +44,9 @@ $$;
 -- Dispenses the marked (FYBZ00 '1'), open, normal lines of status '0' of the ward chosen by the drug list
 -- (numbers joined by '*', empty: every drug), the stay (0: every patient), the order kind (empty: both)
 -- and the route (HZBZ00). Lines are locked first, so of two callers for one ward the second finds them
--- dispensed. A patient whose drug is short keeps all his lines and is named in P_MESSAGE (entries
--- joined by ','); nothing dispensed answers an empty slip number.
+-- dispensed. A patient whose drug is short keeps all his lines and is named in P_MESSAGE (each entry
+-- ended by ',', as the list of patients left undispensed reads it); nothing dispensed answers an empty slip
+-- number.
 create or replace procedure SP_YF_BQYZFY(
   P_YPNM00 varchar,
   P_YFBMBH numeric,
@@ -144,9 +145,8 @@ begin
     exception when sqlstate 'YF001' then
       -- Short stock: the patient's block is undone and his lines stay open.
       v_lines := (select count(*) from YF_YZYPSQ where CKDH00 = v_slip);
-      v_message := v_message || case when v_message = '' then '' else ',' end
-                   || coalesce(v_patient.CH0000, '') || '床' || coalesce(v_patient.BRXM00, '')
-                   || '(' || yf_ward_reason(SQLERRM) || ')';
+      v_message := v_message || coalesce(v_patient.CH0000, '') || '床' || coalesce(v_patient.BRXM00, '')
+                   || '(' || yf_ward_reason(SQLERRM) || '),';
     end;
   end loop;
 

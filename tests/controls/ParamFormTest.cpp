@@ -99,6 +99,21 @@ TEST_F(ParamFormTest, EachEditTypeGetsItsControlPlacedInColumns)
     EXPECT_FALSE(form.EcmbOtherSQLs->isVisibleTo(&form)) << "no t_SQLlist rows";
 }
 
+TEST_F(ParamFormTest, LabelShowsTheWholeParameterNameBeforeItsControl)
+{
+    QList<TSqlParamList> params {ParamOf(u"开始日期"_s, 4), ParamOf(u"送达时间"_s, 5), ParamOf(u"药品名称关键字"_s, 0)};
+    TFrm_Tpl_ParamValue form(u"模板_参数"_s, params, {}, 1);
+    for (int i = 0; i < params.size(); ++i) {
+        const QLabel* label = form.LabelOf(i);
+        ASSERT_TRUE(label);
+        const QRect control = form.ControlOf(i)->geometry();
+        const int controlLeft = params[i].Param.EditType == 5 ? control.left() + 98 : control.left();
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+        EXPECT_EQ(label->geometry().right(), controlLeft - 9) << "ends where a label of 40 ends";
+        EXPECT_GE(label->x(), 0);
+    }
+}
+
 TEST_F(ParamFormTest, ReadsEveryKindOfValue)
 {
     QList<TSqlParamList> params {ParamOf(u"NAME"_s, 0), ParamOf(u"N"_s, 1, 1), ParamOf(u"SEX"_s, 3, 0, u"1|2||男|女"_s),

@@ -330,7 +330,7 @@ TEST_F(WardInjectionTest, TheDepositIsCheckedAgainstWhatTheRunDispensesNotTheWho
         {"status", 3, {u"寄存数量大于发药数量,请重新输入!"_s}, {}, "1,1,1"},
         {"status", 2, {u"发药成功!"_s}, {u"01|1011|slip|1002:支:2:2"_s}, "2,1,2"},
         {"stock", 3, {u"寄存数量大于发药数量,请重新输入!"_s}, {}, "1,1,1"},
-        {"stock", 2, {u"N03床吴六(注射用头孢呋辛钠库存不足)"_s, u"发药成功!"_s}, {u"01|1011|slip|1002:支:2:2"_s},
+        {"stock", 2, {u"N03床吴六(注射用头孢呋辛钠库存不足),"_s, u"发药成功!"_s}, {u"01|1011|slip|1002:支:2:2"_s},
             "2,1,1"},
     };
     for (const Case& c : cases) {
@@ -410,10 +410,10 @@ TEST_F(WardInjectionTest, AWholeWardThatLeavesAPatientPrintsWhoWasLeftAndStaysOp
     w->TBtnFY->click();
     const QString slip = Slip(2);
     ASSERT_FALSE(slip.isEmpty());
-    EXPECT_EQ(Shown(), (QStringList {u"N03床吴六(注射用头孢呋辛钠库存不足)"_s, u"发药成功!"_s}));
+    EXPECT_EQ(Shown(), (QStringList {u"N03床吴六(注射用头孢呋辛钠库存不足),"_s, u"发药成功!"_s}));
     EXPECT_EQ(prints,
         (QStringList {
-            u"summary:"_s + slip + u"|内科病区|||0|1|0"_s, u"list:内科病区|N03床吴六(注射用头孢呋辛钠库存不足)"_s}));
+            u"summary:"_s + slip + u"|内科病区|||0|1|0"_s, u"list:内科病区|N03床吴六(注射用头孢呋辛钠库存不足),"_s}));
     EXPECT_EQ(States({8201, 8202}), u"1,1"_s);
     ASSERT_TRUE(w->isVisible());
     EXPECT_EQ(Summary(w), (QStringList {u"1002:2:0"_s, u"8201:1:0"_s}));

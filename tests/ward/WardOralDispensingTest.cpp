@@ -265,7 +265,7 @@ TEST_F(WardOralDispensingTest, APatientTheCallCannotServeIsToldWhyAndNothingIsRe
     w->TBtnFY->click();
     ASSERT_EQ(Shown().size(), 1);
     EXPECT_EQ(prompter.Log().front().request.kind, PromptKind::Warning);
-    EXPECT_EQ(Shown().front(), u"N03床吴六(板蓝根颗粒库存不足)"_s);
+    EXPECT_EQ(Shown().front(), u"N03床吴六(板蓝根颗粒库存不足),"_s);
     EXPECT_TRUE(prints.isEmpty());
     // His amoxicillin was not taken either: a patient goes whole or not at all.
     EXPECT_EQ(LineState(7001), u"1|-|-"_s);
@@ -280,8 +280,8 @@ TEST_F(WardOralDispensingTest, TheWholeWardLeavesAShortPatientListedAndPrintsWho
     {
         const char* templateId;
         const char* undispensed;
-    } cases[] = {{"N", "list:内科病区|N03床吴六(板蓝根颗粒库存不足)"},
-        {"7", "template:7|1|内科病区|N03床吴六(板蓝根颗粒库存不足)"}};
+    } cases[] = {{"N", "list:内科病区|N03床吴六(板蓝根颗粒库存不足),"},
+        {"7", "template:7|1|内科病区|N03床吴六(板蓝根颗粒库存不足),"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.templateId);
         ResetWard();
@@ -293,7 +293,7 @@ TEST_F(WardOralDispensingTest, TheWholeWardLeavesAShortPatientListedAndPrintsWho
         w->TBtnQQFY->click();
         const QString slip = Slip(1);
         ASSERT_FALSE(slip.isEmpty());
-        EXPECT_EQ(Shown(), (QStringList {u"N03床吴六(板蓝根颗粒库存不足)"_s, u"发药成功!"_s}));
+        EXPECT_EQ(Shown(), (QStringList {u"N03床吴六(板蓝根颗粒库存不足),"_s, u"发药成功!"_s}));
         EXPECT_EQ(
             prints, (QStringList {u"slip:"_s + slip + u"|内科病区||0|||1|0|1"_s, QString::fromUtf8(c.undispensed)}));
         EXPECT_EQ(LineState(1), u"2|slip|1011"_s);
