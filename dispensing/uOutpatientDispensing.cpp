@@ -522,8 +522,9 @@ bool SettlePrepaidPayment(
     if (decision.kind != TPrepaidDecision::Pay)
         return decision.kind != TPrepaidDecision::Short;
     pTransinf card;
-    const int result = PayByPrepaidCard(QString(), patientId.toDouble(), decision.amount, QString(), card.AnswerC,
-        sizeof card.AnswerC, card.AnswerA, sizeof card.AnswerA, card.AnswerB, sizeof card.AnswerB);
+    // Each buffer holds a length-prefixed text of at most 255 characters.
+    const int result = PayByPrepaidCard(QString(), patientId.toDouble(), decision.amount, QString(), card.AnswerC, 255,
+        card.AnswerA, 255, card.AnswerB, 255);
     if (result != 0) {
         tx.Rollback();
         ShowErrorDetail(ShortTextToString(card.AnswerB), ShortTextToString(card.AnswerA));

@@ -183,8 +183,13 @@ int CallUnifiedPrepayment(double funcCode, const QString& text, double patientId
     SetShort(kindShort, kind);
     SetShort(text2Short, text2);
     SetShort(flagShort, flag);
-    return call(0, ModuleDbSession(), version, funcCode, CurOperatorNo, operatorName, CurDeptNo, patientId, textShort,
-        kindShort, text2Short, flagShort, out1, size1, out2, size2, out3, size3);
+    // The platform writes its top-up row in the module's session: it is kept as it comes back, so that no call
+    // leaves a transaction open on the connection.
+    Transaction written(HisDatabase());
+    const int result = call(0, ModuleDbSession(), version, funcCode, CurOperatorNo, operatorName, CurDeptNo, patientId,
+        textShort, kindShort, text2Short, flagShort, out1, size1, out2, size2, out3, size3);
+    written.Commit();
+    return result;
 }
 
 TgtKVBPTJKManager* FrameCardPayPlatformManager()

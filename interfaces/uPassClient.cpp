@@ -3,6 +3,7 @@
 #include "PassClient.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
+#include "uModuleGlobals.h"
 #include "uOutsideLibrary.h"
 #include "ufrmMessage.h"
 
@@ -129,8 +130,10 @@ int ScreenLinesWithPass(const QStringList& patientTexts, const QList<PassLine>& 
         const int code = PassLineWarning(QString::number(n)) + 1;
         Transaction tx(HisDatabase());
         try {
-            ExecSQLOnNewQuery(u"update YF_MZCF00 set TSYS00=:TSYS00 where CFLSH0=:CFLSH0"_sql,
-                {{u"TSYS00"_s, code}, {u"CFLSH0"_s, lines.at(n - 1).PrescriptionNo}});
+            // The patient's lines of another pharmacy are screened with his others; their colour is not ours
+            // to write (the database refuses another department's prescription).
+            ExecSQLOnNewQuery(u"update YF_MZCF00 set TSYS00=:TSYS00 where CFLSH0=:CFLSH0 and YFBMBH=:YFBMBH"_sql,
+                {{u"TSYS00"_s, code}, {u"CFLSH0"_s, lines.at(n - 1).PrescriptionNo}, {u"YFBMBH"_s, PharmacyDeptNo}});
             tx.Commit(u"commit"_sql);
         } catch (const std::exception&) {
             // Undone before the box shows: the prescription is not held locked behind it.

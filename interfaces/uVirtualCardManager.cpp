@@ -3,6 +3,7 @@
 #include "Actions.h"
 #include "FormWidgets.h"
 #include "HisQrnReadCard.h"
+#include "uDLLDM.h"
 #include "uOutsideLibrary.h"
 
 #include <QHBoxLayout>
@@ -39,9 +40,15 @@ void TVirtualCardManager::ReadVirtualCard(const TVirtualCardInput& input, TVirtu
     const QByteArray request = input.Request.toUtf8();
     YfShortText answers[4] = {};
     unsigned char extra[8] = {};
-    output.Result = readCard(0, ModuleDbSession(), version.data, 10000.0, flag.data, zero.data,
-        double(input.OperatorNo), name.data, double(input.DeptNo), 0.0, empty.data, empty.data, request.constData(),
-        yes.data, answers[0], 255, answers[1], 255, answers[2], 255, answers[3], 255, extra);
+    {
+        // The platform writes its answer row in the module's session: it is kept as it comes back, so that no
+        // read leaves a transaction open on the connection.
+        Transaction written(HisDatabase());
+        output.Result = readCard(0, ModuleDbSession(), version.data, 10000.0, flag.data, zero.data,
+            double(input.OperatorNo), name.data, double(input.DeptNo), 0.0, empty.data, empty.data, request.constData(),
+            yes.data, answers[0], 255, answers[1], 255, answers[2], 255, answers[3], 255, extra);
+        written.Commit();
+    }
     output.Answer1 = FromShortText(answers[0]);
     output.Answer2 = FromShortText(answers[1]);
     output.Answer3 = FromShortText(answers[2]);

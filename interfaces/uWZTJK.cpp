@@ -60,10 +60,11 @@ void LogOff()
     DoctorCALoggedIn = u"0"_s;
 }
 
-// Steps 0001 and 0002: the certificate id, or "" after the refusal was shown.
-QString CheckCertificate(const QString& userCode, bool qrTexts)
+// Steps 0001 and 0002: the certificate id, or "" after the refusal was shown; sid is the record of the last
+// step, which the next step names.
+QString CheckCertificate(const QString& userCode, bool qrTexts, QString& sid)
 {
-    QString result, message, sid;
+    QString result, message;
     CallDoctorCommon(BuildDoctorCARequest(u"YF00_DR00_0001"_s, userCode, {}), result, message, sid);
     const QString certId = PlainSid(sid) ? RecordColumn(u"CERTID"_s, sid) : QString();
     if (certId.isEmpty()) {
@@ -193,10 +194,10 @@ int LoginDoctorCAWithPin(const QString& userCode, const QString& pin)
     // Logged in only once the token and the seal are there.
     LogOff();
     DoctorCASealPath = SealPathFor(userCode);
-    const QString certId = CheckCertificate(userCode, false);
+    QString result, message, sid;
+    const QString certId = CheckCertificate(userCode, false, sid);
     if (certId.isEmpty())
         return 0;
-    QString result, message, sid;
     CallDoctorCommon(
         BuildDoctorCARequest(u"YF00_DR00_0003"_s, certId,
             u"<loginUsage>0</loginUsage><userLoginType>1</userLoginType>"_s + u"<userPin>"_s
@@ -228,10 +229,10 @@ bool LoginDoctorCAByQrCode(const QString& userCode)
 {
     LogOff();
     DoctorCASealPath = SealPathFor(userCode);
-    const QString certId = CheckCertificate(userCode, true);
+    QString result, message, sid;
+    const QString certId = CheckCertificate(userCode, true, sid);
     if (certId.isEmpty())
         return false;
-    QString result, message, sid;
     CallDoctorCommon(BuildDoctorCARequest(u"YF00_DR00_0004"_s, certId,
                          u"<loginTypeBitValue>16</loginTypeBitValue>"_s + u"<SID>"_s + sid + u"</SID>"_s),
         result, message, sid);

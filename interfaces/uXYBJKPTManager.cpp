@@ -906,14 +906,37 @@ bool RunStep(const TInsuranceVisit& visit, bool showMessages, int (TgtXYBJKPTMan
     return manager && (manager->*step)(visit) == 0;
 }
 
+bool RunInsuranceEPrescriptionStep(
+    const QString& step, const TInsuranceVisit& visit, QString& outXml, bool showMessages);
+
+// The platform writes its exchange-log rows in the module's session. A step keeps them as it ends when it
+// succeeded, and drops them with the rest of its work when it failed, so that no step leaves a transaction
+// open on the connection (a failed registration's rollback inside it is then the step's own).
+bool KeptWhenDone(const std::function<bool()>& step)
+{
+    Transaction work(HisDatabase());
+    if (!step())
+        return false;
+    work.Commit();
+    return true;
+}
+
 } // namespace
 
 bool SignInInsurancePlatform()
 {
-    return MakeManager()->SignIn(true, true) == 0;
+    return KeptWhenDone([] { return MakeManager()->SignIn(true, true) == 0; });
 }
 
 bool ProcessInsuranceEPrescription(
+    const QString& step, const TInsuranceVisit& visit, QString& outXml, bool showMessages)
+{
+    return KeptWhenDone([&] { return RunInsuranceEPrescriptionStep(step, visit, outXml, showMessages); });
+}
+
+namespace {
+
+bool RunInsuranceEPrescriptionStep(
     const QString& step, const TInsuranceVisit& visit, QString& outXml, bool showMessages)
 {
     TgtXYBJKPTManager* manager = StepManager(visit, showMessages);
@@ -961,8 +984,6 @@ bool ProcessInsuranceEPrescription(
     }
     return true;
 }
-
-namespace {
 
 // The platform wrote the registration's rows in the module's transaction, beside the work the module had
 // open: a failed registration drops them all ("rollback"). Inside a caller's write block nothing is undone

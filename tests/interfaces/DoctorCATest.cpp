@@ -49,6 +49,12 @@ protected:
             {{u"SID"_s, lastSidBefore}});
     }
     QString lastSidBefore;
+    // The sid the library answered for a scene in this test.
+    QString SidOf(const QString& scene) const
+    {
+        return testDb->Scalar(u"select max(SID000) from JK_WZTJK0 where SID000 > :SID and SCCJ00 = :SCENE"_sql,
+            {{u"SID"_s, lastSidBefore}, {u"SCENE"_s, scene}});
+    }
     QStringList BridgeRequests(const QString& scene)
     {
         QStringList requests;
@@ -74,6 +80,11 @@ TEST_F(DoctorCATest, WrongPinLeavesTheLoginOffAndTellsTheTriesLeft)
                               "<SceneCode>YF00_DR00_0003</SceneCode><HISVer>5</HISVer><Other></Other>"
                               "<OperaterCode>1001</OperaterCode><loginUsage>0</loginUsage>"
                               "<userLoginType>1</userLoginType><userPin>MDAwMDAw</userPin><SID>"_s));
+    // Each step names the record of the step before it: the PIN the account's check, the tries left the PIN.
+    EXPECT_TRUE(pinRequest.endsWith(u"<SID>"_s + SidOf(u"YF00_DR00_0002"_s) + u"</SID>"_s)) << pinRequest.toStdString();
+    const QString triesRequest = BridgeRequests(u"YF00_DR00_0006"_s).value(0);
+    EXPECT_TRUE(triesRequest.endsWith(u"<SID>"_s + SidOf(u"YF00_DR00_0003"_s) + u"</SID>"_s))
+        << triesRequest.toStdString();
 }
 
 TEST_F(DoctorCATest, RightPinLogsInWithTheSeal)
@@ -167,6 +178,8 @@ TEST_F(DoctorCATest, QrCodeLogin)
     EXPECT_EQ(create[u"deptNo"_s].toString(), u"401"_s);
     EXPECT_TRUE(create[u"path"_s].toString().endsWith(u"/QRYSCARZ"_s));
     EXPECT_FALSE(QFile::exists(HostFile(u"QRYSCARZ.jpg"_s)));
+    const QString qrRequest = BridgeRequests(u"YF00_DR00_0004"_s).value(0);
+    EXPECT_TRUE(qrRequest.endsWith(u"<SID>"_s + SidOf(u"YF00_DR00_0002"_s) + u"</SID>"_s)) << qrRequest.toStdString();
 
     prompter.Reset();
     Scenario(u"HIS_CAIMG"_s, {{u"login"_s, 0}});

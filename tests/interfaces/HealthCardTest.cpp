@@ -71,10 +71,11 @@ TEST_F(HealthCardTest, HealthCardFindsThePatientAndKeepsThePlatformsOrder)
     EXPECT_EQ(call[u"yes"_s].toString(), u"Y"_s);
     EXPECT_EQ(call[u"sizes"_s].toString(), u"255,255,255,255"_s);
     EXPECT_TRUE(call[u"rowWritten"_s].toBool());
-    // The platform's row is part of the module's transaction: not yet seen elsewhere, gone on rollback.
-    EXPECT_EQ(testDb->Scalar(u"select count(*) from BM_JKFHZ0 where DDLSH0 = 'ORD-1'"_sql), u"0"_s);
-    connection->Execute(u"ROLLBACK"_sql);
-    EXPECT_EQ(testDb->Scalar(u"select count(*) from BM_JKFHZ0 where DDLSH0 = 'ORD-1'"_sql), u"0"_s);
+    // The platform's row is kept as it comes back: no transaction stays open on the connection (the session's
+    // limit on an open transaction would end it), and other workstations see the order.
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(testDb->Scalar(u"select count(*) from BM_JKFHZ0 where DDLSH0 = 'ORD-1'"_sql), u"1"_s);
+    testDb->Exec(u"delete from BM_JKFHZ0 where DDLSH0 = 'ORD-1'"_sql);
 }
 
 TEST_F(HealthCardTest, UnknownOrUnreadCardIsReported)

@@ -102,6 +102,8 @@ protected:
 TEST_F(InsurancePlatformTest, SignInIsRememberedOnTheWorkstationAndShown)
 {
     ASSERT_TRUE(SignInInsurancePlatform());
+    // The sign-in's log row is kept as it ends: no transaction stays open on the connection.
+    EXPECT_FALSE(connection->InTransaction());
     TgtXYBJKPTManager* manager = InsurancePlatform();
     ASSERT_NE(manager, nullptr);
     const QJsonObject call = Calls(kLib).constLast();
@@ -303,6 +305,10 @@ TEST_F(InsurancePlatformTest, PreCheckRegistersTheVisitFirstWhenItHasNoInsurance
     const QString visitId = GetTagValue(Request(u"YBJK_MZZD_0001"_s), u"YBGHH0"_s);
     EXPECT_TRUE(visitId.startsWith(u"MD"_s));
     EXPECT_EQ(GetTagValue(Request(u"YBJK_MZZD_0001"_s), u"MDTRT_ID"_s), visitId);
+    // A step that succeeded keeps the platform's log rows as it ends: other workstations see the registration
+    // and no transaction stays open on the connection.
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(testDb->Scalar(u"select count(*) from SF_YBJKRZ where mdtrt_id = :ID"_sql, {{u"ID"_s, visitId}}), u"1"_s);
     EXPECT_EQ(GetTagValue(Request(u"YBJK_MZDJ_0006"_s), u"TSBZBH"_s), u"TS9"_s);
     EXPECT_EQ(Shown().constLast(), u"医保电子处方预核验成功，确定后将调用电子处方签名及原件上传接口！"_s);
 
@@ -337,6 +343,7 @@ TEST_F(InsurancePlatformTest, FailedVisitUploadUndoesTheRegistration)
     EXPECT_EQ(InsurancePlatform()->LastAnswerC, u"撤销超时"_s);
     // The rollback dropped the registration's log row with the rest of the pending work.
     EXPECT_TRUE(SessionValue(u"select YBJKID from SF_YBJKRZ where mdtrt_id = :ID"_sql, {{u"ID"_s, visitId}}).isEmpty());
+    EXPECT_FALSE(connection->InTransaction());
 
     // The undo succeeding: no second message.
     Scenario(kLib, {{u"fail"_s, QJsonObject {{u"YBJK_MZZD_0001"_s, QJsonObject {{u"message"_s, u"诊断缺失"_s}}}}}});

@@ -205,7 +205,10 @@ TEST_F(CityCardPlatformTest, SuccessShowsTheDownloadedTopUp)
     EXPECT_TRUE(manager.DownloadBalance(true, QString(), 50002, 0, false));
     EXPECT_EQ(Shown(), QStringList {u"澜禾余额下载成功！下载金额：50"_s});
     EXPECT_EQ(manager.DownloadedAmount, 50.0);
-    connection->Execute(u"ROLLBACK"_sql);
+    // The platform's top-up row is kept as it comes back: no transaction stays open on the connection.
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(testDb->Scalar(u"select count(*) from VW_BM_KVBCZRZ where DDLSH0 = 'DD-1'"_sql), u"1"_s);
+    testDb->Exec(u"delete from BM_KVBCZRZ where DDLSH0 = 'DD-1'"_sql);
 }
 
 TEST_F(CityCardPlatformTest, PlatformSwitchAndLimitCheck)

@@ -343,6 +343,23 @@ TEST_F(ScreeningTest, PassLevelsAreStoredPlusOneAndCommittedLineByLine)
     testDb->Exec(u"update YF_MZCF00 set TSYS00 = 0 where CFLSH0 in ('0000000001', '0000000002')"_sql);
 }
 
+TEST_F(ScreeningTest, PassColoursOnlyThisPharmacysPrescriptionsOfThePatient)
+{
+    // The patient's lines of another pharmacy go to the client too; their colour is that pharmacy's to keep.
+    Setting(QStringLiteral("PASS"), QStringLiteral("DLL"), QStringLiteral("PassClient.dll"));
+    LoadSettings();
+    testDb->Exec(u"update YF_MZCF00 set TSYS00 = 0 where CFLSH0 in ('0000000002', '0000000008')"_sql);
+    Scenario(QStringLiteral("PassClient"), {{QStringLiteral("levels"), QJsonArray {3, 2}}});
+    const QList<PassLine> lines {{QStringLiteral("0000000008"), {QStringLiteral("1"), QStringLiteral("1201")}},
+        {QStringLiteral("0000000002"), {QStringLiteral("2"), QStringLiteral("1101")}}};
+    EXPECT_EQ(ScreenLinesWithPass({QStringLiteral("C50001")}, lines), 4);
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(testDb->Scalar(u"select TSYS00 from YF_MZCF00 where CFLSH0 = '0000000002'"_sql).toInt(), 3);
+    EXPECT_EQ(testDb->Scalar(u"select TSYS00 from YF_MZCF00 where CFLSH0 = '0000000008'"_sql).toInt(), 0);
+    EXPECT_EQ(Calls(QStringLiteral("PassClient")).size(), 8);
+    testDb->Exec(u"update YF_MZCF00 set TSYS00 = 0 where CFLSH0 = '0000000002'"_sql);
+}
+
 TEST_F(ScreeningTest, PassColourCodes)
 {
     EXPECT_EQ(PassWarningColour(1), QColor(Qt::blue));
