@@ -1279,7 +1279,7 @@ void TfrmYF_BQZYBY::btnTHClick()
     if (!ChosenFromList(Selection.Lines(), u"您未选择摆药单据!"_s))
         return;
     QString reason;
-    InputPick(u"请输入或选择退回原因"_s, u"退回原因"_s, GetDictValueList(u"审方退回原因"_s), u"|"_s, reason);
+    InputPick(u"请输入或选择退回原因"_s, u"退回原因"_s, ReviewReturnReasons, u"|"_s, reason);
     if (reason.trimmed().isEmpty()) {
         ShowWarning(u"请先输入或选择退回原因！"_s);
         return;

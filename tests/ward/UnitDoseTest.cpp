@@ -735,6 +735,23 @@ TEST_F(UnitDoseTest, ReturningLinesNeedsAReasonAndTakesThemOffTheList)
     EXPECT_EQ(Of(u"select THBZ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6170102), u"0"_s);
 }
 
+// The reasons of the site's list are offered one an entry, not as one text of them all.
+TEST_F(UnitDoseTest, TheReturnOffersEachReasonOfTheListAsAnEntry)
+{
+    const QString reasons = ReviewReturnReasons;
+    ReviewReturnReasons = u"剂量有误|用法不符"_s;
+    Stay(61751, u"T75"_s, {{6175101, 61751}});
+    auto* f = OpenAtPatient(61751, u"T75"_s);
+    ClickLine(f, 6175101);
+    prompter.PushText(u"用法不符"_s);
+    prompter.PushButton(PromptButton::Yes);
+    f->btnTH->click();
+    ReviewReturnReasons = reasons;
+    ASSERT_FALSE(prompter.Log().empty());
+    EXPECT_EQ(prompter.Log().front().request.choices, (QStringList {u"剂量有误"_s, u"用法不符"_s}));
+    EXPECT_EQ(Of(u"select THBZ00||'|'||TYYY00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6175101), u"4|用法不符"_s);
+}
+
 TEST_F(UnitDoseTest, ABatchChangeSavesTheTypedBatchesAtOnce)
 {
     Stay(61801, u"T81"_s, {{6180101, 61811, 1001, "0", "0", 1, "20310310", "P1"}, {6180102, 61812}, {6180103, 61813}});
