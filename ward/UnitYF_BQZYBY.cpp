@@ -831,8 +831,8 @@ void TfrmYF_BQZYBY::LoadRequestList()
     const QString setId = SetId();
     const QString name = SetName();
     btnPCXG->setEnabled(setId == u"0"_s || (name.contains(u"配"_s) && !name.contains(u"非"_s)));
-    btnZBY->setEnabled(setId == u"0"_s);
-    btnZSG->setEnabled(setId == u"0"_s);
+    btnZBY->setEnabled(setId == u"0"_s || IsPackingConditionSet(setId, u"0"_s));
+    btnZSG->setEnabled(setId == u"0"_s || IsPackingConditionSet(setId, u"1"_s));
 
     if (CurrentNode.Level.isEmpty()) {
         QueryBYMX->Close();

@@ -373,6 +373,40 @@ TEST_F(UnitDoseTest, TheWorkstationsDefaultSetIsChosenWhileItExists)
     }
 }
 
+// "转包药" opens under a packing set of long-term orders, "转手工" under one of the other orders, both under
+// "<全部>": a set is a packing set with its non-injection form, its delivery batch and its order kind.
+TEST_F(UnitDoseTest, ThePackingButtonsOpenUnderTheirPackingSets)
+{
+    testDb->Exec(u"insert into YF_BYTJMX (LSH000, BYTJID, ZB0000, GLID00, GLMC00, SFFZ00, TJID00, TJMC00, GXF000, "
+                 "CJR000, SFYX00) select nextval('SQ_YF_BYTJMX_LSH000'), ID0000, 0, '14', '配送批次', 'N', null, null, "
+                 "'并且', 1011, 'Y' from YF_BYTJ00 where MC0000 in ('长期口服', '全院临时医嘱')"_sql);
+    testDb->Exec(u"insert into YF_BYTJMX (LSH000, BYTJID, ZB0000, GLID00, GLMC00, SFFZ00, TJID00, TJMC00, GXF000, "
+                 "CJR000, SFYX00) select nextval('SQ_YF_BYTJMX_LSH000'), ID0000, 0, '04', '打印剂型', 'N', '1', "
+                 "'非注射剂', '并且', 1011, 'Y' from YF_BYTJ00 where MC0000 = '全院临时医嘱'"_sql);
+    const struct
+    {
+        QString set;
+        bool toMachine, toManual;
+    } cases[] = {
+        {u"长期口服"_s, true, false},
+        {u"全院临时医嘱"_s, false, true},
+        {u"出院带药"_s, false, false},
+        {u"<全部>"_s, true, true},
+    };
+    auto* f = Open<TfrmYF_BQZYBY>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set.toStdString());
+        const int index = f->cbbBYTJ->findText(c.set);
+        ASSERT_GE(index, 0);
+        f->cbbBYTJ->setCurrentIndex(index);
+        EXPECT_EQ(f->btnZBY->isEnabled(), c.toMachine);
+        EXPECT_EQ(f->btnZSG->isEnabled(), c.toManual);
+    }
+    testDb->Exec(
+        u"delete from YF_BYTJMX where GLMC00 = '配送批次' and SFFZ00 = 'N' or TJMC00 = '非注射剂' and BYTJID = "
+        "(select ID0000 from YF_BYTJ00 where MC0000 = '全院临时医嘱')"_sql);
+}
+
 TEST_F(UnitDoseTest, EachModeButtonBuildsItsTreeAndChoosesItsNode)
 {
     struct Case
@@ -816,8 +850,8 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
 {
     SysParam(u"ZYJP_ZYBYSFKFHZYY"_s, u"Y,402"_s);
     CurDeptHospitalId = u"H01"_s;
-    Stay(61901, u"T91"_s, {{6190101, 61911}});
-    Stay(61902, u"T92"_s, {{6190201, 61921}});
+    Stay(61931, u"T93"_s, {{6193101, 61931}});
+    Stay(61932, u"T94"_s, {{6193201, 61932}});
     auto* f = OpenAll();
     EXPECT_TRUE(f->btnHLYYJC->isVisibleTo(f));
     QList<QStringList> calls;
@@ -827,13 +861,13 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
         return answer;
     };
     ChooseNode(f, u"内科病区"_s);
-    ClickLine(f, 6190101);
-    ClickLine(f, 6190201);
+    ClickLine(f, 6193101);
+    ClickLine(f, 6193201);
     f->btnHLYYJC->click();
     EXPECT_EQ(Shown(), QStringList {u"合理用药检查只能针对单个病人"_s});
     EXPECT_TRUE(calls.isEmpty());
 
-    ClickLine(f, 6190201);
+    ClickLine(f, 6193201);
     const struct
     {
         QString answer;
@@ -850,7 +884,7 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
         f->btnHLYYJC->click();
         EXPECT_EQ(Shown(), QStringList {c.shown});
         ASSERT_EQ(calls.size(), 1);
-        EXPECT_EQ(calls[0], (QStringList {QString(), u"1"_s, u"sqgydll"_s, u"H01"_s, u"61901"_s}));
+        EXPECT_EQ(calls[0], (QStringList {QString(), u"1"_s, u"sqgydll"_s, u"H01"_s, u"61931"_s}));
     }
     CurDeptHospitalId.clear();
 }
