@@ -1600,8 +1600,10 @@ void TfrmYF_BQZYBY::btnZLJLClick()
 {
     if (!QueryBRXX->Active() || QueryBRXX->IsEmpty() || QueryBRXX->FieldIndex(u"BRID00"_s) < 0)
         return;
-    ShowInpatientTreatmentRecords(
-        QueryBRXX->FieldByName(u"BRID00"_s).AsString(), QueryBRXX->FieldByName(u"ZYID00"_s).AsString());
+    // The panel names its stay ZYGHID; the list's current line names the stay it belongs to.
+    const QString stay
+        = ListOpen() ? QueryBYMX->FieldByName(u"ZYID00"_s).AsString() : QueryBRXX->FieldByName(u"ZYGHID"_s).AsString();
+    ShowInpatientTreatmentRecords(QueryBRXX->FieldByName(u"BRID00"_s).AsString(), stay);
 }
 
 void TfrmYF_BQZYBY::N3601Click()
@@ -1652,5 +1654,5 @@ void TfrmYF_BQZYBY::ShowElectronicApplication()
     if (!QueryBRXX->Active() || QueryBRXX->IsEmpty() || !ListOpen())
         return;
     ShowInpatientApplicationForm(
-        QueryBYMX->FieldByName(u"YZMXID"_s).AsString(), QueryBRXX->FieldByName(u"ZYID00"_s).AsString(), this);
+        QueryBYMX->FieldByName(u"YZMXID"_s).AsString(), QueryBRXX->FieldByName(u"ZYGHID"_s).AsString(), this);
 }

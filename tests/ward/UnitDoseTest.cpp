@@ -786,6 +786,16 @@ TEST_F(UnitDoseTest, TheReturnOffersEachReasonOfTheListAsAnEntry)
     EXPECT_EQ(Of(u"select THBZ00||'|'||TYYY00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6175101), u"4|用法不符"_s);
 }
 
+// The treatment record is asked for the patient of the panel, also before the site set its address.
+TEST_F(UnitDoseTest, TheTreatmentRecordOfThePanelsPatientSaysWhenItIsNotSetUp)
+{
+    Stay(61761, u"T76"_s, {{6176101, 61761}});
+    auto* f = OpenAtPatient(61761, u"T76"_s);
+    ASSERT_TRUE(f->QueryBRXX->Active() && !f->QueryBRXX->IsEmpty());
+    f->btnZLJL->click();
+    EXPECT_EQ(Shown(), QStringList {u"诊疗记录信息未配置正确"_s});
+}
+
 TEST_F(UnitDoseTest, ABatchChangeSavesTheTypedBatchesAtOnce)
 {
     Stay(61801, u"T81"_s, {{6180101, 61811, 1001, "0", "0", 1, "20310310", "P1"}, {6180102, 61812}, {6180103, 61813}});
