@@ -831,8 +831,8 @@ void TfrmYF_BQZYBY::LoadRequestList()
     const QString setId = SetId();
     const QString name = SetName();
     btnPCXG->setEnabled(setId == u"0"_s || (name.contains(u"配"_s) && !name.contains(u"非"_s)));
-    btnZBY->setEnabled(setId == u"0"_s);
-    btnZSG->setEnabled(setId == u"0"_s);
+    btnZBY->setEnabled(setId == u"0"_s || IsPackingConditionSet(setId, u"0"_s));
+    btnZSG->setEnabled(setId == u"0"_s || IsPackingConditionSet(setId, u"1"_s));
 
     if (CurrentNode.Level.isEmpty()) {
         QueryBYMX->Close();
@@ -1279,7 +1279,7 @@ void TfrmYF_BQZYBY::btnTHClick()
     if (!ChosenFromList(Selection.Lines(), u"您未选择摆药单据!"_s))
         return;
     QString reason;
-    InputPick(u"请输入或选择退回原因"_s, u"退回原因"_s, GetDictValueList(u"审方退回原因"_s), u"|"_s, reason);
+    InputPick(u"请输入或选择退回原因"_s, u"退回原因"_s, ReviewReturnReasons, u"|"_s, reason);
     if (reason.trimmed().isEmpty()) {
         ShowWarning(u"请先输入或选择退回原因！"_s);
         return;
@@ -1600,8 +1600,10 @@ void TfrmYF_BQZYBY::btnZLJLClick()
 {
     if (!QueryBRXX->Active() || QueryBRXX->IsEmpty() || QueryBRXX->FieldIndex(u"BRID00"_s) < 0)
         return;
-    ShowInpatientTreatmentRecords(
-        QueryBRXX->FieldByName(u"BRID00"_s).AsString(), QueryBRXX->FieldByName(u"ZYID00"_s).AsString());
+    // The panel names its stay ZYGHID; the list's current line names the stay it belongs to.
+    const QString stay
+        = ListOpen() ? QueryBYMX->FieldByName(u"ZYID00"_s).AsString() : QueryBRXX->FieldByName(u"ZYGHID"_s).AsString();
+    ShowInpatientTreatmentRecords(QueryBRXX->FieldByName(u"BRID00"_s).AsString(), stay);
 }
 
 void TfrmYF_BQZYBY::N3601Click()
@@ -1652,5 +1654,5 @@ void TfrmYF_BQZYBY::ShowElectronicApplication()
     if (!QueryBRXX->Active() || QueryBRXX->IsEmpty() || !ListOpen())
         return;
     ShowInpatientApplicationForm(
-        QueryBYMX->FieldByName(u"YZMXID"_s).AsString(), QueryBRXX->FieldByName(u"ZYID00"_s).AsString(), this);
+        QueryBYMX->FieldByName(u"YZMXID"_s).AsString(), QueryBRXX->FieldByName(u"ZYGHID"_s).AsString(), this);
 }

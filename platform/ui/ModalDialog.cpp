@@ -20,6 +20,8 @@ TModalDialog::TModalDialog(QWidget* parent)
 int TModalDialog::ShowModal()
 {
     setResult(ModalResult::None);
+    // A dialog laid out wider or taller than the workstation's screen is kept whole on it.
+    FitOnScreen(this);
     CentreOnHostMainWindow(this);
     return exec();
 }

@@ -172,6 +172,13 @@ TEST_F(HostActionsFit, TheWindowsAPageOpensFitTheScreen)
             u"click cxBtXK\nclick cxBtXZ\nwait 300\n"_s, u"TfrmYF_KSQLGL"_s},
         {"count sheet generated", u"1001"_s, u"401"_s, u"ACT_YF_YPZLPD"_s, u"click TBtnNew\nclick cxbtnExit\n"_s,
             u"TfrmYK_YPPDSC"_s},
+        // Laid out wider than the workstation's screen: the unit-dose list's two record viewers.
+        {"a line's drug-use record", u"1011"_s, u"402"_s, u"ACT_YF_BQZYBY"_s,
+            u"node cxtwBYD 内科病区\ncell cxGridDB_BYMX 1 YPMC00\nmenu cxGridDB_BYMX 用药记录\nwait 300\nclick btnTC\n"_s,
+            u"TfrmYF_BQZYBRYYJL"_s},
+        {"a line's order record", u"1011"_s, u"402"_s, u"ACT_YF_BQZYBY"_s,
+            u"node cxtwBYD 内科病区\ncell cxGridDB_BYMX 1 YPMC00\nmenu cxGridDB_BYMX 医嘱信息\nwait 300\nclick btnTC\n"_s,
+            u"TfrmYF_BQYZXX"_s},
     };
     db->Exec(u"update XT_XTCS00 set VALUE0 = 'Y' where NAME00 = 'YF_CFFYSFSH'"_sql);
     for (const auto& c : cases) {

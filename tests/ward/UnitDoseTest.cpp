@@ -373,6 +373,40 @@ TEST_F(UnitDoseTest, TheWorkstationsDefaultSetIsChosenWhileItExists)
     }
 }
 
+// "转包药" opens under a packing set of long-term orders, "转手工" under one of the other orders, both under
+// "<全部>": a set is a packing set with its non-injection form, its delivery batch and its order kind.
+TEST_F(UnitDoseTest, ThePackingButtonsOpenUnderTheirPackingSets)
+{
+    testDb->Exec(u"insert into YF_BYTJMX (LSH000, BYTJID, ZB0000, GLID00, GLMC00, SFFZ00, TJID00, TJMC00, GXF000, "
+                 "CJR000, SFYX00) select nextval('SQ_YF_BYTJMX_LSH000'), ID0000, 0, '14', '配送批次', 'N', null, null, "
+                 "'并且', 1011, 'Y' from YF_BYTJ00 where MC0000 in ('长期口服', '全院临时医嘱')"_sql);
+    testDb->Exec(u"insert into YF_BYTJMX (LSH000, BYTJID, ZB0000, GLID00, GLMC00, SFFZ00, TJID00, TJMC00, GXF000, "
+                 "CJR000, SFYX00) select nextval('SQ_YF_BYTJMX_LSH000'), ID0000, 0, '04', '打印剂型', 'N', '1', "
+                 "'非注射剂', '并且', 1011, 'Y' from YF_BYTJ00 where MC0000 = '全院临时医嘱'"_sql);
+    const struct
+    {
+        QString set;
+        bool toMachine, toManual;
+    } cases[] = {
+        {u"长期口服"_s, true, false},
+        {u"全院临时医嘱"_s, false, true},
+        {u"出院带药"_s, false, false},
+        {u"<全部>"_s, true, true},
+    };
+    auto* f = Open<TfrmYF_BQZYBY>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set.toStdString());
+        const int index = f->cbbBYTJ->findText(c.set);
+        ASSERT_GE(index, 0);
+        f->cbbBYTJ->setCurrentIndex(index);
+        EXPECT_EQ(f->btnZBY->isEnabled(), c.toMachine);
+        EXPECT_EQ(f->btnZSG->isEnabled(), c.toManual);
+    }
+    testDb->Exec(
+        u"delete from YF_BYTJMX where GLMC00 = '配送批次' and SFFZ00 = 'N' or TJMC00 = '非注射剂' and BYTJID = "
+        "(select ID0000 from YF_BYTJ00 where MC0000 = '全院临时医嘱')"_sql);
+}
+
 TEST_F(UnitDoseTest, EachModeButtonBuildsItsTreeAndChoosesItsNode)
 {
     struct Case
@@ -735,6 +769,33 @@ TEST_F(UnitDoseTest, ReturningLinesNeedsAReasonAndTakesThemOffTheList)
     EXPECT_EQ(Of(u"select THBZ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6170102), u"0"_s);
 }
 
+// The reasons of the site's list are offered one an entry, not as one text of them all.
+TEST_F(UnitDoseTest, TheReturnOffersEachReasonOfTheListAsAnEntry)
+{
+    const QString reasons = ReviewReturnReasons;
+    ReviewReturnReasons = u"剂量有误|用法不符"_s;
+    Stay(61751, u"T75"_s, {{6175101, 61751}});
+    auto* f = OpenAtPatient(61751, u"T75"_s);
+    ClickLine(f, 6175101);
+    prompter.PushText(u"用法不符"_s);
+    prompter.PushButton(PromptButton::Yes);
+    f->btnTH->click();
+    ReviewReturnReasons = reasons;
+    ASSERT_FALSE(prompter.Log().empty());
+    EXPECT_EQ(prompter.Log().front().request.choices, (QStringList {u"剂量有误"_s, u"用法不符"_s}));
+    EXPECT_EQ(Of(u"select THBZ00||'|'||TYYY00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6175101), u"4|用法不符"_s);
+}
+
+// The treatment record is asked for the patient of the panel, also before the site set its address.
+TEST_F(UnitDoseTest, TheTreatmentRecordOfThePanelsPatientSaysWhenItIsNotSetUp)
+{
+    Stay(61761, u"T76"_s, {{6176101, 61761}});
+    auto* f = OpenAtPatient(61761, u"T76"_s);
+    ASSERT_TRUE(f->QueryBRXX->Active() && !f->QueryBRXX->IsEmpty());
+    f->btnZLJL->click();
+    EXPECT_EQ(Shown(), QStringList {u"诊疗记录信息未配置正确"_s});
+}
+
 TEST_F(UnitDoseTest, ABatchChangeSavesTheTypedBatchesAtOnce)
 {
     Stay(61801, u"T81"_s, {{6180101, 61811, 1001, "0", "0", 1, "20310310", "P1"}, {6180102, 61812}, {6180103, 61813}});
@@ -799,8 +860,8 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
 {
     SysParam(u"ZYJP_ZYBYSFKFHZYY"_s, u"Y,402"_s);
     CurDeptHospitalId = u"H01"_s;
-    Stay(61903, u"T93"_s, {{6190301, 61931}});
-    Stay(61904, u"T94"_s, {{6190401, 61941}});
+    Stay(61931, u"T93"_s, {{6193101, 61931}});
+    Stay(61932, u"T94"_s, {{6193201, 61932}});
     auto* f = OpenAll();
     EXPECT_TRUE(f->btnHLYYJC->isVisibleTo(f));
     QList<QStringList> calls;
@@ -810,13 +871,13 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
         return answer;
     };
     ChooseNode(f, u"内科病区"_s);
-    ClickLine(f, 6190301);
-    ClickLine(f, 6190401);
+    ClickLine(f, 6193101);
+    ClickLine(f, 6193201);
     f->btnHLYYJC->click();
     EXPECT_EQ(Shown(), QStringList {u"合理用药检查只能针对单个病人"_s});
     EXPECT_TRUE(calls.isEmpty());
 
-    ClickLine(f, 6190401);
+    ClickLine(f, 6193201);
     const struct
     {
         QString answer;
@@ -833,7 +894,7 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
         f->btnHLYYJC->click();
         EXPECT_EQ(Shown(), QStringList {c.shown});
         ASSERT_EQ(calls.size(), 1);
-        EXPECT_EQ(calls[0], (QStringList {QString(), u"1"_s, u"sqgydll"_s, u"H01"_s, u"61903"_s}));
+        EXPECT_EQ(calls[0], (QStringList {QString(), u"1"_s, u"sqgydll"_s, u"H01"_s, u"61931"_s}));
     }
     CurDeptHospitalId.clear();
 }
