@@ -1324,7 +1324,9 @@ void TfrmYF_BQZYBY::btnHLYYJCClick()
 {
     if (!ListOpen())
         return;
-    ShowInfo(CheckDrugUseOfLines(Selection.Lines(), CurDeptHospitalId, DrugUseChecker));
+    const QString found = CheckDrugUseOfLines(Selection.Lines(), CurDeptHospitalId, DrugUseChecker);
+    if (!found.isEmpty())
+        ShowInfo(found);
 }
 
 void TfrmYF_BQZYBY::menuHLYYClick()

@@ -557,6 +557,9 @@ QString CheckDrugUseOfLines(const QStringList& lines, const QString& hospitalId,
     if (stays.contains(u','))
         return u"合理用药检查只能针对单个病人"_s;
     const QString answer = checker(QString(), u"1"_s, u"sqgydll"_s, hospitalId, stays);
+    // No answer is a check that failed (the service showed why), not orders found clean.
+    if (answer.trimmed().isEmpty())
+        return {};
     const QString problems = GetTagValue(answer, u"error_info"_s);
     if (!problems.trimmed().isEmpty())
         return u"合理用药检查存在以下问题："_s + problems;

@@ -203,5 +203,5 @@ QString GetInpatientIdsOfLines(const QStringList& lines);
 // and answers its reply.
 using TDrugUseChecker = std::function<QString(
     const QString& p0, const QString& mzzybz, const QString& mode, const QString& hospitalId, const QString& stayId)>;
-// The message the check ends with.
+// The message the check ends with; none when the service gave no answer (its failure is shown by it).
 QString CheckDrugUseOfLines(const QStringList& lines, const QString& hospitalId, const TDrugUseChecker& checker);

@@ -881,18 +881,19 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
     const struct
     {
         QString answer;
-        QString shown;
+        QStringList shown;
     } cases[] = {
-        {u"<result><error_info>剂量过大</error_info></result>"_s, u"合理用药检查存在以下问题：剂量过大"_s},
-        {u"<result><error_info></error_info></result>"_s, u"本次检查未发现问题"_s},
-        {QString(), u"本次检查未发现问题"_s},
+        {u"<result><error_info>剂量过大</error_info></result>"_s, {u"合理用药检查存在以下问题：剂量过大"_s}},
+        {u"<result><error_info></error_info></result>"_s, {u"本次检查未发现问题"_s}},
+        // No answer is no check: the service has said why (its failure box), and nothing claims the orders clean.
+        {QString(), {}},
     };
     for (const auto& c : cases) {
         prompter.Reset();
         calls.clear();
         answer = c.answer;
         f->btnHLYYJC->click();
-        EXPECT_EQ(Shown(), QStringList {c.shown});
+        EXPECT_EQ(Shown(), c.shown);
         ASSERT_EQ(calls.size(), 1);
         EXPECT_EQ(calls[0], (QStringList {QString(), u"1"_s, u"sqgydll"_s, u"H01"_s, u"61931"_s}));
     }
