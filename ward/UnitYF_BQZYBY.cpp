@@ -1600,8 +1600,10 @@ void TfrmYF_BQZYBY::btnZLJLClick()
 {
     if (!QueryBRXX->Active() || QueryBRXX->IsEmpty() || QueryBRXX->FieldIndex(u"BRID00"_s) < 0)
         return;
-    ShowInpatientTreatmentRecords(
-        QueryBRXX->FieldByName(u"BRID00"_s).AsString(), QueryBRXX->FieldByName(u"ZYID00"_s).AsString());
+    // The stay is the current line's; the panel holds it as ZYGHID.
+    const bool line = QueryBYMX->Active() && !QueryBYMX->IsEmpty() && QueryBYMX->FieldIndex(u"ZYID00"_s) >= 0;
+    ShowInpatientTreatmentRecords(QueryBRXX->FieldByName(u"BRID00"_s).AsString(),
+        line ? QueryBYMX->FieldByName(u"ZYID00"_s).AsString() : QueryBRXX->FieldByName(u"ZYGHID"_s).AsString());
 }
 
 void TfrmYF_BQZYBY::N3601Click()
