@@ -627,7 +627,9 @@ void TInputEditBDE::inputMethodEvent(QInputMethodEvent* event)
 void TInputEditBDE::keyReleaseEvent(QKeyEvent* event)
 {
     if (ListOpen()) {
-        // Typing goes on in the open list; only the list's own keys end it.
+        // Typing goes on in the open list; only the list's own keys end it. A letter that comes up here is the
+        // list's, and opens no list of the lookup whose release comes next.
+        LastTypedChar = QChar();
         if (!event->isAutoRepeat())
             popup_->HandleKeyRelease(event);
         event->accept();

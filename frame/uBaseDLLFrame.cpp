@@ -39,6 +39,10 @@ void TBaseDLLFrame::DoCreate()
         return;
     created_ = true;
     className_ = QString::fromLatin1(metaObject()->className());
+    // Without a component name it is named as a designed one is, its class without the T: its grid layouts and
+    // filters are kept under that name.
+    if (objectName().isEmpty())
+        setObjectName(className_.startsWith(u'T') ? className_.mid(1) : className_);
     FrameCreate();
 }
 

@@ -71,6 +71,41 @@ public:
     Query* qryEdit;
 };
 
+// A form and a frame that set no component name, as most of the module's forms: they are known by their class.
+class TframeUnnamedProbe : public TBaseDLLFrame
+{
+    Q_OBJECT
+public:
+    explicit TframeUnnamedProbe(QWidget* parent = nullptr)
+        : TBaseDLLFrame(parent)
+    {
+        dbgPart = new TDBGridEh(pnlBaseFormContainer, u"dbgPart"_s);
+        dbgPart->AddColumn(u"colCode"_s, u"BM0000"_s, u"编码"_s);
+        dbgPart->AddColumn(u"colTitle"_s, u"MC0000"_s, u"名称"_s);
+    }
+    TDBGridEh* dbgPart;
+};
+
+class TfrmYF_UnnamedProbe : public TBaseDLLForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmYF_UnnamedProbe(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
+    {
+        auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+        dbgList = new TDBGridEh(pnlBaseFormContainer, u"dbgList"_s);
+        dbgList->AddColumn(u"colName"_s, u"YPMC00"_s, u"药品名称"_s);
+        dbgList->AddColumn(u"colGg"_s, u"YPGG00"_s, u"规格"_s);
+        layout->addWidget(dbgList);
+        frame = new TframeUnnamedProbe(pnlBaseFormContainer);
+        frame->DoCreate();
+        layout->addWidget(frame);
+    }
+    TDBGridEh* dbgList;
+    TframeUnnamedProbe* frame;
+};
+
 // Runs act on the modal dialog of type D once it is up; a dialog act leaves open is rejected.
 template <class D> void WhenUp(std::function<void(D*)> act)
 {

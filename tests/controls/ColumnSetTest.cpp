@@ -159,6 +159,32 @@ TEST_F(ColumnSetTest, SavedChoiceIsAppliedToANewInstanceOfTheForm)
     EXPECT_TRUE(enabled);
 }
 
+// Most forms set no component name: the choice is kept under the name the form's class gives it (the class
+// without its T, as a designed form is named), for the form's own grid and a frame's, and the next opening
+// shows it.
+TEST_F(ColumnSetTest, AFormWithoutAComponentNameKeepsItsChoiceUnderItsClass)
+{
+    auto* unnamed = CreateForm<TfrmYF_UnnamedProbe>();
+    QPointer<TfrmYF_UnnamedProbe> guard(unnamed);
+    for (TDataGrid* grid : std::initializer_list<TDataGrid*> {unnamed->dbgList, unnamed->frame->dbgPart}) {
+        WhenUp<TfrmEhColumnSet>([&](TfrmEhColumnSet* d) {
+            Check(d, 0, false);
+            d->cxcbxSaveSet->setChecked(true);
+            d->cxbtnOK->click();
+        });
+        ShowEhColumnSetDialog(grid, grid == unnamed->dbgList ? static_cast<QWidget*>(unnamed) : unnamed->frame);
+    }
+    for (const auto& shown : prompter.Log())
+        EXPECT_NE(shown.request.kind, PromptKind::Error) << shown.request.text.toStdString();
+    EXPECT_EQ(Count("select string_agg(CTNAME || '.' || GDNAME, ',' order by GDNAME) from XT_BGSZJY"_sql),
+        u"frmYF_UnnamedProbe.dbgList,frameUnnamedProbe.dbgPart"_s);
+    auto* again = CreateForm<TfrmYF_UnnamedProbe>();
+    EXPECT_EQ(Shown(again->dbgList), u"YPGG00"_s);
+    EXPECT_EQ(Shown(again->frame->dbgPart), u"MC0000"_s);
+    delete again;
+    delete guard.data();
+}
+
 TEST_F(ColumnSetTest, WithoutAFormNothingCanBeKept)
 {
     bool hidden = false;

@@ -143,6 +143,38 @@ TEST_F(LookupSuite, EnterReleasedWithoutItsPressOpensNoList)
     EXPECT_TRUE(ListShown());
 }
 
+// A letter that comes up in the open list is the list's: once a pick closed it, the Enter that leaves the next field
+// (a combo, which moves on to the next lookup) comes up in that lookup, and no letter of the list's opens its list.
+TEST_F(LookupSuite, LettersTheOpenListTookOpenNoListInTheNextLookup)
+{
+    TfrmYF_LookupTest* other = CreateForm<TfrmYF_LookupTest>();
+    TInputEditBDE* next = other->IEdt_yp;
+    Configure(next);
+    next->EnterBh = true;
+    next->SetInputFieldIndex(E::svPYM);
+    next->setText(u"西咪替丁"_s);
+    next->ResultValues = row310;
+    edit->SetInputFieldIndex(E::svPYM);
+    Activate();
+    // The second letter goes down before the list the first one's release asked for is up, and comes up in it.
+    Type(edit, u"x"_s);
+    Send(edit, QEvent::KeyPress, Qt::Key_M, u"m"_s);
+    Settle();
+    ASSERT_TRUE(ListShown());
+    Send(edit, QEvent::KeyRelease, Qt::Key_M, u"m"_s);
+    edit->PopupList()->DismissPopup();
+    Settle();
+    Send(next, QEvent::KeyRelease, Qt::Key_Return, u"\r"_s);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    // Opening would have emptied the edit for the list's input box.
+    EXPECT_FALSE(InputEditState::LookupHandledFlag);
+    EXPECT_EQ(next->text(), u"西咪替丁"_s);
+    EXPECT_EQ(next->ResultValues, row310);
+    next->PopupList()->DismissPopup();
+    delete other;
+}
+
 TEST_F(LookupSuite, LeavingTheEditLooksTheCodeUp)
 {
     edit->EnterBh = true;

@@ -509,6 +509,27 @@ TEST_F(UnitDoseTest, AClickChoosesTheOrdersLinesOfTheClickedDateOnly)
     EXPECT_EQ(f->EditXM->text(), u"病人61101"_s);
 }
 
+// The treatment record of the clicked patient, through the host's browser: the address carries the patient of the
+// panel, and the button reads nothing the panel does not hold.
+TEST_F(UnitDoseTest, TheTreatmentRecordOpensThePanelsPatientInTheHostsBrowser)
+{
+    Stay(61102, u"T12"_s, {{.id = 6110201, .order = 61121}});
+    SysParam(u"YJ_Medicalinfo"_s, u"http://127.0.0.1/pv|1"_s);
+    auto* f = OpenAtPatient(61102, u"T12"_s);
+    ClickLine(f, 6110201);
+    prompter.Reset();
+    QStringList commands;
+    host.commandReceiver = [&commands](const QString& command) { commands << command; };
+    HostContext = host.Context();
+    f->btnZLJL->click();
+    host.commandReceiver = nullptr;
+    for (const auto& shown : prompter.Log())
+        ADD_FAILURE() << shown.request.text.toStdString();
+    EXPECT_EQ(commands.value(commands.size() - 1),
+        u"OPENCHROMEBROWSER@http://127.0.0.1/pv?patient_index_id=61102&patient_index_type=id&staff="_s + CurOperatorCode
+            + u"&dept="_s + QString::number(CurDeptNo) + u"&sys=his"_s);
+}
+
 // Selected rows are drawn on blue ($00B98310: red 10, green 83, blue B9) with white text, over the site's
 // stripes; unselected ones keep the stripes.
 TEST_F(UnitDoseTest, SelectedRowsAreDrawnBlueWithWhiteText)

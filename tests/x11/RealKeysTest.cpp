@@ -243,4 +243,51 @@ TEST_F(RealKeys, AStoreReturnTypedWithoutPausesKeepsItsSecondLine)
         << HostErrors();
 }
 
+// A stock-in's header walked with Enter: the store's initials, then Enter over the type, the receiving person (preset
+// with the pharmacist himself) and the remark to the first line. The Enter that leaves the type comes up in the
+// person's lookup, which opens no list for it, and Enter over the pharmacist's name keeps him: the stock-in records
+// 张药师 (1001) as its receiver.
+TEST_F(RealKeys, EnterOverAStockInsPresetReceiverKeepsThePharmacist)
+{
+    Open(u"ACT_YF_RKDSR"_s, u"TfrmYF_YPRK"_s, u"ok,no,ok,ok"_s);
+    const QString before = db_->Scalar(u"select coalesce(string_agg(RKDH00, ','), '') from YF_YPRKD0"_sql);
+    Keys({u"alt+a"_s});
+    Type(u"yk"_s); // 药库 501
+    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
+    TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s, u"alt+s"_s}); // 阿莫西林胶囊
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(D.RKBMBH || ' ' || coalesce(D.LYR000::text, '-') || ' ' || M.YPNM00 ||"
+                          " ' ' || M.RKSL00::float8, ',') from YF_YPRKD0 D join YF_YPRKMX M on M.RKDH00 = D.RKDH00"
+                          " where D.YFBMBH = 401 and not (D.RKDH00 = any(string_to_array(:B, ',')))"_sql,
+                  {{u"B"_s, before}}),
+        u"501 1001 1001 2"_s)
+        << HostErrors();
+}
+
+// An entered borrowing of 外科 modified: its number and Enter load it, Alt+E, Alt+1 and Enter reach the department,
+// Enter over "外科" keeps it and goes on to the borrower, whose initials and Enter lead to the lines; Alt+S saves the
+// slip still for 外科 (202), now borrowed by 吴医生 (2001).
+TEST_F(RealKeys, EnterOverALoadedBorrowingsDepartmentKeepsIt)
+{
+    db_->Exec(u"insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, JYSFYK, JYSFGH,"
+              " JYR000) values ('9900000674', 401, 202, '08', 1001, '0', to_char(sysdate(), 'YYYYMMDD'), '08:00:00',"
+              " '0', 'N', 2002);"
+              "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00,"
+              " YKRKPC, SCPH00, YPSXRQ, CXBZ00, JYSYSL) values (96741, '9900000674', 1001, '阿莫西林胶囊',"
+              " '0.25g*24粒', '盒', 24, 2, 10.00, 12.00, 1, 'A2401', '20270228', 'Z', 2)"_sql);
+    Open(u"ACT_YF_KSJY"_s, u"TfrmYF_KSJY"_s, u"ok,no,ok,ok"_s);
+    Keys({u"alt+1"_s});
+    Type(u"9900000674"_s);
+    Keys({u"Return"_s, u"alt+e"_s, u"alt+1"_s, u"Return"_s, u"Return"_s});
+    Type(u"wys"_s); // 吴医生 2001
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(
+        db_->Scalar(u"select D.CKBMBH || ' ' || D.JYR000 || ' ' || string_agg(M.YPNM00 || ' ' || M.CKSL00::float8,"
+                    " ',') from YF_YPCKD0 D join YF_YPCKMX M on M.CKDH00 = D.CKDH00"
+                    " where D.CKDH00 = '9900000674' group by D.CKBMBH, D.JYR000"_sql),
+        u"202 2001 1001 2"_s)
+        << HostErrors();
+}
+
 } // namespace
