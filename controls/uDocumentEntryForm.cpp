@@ -30,6 +30,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -481,8 +484,25 @@ void TDocumentEntryForm::CalcLineAmounts(
     const QString buy = amount(LineText(u"GJDJ00"_s));
     if (retail.isEmpty() || buy.isEmpty())
         return;
+    SetCalculatedFields({{retailAmountField, retail}, {u"C_GJJE"_s, buy},
+        {u"C_JXCJ"_s, QString::number(retail.toDouble() - buy.toDouble(), 'f', 2)}});
+}
+
+void TDocumentEntryForm::SetCalculatedFields(const QList<std::pair<QString, QString>>& values)
+{
+    const auto same = [](const QString& stored, const QString& value) {
+        bool a = false, b = false;
+        const double x = stored.trimmed().toDouble(&a);
+        const double y = value.trimmed().toDouble(&b);
+        return a && b ? std::abs(x - y) < 1e-9 : stored == value;
+    };
+    const bool changed = std::any_of(values.begin(), values.end(),
+        [&](const std::pair<QString, QString>& v) { return !same(LineText(v.first), v.second); });
+    if (!changed)
+        return;
     EditLine();
-    SetLineAmounts(retailAmountField, retail, buy);
+    for (const auto& [field, value] : values)
+        lines_->FieldByName(field).SetAsString(value);
 }
 
 void TDocumentEntryForm::EnterNext(int column, std::initializer_list<std::pair<int, int>> jumps, int last)
@@ -510,7 +530,8 @@ void TDocumentEntryForm::EnterAfterCalc(
     const int col = grid_->Col();
     const bool calcHere
         = calcColumns.size() == 0 || std::find(calcColumns.begin(), calcColumns.end(), col) != calcColumns.end();
-    if (lines_->GetState() != Query::State::Browse && calcHere)
+    // A typed cell posts the line at once: the amounts follow what the line holds, edited or not.
+    if (calcHere)
         CalcLine();
     if (col == quickColumn && QuickNextLine())
         return;

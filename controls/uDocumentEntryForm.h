@@ -134,6 +134,9 @@ protected:
     // The current line's retail amount into retailAmountField, its buy amount into C_GJJE and the difference
     // into C_JXCJ (two decimals).
     void SetLineAmounts(const QString& retailAmountField, const QString& retail, const QString& buy);
+    // The current line's calculated fields set to values (field, value), the line put into edit only when one of
+    // them changes: Enter over a line whose amounts stand leaves it unchanged.
+    void SetCalculatedFields(const QList<std::pair<QString, QString>>& values);
 
     // A lookup's chosen row into the current line: each field from its position in values.
     using TakenFields = QList<std::pair<const char16_t*, int>>;
@@ -155,7 +158,7 @@ protected:
     // Enter in column of a line: on to the column jumps pairs it with (-1: the next line), else to the next
     // editable column up to last, else to the next line.
     void EnterNext(int column, std::initializer_list<std::pair<int, int>> jumps, int last = -1);
-    // Enter in the line grid while entering: a line being edited gets its amounts (CalcLine) when Enter is in one
+    // Enter in the line grid while entering: the line gets its amounts (CalcLine) when Enter is in one
     // of calcColumns (none: in any column), quick entry may take Enter on quickColumn, then on as EnterNext.
     void EnterAfterCalc(std::initializer_list<int> calcColumns, std::initializer_list<std::pair<int, int>> jumps,
         int last = -1, int quickColumn = -1);

@@ -360,8 +360,17 @@ void HostMainForm::CloseTab(int index)
         if (page.widget != widget)
             continue;
         const intptr_t handle = page.handle;
-        if (page.formHandle != 0)
+        if (page.formHandle != 0) {
+            QPointer<QWidget> held = page.widget;
             Operate(page.formHandle, 2, {});
+            // A form kept open by its user (unsaved work, answered No) keeps its page: a form that closed has
+            // hidden itself and is freed later, which removes the page.
+            if (held && PageByHandle(handle)) {
+                for (const QWidget* child : held->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (!child->isHidden())
+                        return;
+            }
+        }
         if (PageByHandle(handle))
             RemovePage(handle);
         return;

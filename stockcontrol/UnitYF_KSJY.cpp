@@ -258,7 +258,8 @@ void TfrmYF_KSJY::GridEnter()
     if (mode_ == 0)
         return;
     const int col = DBGridEh1->Col();
-    if (QueryYPCKMX->GetState() != Query::State::Browse && col == cQty)
+    // The typed quantity has posted the line already.
+    if (col == cQty)
         CalcLine();
     if (col == cName) {
         if (!LineText(u"YPMC00"_s).trimmed().isEmpty())

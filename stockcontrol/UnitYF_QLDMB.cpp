@@ -358,6 +358,30 @@ bool Tfrm_qldmbwh::GridKey(int key, const QString& text)
         ShowWarning(u"模板名称为空,请先维护"_s);
         return true;
     }
+    // New lines: appended while adding (Down past the last line that holds a drug, or the first letter in a grid
+    // without lines), inserted (Insert) in every editing mode.
+    const bool appends = mode_ == TTemplateMode::AddMast || mode_ == TTemplateMode::AddDetl;
+    if (key == Qt::Key_Insert && qrymbmx->Active()) {
+        if (qrymbmx->GetState() != Query::State::Browse)
+            qrymbmx->Post();
+        qrymbmx->Insert();
+        dbgmbmc->SetCol(cName);
+        return true;
+    }
+    if (key == Qt::Key_Down && appends && qrymbmx->Active() && !qrymbmx->IsEmpty()
+        && qrymbmx->RecNo() >= qrymbmx->RecordCount()) {
+        if (qrymbmx->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty())
+            return true;
+        if (qrymbmx->GetState() != Query::State::Browse)
+            qrymbmx->Post();
+        qrymbmx->Append();
+        dbgmbmc->SetCol(cName);
+        return true;
+    }
+    if (typed && appends && qrymbmx->Active() && qrymbmx->IsEmpty()) {
+        qrymbmx->Append();
+        dbgmbmc->SetCol(cName);
+    }
     if (typed && dbgmbmc->Col() == cName) {
         BeginGridDrugLookupAnyStore(iedtFpmc, dbgmbmc, text);
         return true;

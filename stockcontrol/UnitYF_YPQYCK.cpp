@@ -139,10 +139,8 @@ void TfrmYF_YPQYCK::CalcLine()
     // Prices and quantities are per stock unit: the factors cancel.
     const QString amount = WardLineAmount(QueryKSJYMX->FieldByName(u"LSDJ00"_s).AsString(),
         QueryKSJYMX->FieldByName(u"JCSL00"_s).AsString(), u"1"_s, u"1"_s);
-    if (amount.isEmpty())
-        return;
-    EditLine();
-    QueryKSJYMX->FieldByName(u"C_CKJE"_s).SetAsString(amount);
+    if (!amount.isEmpty())
+        SetCalculatedFields({{u"C_CKJE"_s, amount}});
 }
 
 void TfrmYF_YPQYCK::TBtnAddClick()
@@ -199,7 +197,8 @@ void TfrmYF_YPQYCK::GridEnter()
     if (mode_ == 0)
         return;
     const int col = DBGridEh1->Col();
-    if (col != cName && QueryKSJYMX->GetState() != Query::State::Browse)
+    // The typed quantity has posted the line already.
+    if (col != cName)
         CalcLine();
     EnterNext(col, {{cName, cQty}, {cQty, -1}});
 }

@@ -281,21 +281,20 @@ void TfrmYF_YPTJ::CalcLine()
     if (!number(u"YPFDJ0"_s, oldBuy) || !number(u"XPFDJ0"_s, newBuy) || !number(u"YLSDJ0"_s, oldRetail)
         || !number(u"XLSDJ0"_s, newRetail) || !number(u"SJKC00"_s, stock))
         return;
-    EditLine();
     const double buyDiff = PriceChangeDifference(newBuy, oldBuy);
     const double retailDiff = PriceChangeDifference(newRetail, oldRetail);
-    QueryTJMX->FieldByName(u"C_GJCJ"_s).SetAsString(QString::number(buyDiff, 'f', 4));
-    QueryTJMX->FieldByName(u"C_LSCJ"_s).SetAsString(QString::number(retailDiff, 'f', 4));
-    QueryTJMX->FieldByName(u"C_GJSY"_s).SetAsString(QString::number(PriceChangeGain(stock, buyDiff), 'f', 2));
-    QueryTJMX->FieldByName(u"C_TJSY"_s).SetAsString(QString::number(PriceChangeGain(stock, retailDiff), 'f', 2));
+    SetCalculatedFields(
+        {{u"C_GJCJ"_s, QString::number(buyDiff, 'f', 4)}, {u"C_LSCJ"_s, QString::number(retailDiff, 'f', 4)},
+            {u"C_GJSY"_s, QString::number(PriceChangeGain(stock, buyDiff), 'f', 2)},
+            {u"C_TJSY"_s, QString::number(PriceChangeGain(stock, retailDiff), 'f', 2)}});
 }
 
 void TfrmYF_YPTJ::GridEnter()
 {
     if (mode_ == 0)
         return;
-    if (QueryTJMX->GetState() != Query::State::Browse)
-        CalcLine();
+    // A typed price has posted the line already.
+    CalcLine();
     switch (DBGridEh1->Col()) {
     case pcName:
         SelectColumn(pcNewBuy);

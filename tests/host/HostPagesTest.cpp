@@ -154,7 +154,7 @@ TEST(HostPages, APageBroughtToTheFrontAgainShowsItsHintAndKeepsItsWork)
     SetPromptService(nullptr);
 }
 
-TEST(HostPages, AFormThatStaysOpenKeepsTheWindow)
+TEST(HostPages, AFormThatStaysOpenKeepsItsPageAndTheWindow)
 {
     TestDatabase testDb;
     HostDatabase db(testDb.ConnInfo());
@@ -171,6 +171,15 @@ TEST(HostPages, AFormThatStaysOpenKeepsTheWindow)
         window.show();
         ASSERT_TRUE(window.RunAction(QStringLiteral("ACT_YF_RKSH"), {}));
         Settle();
+        // Its tab closed: the form says No and keeps its page, with the work on it.
+        auto* form = window.Pages()->widget(0)->findChild<TfrmYF_YPRKQR*>();
+        ASSERT_NE(form, nullptr);
+        Q_EMIT window.Pages()->tabCloseRequested(0);
+        Settle();
+        ASSERT_EQ(window.Pages()->count(), 1) << "the form said No: its page stays";
+        EXPECT_EQ(window.Pages()->widget(0)->findChild<TfrmYF_YPRKQR*>(), form);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(ModuleForms().contains(form));
         EXPECT_FALSE(window.close()) << "the form said No: the host stays";
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.Pages()->count(), 1);

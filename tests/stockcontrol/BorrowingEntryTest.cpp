@@ -260,3 +260,31 @@ TEST_F(BorrowingEntry, DeletingAnEnteredSlipRemovesHeaderAndLines)
 }
 
 } // namespace
+
+namespace {
+
+// A quantity typed into its cell and Enter: the line shows its amounts at once, before the slip is saved.
+TEST_F(BorrowingEntry, AQuantityTypedIntoItsCellShowsTheLinesAmountAtOnce)
+{
+    Open();
+    form->TBtnAddClick();
+    Department();
+    Borrower();
+    ChooseDrug(1001);
+    form->DBGridEh1->setFocus();
+    form->DBGridEh1->SetCol(3);
+    QCoreApplication::processEvents();
+    for (const QChar c : u"5"_s) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+        QCoreApplication::processEvents();
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
+    QCoreApplication::processEvents();
+    Lines().First();
+    EXPECT_EQ(Lines().FieldByName(u"CKSL00"_s).AsString(), u"5"_s);
+    EXPECT_DOUBLE_EQ(Lines().FieldByName(u"C_CKJE"_s).AsFloat(), 60.0);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "UserMaskEdit.h"
 #include "WardDepositFixture.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -306,6 +307,32 @@ TEST_F(DepositEntry, ModifyAndDeleteActOnlyOnTheLoadedNumberWhileTheSlipIsNew)
     EXPECT_EQ(Shown(), QStringList {u"您真的要删除当前单据吗？"_s});
     EXPECT_EQ(Head(990202, u"count(*)"_sql), u"0"_s);
     EXPECT_EQ(LinesOf(u"990202"_s), u""_s);
+}
+
+} // namespace
+
+namespace {
+
+// "5" typed into the quantity cell and Enter: the line's amounts show at once, before the slip is saved.
+TEST_F(DepositEntry, AQuantityTypedIntoItsCellShowsTheLinesAmountsAtOnce)
+{
+    Open();
+    form->TBtnAddClick();
+    Ward();
+    ChooseBatch(8);
+    form->DBGridEh1->setFocus();
+    form->DBGridEh1->SetCol(3);
+    QCoreApplication::processEvents();
+    QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, u"5"_s);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &digit);
+    QCoreApplication::processEvents();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Get(u"JCSL00"_s), u"5"_s);
+    // Five vials at 85.00 (retail) and 70.00 (purchase) a box of ten.
+    EXPECT_DOUBLE_EQ(Get(u"C_RKJE"_s).toDouble(), 42.5);
+    EXPECT_DOUBLE_EQ(Get(u"C_GJJE"_s).toDouble(), 35.0);
 }
 
 } // namespace

@@ -268,3 +268,27 @@ TEST_F(PickupEntry, OnlyANewPickupSlipIsLoadedChangedOrDeleted)
 }
 
 } // namespace
+
+namespace {
+
+// "2" typed into the quantity cell and Enter: the line's amount shows at once, before the slip is saved.
+TEST_F(PickupEntry, AQuantityTypedIntoItsCellShowsTheLinesAmountAtOnce)
+{
+    form->TBtnAddClick();
+    Ward();
+    ChooseDrug();
+    form->DBGridEh1->setFocus();
+    form->DBGridEh1->SetCol(3);
+    QCoreApplication::processEvents();
+    QKeyEvent digit(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, u"2"_s);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &digit);
+    QCoreApplication::processEvents();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
+    QCoreApplication::processEvents();
+    Lines().First();
+    EXPECT_EQ(Lines().FieldByName(u"JCSL00"_s).AsString(), u"2"_s);
+    EXPECT_DOUBLE_EQ(Lines().FieldByName(u"C_CKJE"_s).AsFloat(), 170.0); // two boxes at 85.00
+}
+
+} // namespace

@@ -338,4 +338,43 @@ TEST_F(RequisitionTemplates, TwoWorkstationsSavingAtOnceGetTwoNumbers)
     EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_QLDMBM"_sql), u"2"_s);
 }
 
+// A new template takes its lines from the keyboard: Down on the last line opens the next one, Insert one above,
+// and a letter typed in a grid left without lines (its save refused) opens one for the drug. Changing lines
+// appends none.
+TEST_F(RequisitionTemplates, LinesOfANewTemplateAreOpenedFromTheKeyboard)
+{
+    Open();
+    dialog->AddMastClick();
+    Name(u"急诊备用"_s);
+    Choose(u"1001"_s, u"阿莫西林胶囊"_s, u"10"_s);
+    Query* lines = dialog->qrymbmx;
+    EXPECT_TRUE(dialog->GridKey(Qt::Key_Down, {}));
+    EXPECT_EQ(lines->RecordCount(), 2);
+    EXPECT_EQ(lines->RecNo(), 2);
+    EXPECT_TRUE(lines->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty());
+    EXPECT_TRUE(dialog->GridKey(Qt::Key_Insert, {}));
+    EXPECT_EQ(lines->RecordCount(), 3);
+    dialog->CancelClick();
+
+    // Saved without a line: refused; the next letter opens a line for the drug.
+    dialog->AddMastClick();
+    Name(u"急诊备用"_s);
+    dialog->SaveClick();
+    ASSERT_EQ(Shown(), QStringList {u"明细资料为空,不能保存"_s});
+    ASSERT_TRUE(lines->IsEmpty());
+    EXPECT_TRUE(dialog->GridKey(Qt::Key_A, u"a"_s));
+    EXPECT_EQ(lines->RecordCount(), 1);
+    EXPECT_TRUE(dialog->iedtFpmc->isVisible());
+    dialog->CancelClick();
+
+    // Changing the lines of a saved template appends none.
+    NewTemplate(u"常用西药"_s);
+    dialog->EditClick();
+    const int before = lines->RecordCount();
+    lines->Last();
+    dialog->GridKey(Qt::Key_Down, {});
+    EXPECT_EQ(lines->RecordCount(), before);
+    dialog->CancelClick();
+}
+
 } // namespace

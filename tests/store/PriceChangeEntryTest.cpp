@@ -6,6 +6,8 @@
 #include "UnitYF_YPTJ.h"
 #include "uPriceChanges.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -389,6 +391,33 @@ TEST_F(PriceChangeSuite, TheSaveOfABatchWritesOnlyAnOpenBatchOfTheDepartment)
         EXPECT_EQ(BatchLines(no, 0) + u" / "_s + BatchLines(no, 501), before);
         EXPECT_EQ(Scalar(u"select BZ0000 from YK_YPTJ00 where YPTJPC = :N"_sql, no), u"物价文件"_s); // as built
     }
+}
+
+} // namespace
+
+namespace {
+
+// "17" typed into the new retail price of 板蓝根颗粒 (15.00) and Enter: the difference and the gain of the line
+// show at once, before the batch is saved.
+TEST_F(PriceChangeEntry, ANewPriceTypedIntoItsCellShowsTheLinesGainAtOnce)
+{
+    form->TBtnAddClick();
+    ChooseDrug(1101);
+    const double stock = Get(u"SJKC00"_s).toDouble();
+    form->DBGridEh1->setFocus();
+    form->DBGridEh1->SetCol(pcNewRetail);
+    QCoreApplication::processEvents();
+    for (const QChar c : u"17"_s) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+        QCoreApplication::processEvents();
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(Get(u"XLSDJ0"_s).toDouble(), 17.0);
+    EXPECT_DOUBLE_EQ(Get(u"C_LSCJ"_s).toDouble(), 17.0 - RetailPrice(1101).toDouble());
+    EXPECT_DOUBLE_EQ(Get(u"C_TJSY"_s).toDouble(), stock * (17.0 - RetailPrice(1101).toDouble()));
 }
 
 } // namespace
