@@ -127,6 +127,8 @@ int ScreenLinesWithPass(const QStringList& patientTexts, const QList<PassLine>& 
     int highest = 0;
     for (int n = 1; n <= lines.size(); ++n) {
         const int code = PassLineWarning(QString::number(n)) + 1;
+        if (!lines.at(n - 1).Marked)
+            continue;
         Transaction tx(HisDatabase());
         try {
             ExecSQLOnNewQuery(u"update YF_MZCF00 set TSYS00=:TSYS00 where CFLSH0=:CFLSH0"_sql,
