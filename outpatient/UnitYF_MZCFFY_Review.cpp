@@ -118,11 +118,9 @@ void TfrmYF_MZCFFY::BtnBackClick()
     if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
         return;
     // A patient found by an IC card must still be the one in the reader.
-    if (HealthCardOrderNo.isEmpty() && CardWasRead) {
-        QString patientId;
-        if (!ReadCardPatientId(patientId))
-            return;
-    }
+    if (HealthCardOrderNo.isEmpty() && CardWasRead
+        && !CardPatientMatches(QueryMZCF->FieldByName(u"BRID00"_s).AsString()))
+        return;
     enabledBeforeLineFlags_.clear();
     for (QToolButton* button : ToolBar1->findChildren<QToolButton*>()) {
         if (button == BtnBack)

@@ -285,6 +285,29 @@ TEST_F(MZCFFYReviewTest, LineFlagModeTogglesAndCommitsEvenWithoutAChange)
     EXPECT_TRUE(Shown().isEmpty());
 }
 
+TEST_F(MZCFFYReviewTest, LineFlagModeWaitsForTheListedPatientsCard)
+{
+    Patient(96403, u"疑退丙"_s);
+    Patient(96404, u"疑退丁"_s);
+    Charged(u"9640301"_s, 96403);
+    Open();
+    ReadCard(u"C96403"_s);
+    // Another patient stepped up to the window: his card is in the reader now.
+    CardInReader(u"C96404"_s);
+    prompter.Reset();
+    form->BtnBack->click();
+    EXPECT_EQ(Shown(), QStringList {u"发药病人与卡病人不一致,请重新读卡!"_s});
+    EXPECT_EQ(form->BtnBack->text(), u"疑退(&B)"_s);
+    EXPECT_FALSE(form->dbgCFMX->Editable());
+    EXPECT_TRUE(form->TBtnAdd->isEnabled());
+    // His own card back in the reader: the mode begins.
+    CardInReader(u"C96403"_s);
+    prompter.Reset();
+    form->BtnBack->click();
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(form->BtnBack->text(), u"确认(&B)"_s);
+}
+
 TEST_F(MZCFFYReviewTest, APickedFlagReachesTheLine)
 {
     Patient(96402, u"疑退乙"_s);
