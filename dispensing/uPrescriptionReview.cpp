@@ -220,6 +220,9 @@ void SetUpLineFlagColumn(TDataGrid* grid)
     column->PickList = lineFlagTexts;
     column->KeyList = lineFlagCodes;
     column->PickListOnly = true;
+    // Only the flag is ever edited in the line grid: what else is typed there would be shown, never saved.
+    for (TGridColumn* other : grid->Columns())
+        other->ReadOnly = other != column;
 }
 
 bool SaveLineFlags(Query* lines)

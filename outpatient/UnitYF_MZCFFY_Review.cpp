@@ -53,10 +53,7 @@ void TfrmYF_MZCFFY::SetUpReview()
     connect(btnScan, &QToolButton::clicked, this, Guarded([this] { btnScanClick(); }));
     connect(IEdt_pfr, &QLineEdit::returnPressed, this, Guarded([this] { IEdt_pfrKeyPress(); }));
 
-    // Only the line flag is ever edited in the line grid.
     SetUpLineFlagColumn(dbgCFMX);
-    for (TGridColumn* column : dbgCFMX->Columns())
-        column->ReadOnly = column->FieldName() != u"THBZ00"_s;
 }
 
 QString TfrmYF_MZCFFY::ReviewPrescriptionList()

@@ -669,6 +669,9 @@ TEST_F(MZKSLYFYTest, DoubtfulReturnMarksAreEditedInPlaceAndSavedOnConfirm)
     EXPECT_FALSE(form->TBtnAdd->isEnabled());
     EXPECT_FALSE(form->TBtnReadCard->isEnabled());
     EXPECT_TRUE(form->BtnBack->isEnabled());
+    // Only the mark is edited: the drug, its quantity and the rest stay as the prescription has them.
+    for (TGridColumn* column : form->DBGridEh1->Columns())
+        EXPECT_EQ(column->ReadOnly, column->FieldName() != u"THBZ00"_s) << column->FieldName().toStdString();
     form->QueryCFMX->FieldByName(u"THBZ00"_s).SetAsString(u"2"_s);
 
     form->BtnBackClick();
