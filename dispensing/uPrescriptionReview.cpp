@@ -141,7 +141,9 @@ int ScreenPrescriptions(const QStringList& numbers, const ScreeningColourCallbac
                 {ordinal, text("YPNM00"), text("YPMC00"), text("CSL000"), text("JLDW00"),
                     ScreeningFrequency(text("PCID00")), todayText,
                     ScreeningEndDate(today, text("YYSJ00"), text("YYSJDW").trimmed()), text("YPYFMC"),
-                    group.isEmpty() ? ordinal : u"ZB"_s + group, u"0"_s, text("YSGZH0") + u"/"_s + text("YSXM00")}});
+                    group.isEmpty() ? ordinal : u"ZB"_s + group, u"0"_s, text("YSGZH0") + u"/"_s + text("YSXM00")},
+                // Another pharmacy's prescriptions are weighed with the rest; that pharmacy marks its own.
+                text("YFBMBH") == QString::number(PharmacyDeptNo)});
         }
         const int code = ScreenLinesWithPass(patientTexts, lines);
         if (code == 0)
@@ -218,6 +220,9 @@ void SetUpLineFlagColumn(TDataGrid* grid)
     column->PickList = lineFlagTexts;
     column->KeyList = lineFlagCodes;
     column->PickListOnly = true;
+    // Only the flag is ever edited in the line grid: what else is typed there would be shown, never saved.
+    for (TGridColumn* other : grid->Columns())
+        other->ReadOnly = other != column;
 }
 
 bool SaveLineFlags(Query* lines)

@@ -45,7 +45,8 @@ bool OfferSendBack(const QString& list, QWidget* emptyFocus);
 // the code and the remark on the doctor's record (YS_CFXXB0), the code on its queue row.
 void WriteSendBack(const QString& prescriptionNo, const QString& code, const QString& remark);
 
-// The line grid's flag column (field THBZ00): shown and picked as "0 正常" … "4 其他", stored as the code.
+// The line grid's flag column (field THBZ00): shown and picked as "0 正常" … "4 其他", stored as the code;
+// every other column of the grid is read-only.
 void SetUpLineFlagColumn(TDataGrid* grid);
 // Leaving the doubtful-return mode: with lines, posts them, applies and commits their cached updates and
 // sends "Commit"; a failure sends "Rollback", shows "修改标志时出错." and answers false (the lines go back

@@ -128,6 +128,8 @@ int ScreenLinesWithPass(const QStringList& patientTexts, const QList<PassLine>& 
     int highest = 0;
     for (int n = 1; n <= lines.size(); ++n) {
         const int code = PassLineWarning(QString::number(n)) + 1;
+        if (!lines.at(n - 1).Marked)
+            continue;
         Transaction tx(HisDatabase());
         try {
             // The patient's lines of another pharmacy are screened with his others; their colour is not ours

@@ -16,16 +16,17 @@ int PassLineWarning(const QString& lineNo);
 // Unbinds the library (module unload, tests).
 void PassUnbind();
 
-// One screened line: the prescription it belongs to and the twelve texts of PassAddDrug (its ordinal
-// first).
+// One screened line: the prescription it belongs to, the twelve texts of PassAddDrug (its ordinal first),
+// and whether its prescription takes the colour code here: another pharmacy's is that pharmacy's to mark.
 struct PassLine
 {
     QString PrescriptionNo;
     QStringList Texts;
+    bool Marked = true;
 };
 
-// The windows' screening: PassStart("0"), 402, the patient, the lines, 3, then each line's level + 1 stored
-// in its prescription's TSYS00 and committed line by line. Nothing happens when the client is not ready;
+// The windows' screening: PassStart("0"), 402, the patient, the lines, 3, then each marked line's level + 1
+// stored in its prescription's TSYS00 and committed line by line. Nothing happens when the client is not ready;
 // client failures are discarded. A failed update rolls back and shows "修改美康提示颜色时出错.".
 // Answers the highest colour code stored, 0 when nothing was screened.
 int ScreenLinesWithPass(const QStringList& patientTexts, const QList<PassLine>& lines);

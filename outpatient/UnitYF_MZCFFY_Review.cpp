@@ -53,10 +53,7 @@ void TfrmYF_MZCFFY::SetUpReview()
     connect(btnScan, &QToolButton::clicked, this, Guarded([this] { btnScanClick(); }));
     connect(IEdt_pfr, &QLineEdit::returnPressed, this, Guarded([this] { IEdt_pfrKeyPress(); }));
 
-    // Only the line flag is ever edited in the line grid.
     SetUpLineFlagColumn(dbgCFMX);
-    for (TGridColumn* column : dbgCFMX->Columns())
-        column->ReadOnly = column->FieldName() != u"THBZ00"_s;
 }
 
 QString TfrmYF_MZCFFY::ReviewPrescriptionList()
@@ -118,11 +115,9 @@ void TfrmYF_MZCFFY::BtnBackClick()
     if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
         return;
     // A patient found by an IC card must still be the one in the reader.
-    if (HealthCardOrderNo.isEmpty() && CardWasRead) {
-        QString patientId;
-        if (!ReadCardPatientId(patientId))
-            return;
-    }
+    if (HealthCardOrderNo.isEmpty() && CardWasRead
+        && !CardPatientMatches(QueryMZCF->FieldByName(u"BRID00"_s).AsString()))
+        return;
     enabledBeforeLineFlags_.clear();
     for (QToolButton* button : ToolBar1->findChildren<QToolButton*>()) {
         if (button == BtnBack)

@@ -241,12 +241,10 @@ void TfrmYF_MZKSLYFY::ReloadAfterReview()
 
 void TfrmYF_MZKSLYFY::BtnBackClick()
 {
-    if (LookupMode == TLookupMode::CardRead) {
-        QString patientId;
-        if (!ReadCardPatientId(patientId))
-            return;
-    }
     if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
+        return;
+    // A patient found by his card must still be the one in the reader, also when the marks are saved.
+    if (LookupMode == TLookupMode::CardRead && !CardPatientMatches(TextOf(*QueryMZCF, u"BRID00"_s)))
         return;
     const QList<QToolButton*> buttons = ToolBar1->findChildren<QToolButton*>();
     if (!editingMarks_) {

@@ -17,9 +17,9 @@ create index YS_CFXXB0_BRID00 on YS_CFXXB0 (BRID00);
 
 -- The lines of a patient's outpatient prescriptions still to dispense, with the patient, his card in use,
 -- the registration department and the doctor: what the screening hands to the drug-use client.
--- PCID00 is the frequency whose name the line carries.
+-- PCID00 is the frequency whose name the line carries; YFBMBH the pharmacy the prescription goes to.
 create view VW_YF_GETCFMXFORMKJK as
-  select c.BRID00,
+  select c.BRID00, c.YFBMBH,
          cast((select min(k.ICKH00) from IC_YHXX00 k where k.BRID00 = c.BRID00 and k.ZT0000 = '1')
               as varchar2(40)) ICKH00,
          c.GHH000, c.BRXM00, c.XB0000, c.CSRQ00,

@@ -172,6 +172,33 @@ TEST_F(MZCFFYReviewTest, ScreeningStoresEachLinesLevelOncePerPatientAndColoursTh
     EXPECT_EQ(form->dbgMZCF->CellBackground(RecordOf(u"9610202"_s), caseColumn), QColor(Qt::blue));
 }
 
+TEST_F(MZCFFYReviewTest, ScreeningSeesAnotherPharmacysLinesAndColoursOnlyThisPharmacysPrescriptions)
+{
+    Setting(u"PASS"_s, u"DLL"_s, u"PassClient.dll"_s);
+    SysParam(u"YF_SFSYPASSXT"_s, u"Y"_s);
+    Scenario(u"PassClient"_s, {{u"levels"_s, QJsonArray {1, 3, 2}}});
+    Patient(96103, u"审查丙"_s);
+    // Ordered by number: the herbal pharmacy's pending prescription comes between this pharmacy's two.
+    Charged(u"9610301"_s, 96103);
+    Prescription({.no = u"9610302"_s, .patient = 96103, .entered = today, .charged = today, .pharmacy = 403});
+    Charged(u"9610303"_s, 96103);
+    testDb->Exec(u"update YF_MZCF00 set TSYS00 = 0 where CFLSH0 like '96103%'"_sql);
+    Open();
+    ReadCard(u"C96103"_s);
+    TickAll();
+    prompter.Reset();
+    form->N1->trigger();
+
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
+    // The client weighs every pending line of the patient, the other pharmacy's too.
+    EXPECT_EQ(PassCalls(u"PassAddDrug"_s).size(), 3);
+    EXPECT_EQ(PassCalls(u"PassLineWarning"_s).size(), 3);
+    EXPECT_EQ(Value(u"select TSYS00 from YF_MZCF00 where CFLSH0 = :NO"_sql, u"9610301"_s), u"2"_s);
+    EXPECT_EQ(Value(u"select TSYS00 from YF_MZCF00 where CFLSH0 = :NO"_sql, u"9610303"_s), u"3"_s);
+    // That pharmacy's prescription is its own to mark.
+    EXPECT_EQ(Value(u"select TSYS00 from YF_MZCF00 where CFLSH0 = :NO"_sql, u"9610302"_s), u"0"_s);
+}
+
 // Review
 
 TEST_F(MZCFFYReviewTest, ReviewMarksOnlyUnreviewedPrescriptionsWithOneCommit)
@@ -256,6 +283,29 @@ TEST_F(MZCFFYReviewTest, LineFlagModeTogglesAndCommitsEvenWithoutAChange)
     EXPECT_FALSE(form->dbgCFMX->Editable());
     EXPECT_EQ(Sent(u"Commit"_s), 1);
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(MZCFFYReviewTest, LineFlagModeWaitsForTheListedPatientsCard)
+{
+    Patient(96403, u"疑退丙"_s);
+    Patient(96404, u"疑退丁"_s);
+    Charged(u"9640301"_s, 96403);
+    Open();
+    ReadCard(u"C96403"_s);
+    // Another patient stepped up to the window: his card is in the reader now.
+    CardInReader(u"C96404"_s);
+    prompter.Reset();
+    form->BtnBack->click();
+    EXPECT_EQ(Shown(), QStringList {u"发药病人与卡病人不一致,请重新读卡!"_s});
+    EXPECT_EQ(form->BtnBack->text(), u"疑退(&B)"_s);
+    EXPECT_FALSE(form->dbgCFMX->Editable());
+    EXPECT_TRUE(form->TBtnAdd->isEnabled());
+    // His own card back in the reader: the mode begins.
+    CardInReader(u"C96403"_s);
+    prompter.Reset();
+    form->BtnBack->click();
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(form->BtnBack->text(), u"确认(&B)"_s);
 }
 
 TEST_F(MZCFFYReviewTest, APickedFlagReachesTheLine)

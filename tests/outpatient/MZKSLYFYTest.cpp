@@ -669,6 +669,9 @@ TEST_F(MZKSLYFYTest, DoubtfulReturnMarksAreEditedInPlaceAndSavedOnConfirm)
     EXPECT_FALSE(form->TBtnAdd->isEnabled());
     EXPECT_FALSE(form->TBtnReadCard->isEnabled());
     EXPECT_TRUE(form->BtnBack->isEnabled());
+    // Only the mark is edited: the drug, its quantity and the rest stay as the prescription has them.
+    for (TGridColumn* column : form->DBGridEh1->Columns())
+        EXPECT_EQ(column->ReadOnly, column->FieldName() != u"THBZ00"_s) << column->FieldName().toStdString();
     form->QueryCFMX->FieldByName(u"THBZ00"_s).SetAsString(u"2"_s);
 
     form->BtnBackClick();
@@ -678,6 +681,35 @@ TEST_F(MZKSLYFYTest, DoubtfulReturnMarksAreEditedInPlaceAndSavedOnConfirm)
     EXPECT_EQ(testDb->Scalar(u"select THBZ00 from YF_MZCFMX where CFLSH0 = 'T32E1'"_sql), u"2"_s);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
     EXPECT_FALSE(connection->InTransaction());
+}
+
+TEST_F(MZKSLYFYTest, DoubtfulReturnMarksWaitForTheListedPatientsCard)
+{
+    Patient(93288);
+    Patient(93289);
+    AddRx({.no = u"T32E2"_s, .patient = 93288});
+    Open();
+    ReadCard(u"C93288"_s, u"C93288"_s);
+    ASSERT_EQ(form->QueryMZCF->RecordCount(), 1);
+    // Another patient's card in the reader: neither entering the mode nor saving the marks.
+    for (const bool entering : {true, false}) {
+        SCOPED_TRACE(entering ? "entering" : "saving");
+        if (!entering) {
+            ReadCard(u"C93288"_s, u"C93288"_s);
+            form->BtnBackClick();
+            ASSERT_EQ(form->BtnBack->text(), u"确认(&B)"_s);
+            form->QueryCFMX->FieldByName(u"THBZ00"_s).SetAsString(u"3"_s);
+        }
+        Scenario(u"ICK_IO"_s,
+            {{u"cards"_s,
+                QJsonArray {QJsonObject {{u"port"_s, 1}, {u"kind"_s, u"SLE4442"_s}, {u"code"_s, 0},
+                    {u"number"_s, u"C93289"_s}, {u"second"_s, u"C93289"_s}}}}});
+        prompter.Reset();
+        form->BtnBackClick();
+        EXPECT_EQ(Shown(), QStringList {u"发药病人与卡病人不一致,请重新读卡!"_s});
+        EXPECT_EQ(form->BtnBack->text(), entering ? u"疑退(&B)"_s : u"确认(&B)"_s);
+        EXPECT_NE(testDb->Scalar(u"select nvl(THBZ00, '0') from YF_MZCFMX where CFLSH0 = 'T32E2'"_sql), u"3"_s);
+    }
 }
 
 TEST_F(MZKSLYFYTest, TheHerbalServiceFeeAnsweredYesIsCarriedOutAndCommitted)
