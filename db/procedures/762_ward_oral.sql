@@ -13,6 +13,8 @@ $$;
 -- Charges a request line still unbilled ('0') to its stay before a run hands it out, as its billing would
 -- have: one fee row of its amount naming the line, the stay's costs raised by it, the line billed under the
 -- fee's document. A billed line is left as it is. A line handed out unbilled would leave charged to nobody.
+-- A line that cannot be charged (no account of its stay, a quantity or price the books cannot keep) refuses
+-- with YF006, which the runs take as the patient's refusal.
 create or replace procedure yf_charge_ward_request(p_line numeric, p_caller varchar)
 language plpgsql as $$
 declare
@@ -25,7 +27,7 @@ begin
     return;
   end if;
   if not exists (select 1 from ZY_BRZHXX where ZYID00 = v_line.ZYID00) then
-    raise exception '%:病人%的住院记录不存在,不能记账!*', p_caller, coalesce(v_line.BRXM00, '');
+    raise exception '%:住院账户不存在,不能记账!*', p_caller using errcode = 'YF006';
   end if;
   perform yf_check_sale_line(p_caller, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000, v_line.ZCXSL0);
   perform yf_check_charged_line(p_caller, v_line.YPNM00, v_line.LSDJ00, null);
@@ -142,8 +144,8 @@ begin
         v_lines := v_lines + 1;
         v_line_id := null;
       end loop;
-    exception when sqlstate 'YF001' then
-      -- Short stock: the patient's block is undone and his lines stay open.
+    exception when sqlstate 'YF001' or sqlstate 'YF006' then
+      -- Short stock, or a line that cannot be charged: the patient's block is undone and his lines stay open.
       v_lines := (select count(*) from YF_YZYPSQ where CKDH00 = v_slip);
       v_message := v_message || coalesce(v_patient.CH0000, '') || '床' || coalesce(v_patient.BRXM00, '')
                    || '(' || yf_ward_reason(SQLERRM) || '),';

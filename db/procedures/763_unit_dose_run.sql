@@ -135,8 +135,8 @@ begin
     update YF_YZYPSQ
        set QLZT00 = '2', CKDH00 = v_sheet, FYR000 = PCZY000, FYRQ00 = v_day, FYSJ00 = v_time
      where YPQLPC = any (v_lines);
-  exception when sqlstate 'YF001' then
-    -- Short stock: the patient's block is undone and his lines stay open.
+  exception when sqlstate 'YF001' or sqlstate 'YF006' then
+    -- Short stock, or a line that cannot be charged: the patient's block is undone and his lines stay open.
     PTSXX00 := yf_ward_reason(SQLERRM);
     PXXXX00 := SQLERRM;
     return;

@@ -289,4 +289,24 @@ TEST_F(MoneyTest, AWardRequestHandedOutUnbilledIsChargedToItsStay)
     }
 }
 
+// A request that cannot be charged is its patient's refusal, not the ward's: 周五 left hospital and his stay has no
+// account, so his unbilled line stays open and is named, while 杨三's marked line is handed out.
+TEST_F(MoneyTest, AWardRequestThatCannotBeChargedLeavesItsPatientOpen)
+{
+    db->Exec(u"update YF_YZYPSQ set FYBZ00 = '1' where YPQLPC in (1, 4)"_sql);
+    db->Exec(u"call SP_YF_KCBD00(402, 1001, 1000, null, 'P', 'FIXTURE', null, 0, 'test')"_sql);
+    const ::Books books(*db);
+    SignIn(u"ZY01"_s, 402);
+    const QString said = Call(u"SP_YF_BQYZFY"_s,
+        {{u"P_YPNM00"_s, QString()}, {u"P_YFBMBH"_s, 402}, {u"P_BQBMBH"_s, 301}, {u"P_ZYID00"_s, 0},
+            {u"P_CLBZ00"_s, QString()}, {u"P_HZBZ00"_s, u"1"_s}, {u"P_CZYBH0"_s, 1011}, {u"P_LYRBH0"_s, -1}},
+        u"P_MESSAGE"_s);
+    EXPECT_TRUE(said.contains(u"周五(住院账户不存在,不能记账)"_s)) << said.toStdString();
+    EXPECT_EQ(db->Scalar(u"select string_agg(YPQLPC || ':' || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"
+                         " where YPQLPC in (1, 4)"_sql),
+        u"1:2,4:0"_s);
+    EXPECT_EQ(db->Scalar(u"select count(*) from ZY_FYMX00 where DJID00 = 4 and ZYID00 = 70003"_sql), u"0"_s);
+    EXPECT_EQ(BooksReport(books), QString());
+}
+
 } // namespace

@@ -214,7 +214,8 @@ TEST_F(RealKeysMessageBox, AfterTheOralRunClosesItsWindowTheHostsMenuTakesTheKey
         Sql setUp;
         QString key;
     } cases[] = {
-        {"the whole ward", u"select 1"_sql, u"alt+y"_s},
+        // 周五 left hospital and his stay has no account: his unbilled line, which no run can charge, was voided.
+        {"the whole ward", u"update YF_YZYPSQ set QLZT00 = '3' where ZYID00 = 70003 and QLZT00 = '0'"_sql, u"alt+y"_s},
         {"its one patient",
             u"update YF_YZYPSQ set BQBMBH = 302 where YFBMBH = 402 and BQBMBH = 301 and ZYID00 <> 70001"_sql,
             u"alt+f"_s},
