@@ -2,6 +2,7 @@
 // checks before a save, and a slip confirmed after it was loaded.
 #include "BorrowingFixture.h"
 #include "DataGrid.h"
+#include "FocusKeys.h"
 #include "InputEditBDE.h"
 #include "StockFixture.h"
 #include "UnitYF_KSJY.h"
@@ -274,14 +275,7 @@ TEST_F(BorrowingEntry, AQuantityTypedIntoItsCellShowsTheLinesAmountAtOnce)
     form->DBGridEh1->setFocus();
     form->DBGridEh1->SetCol(3);
     QCoreApplication::processEvents();
-    for (const QChar c : u"5"_s) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
-        QCoreApplication::processEvents();
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
-    QCoreApplication::processEvents();
+    TypeWhereFocused(u"5\r"_s);
     Lines().First();
     EXPECT_EQ(Lines().FieldByName(u"CKSL00"_s).AsString(), u"5"_s);
     EXPECT_DOUBLE_EQ(Lines().FieldByName(u"C_CKJE"_s).AsFloat(), 60.0);

@@ -1,6 +1,7 @@
 // Deposit entry: lines from the pharmacy's batches in the unit its kind takes, the checks, save of a new and
 // of a loaded slip, delete, and a slip confirmed or retyped after it was loaded.
 #include "DataGrid.h"
+#include "FocusKeys.h"
 #include "InputEditBDE.h"
 #include "UnitYF_KSJYHS.h"
 #include "UserMaskEdit.h"
@@ -323,12 +324,7 @@ TEST_F(DepositEntry, AQuantityTypedIntoItsCellShowsTheLinesAmountsAtOnce)
     form->DBGridEh1->setFocus();
     form->DBGridEh1->SetCol(3);
     QCoreApplication::processEvents();
-    QKeyEvent digit(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, u"5"_s);
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &digit);
-    QCoreApplication::processEvents();
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
-    QCoreApplication::processEvents();
+    TypeWhereFocused(u"5\r"_s);
     EXPECT_EQ(Get(u"JCSL00"_s), u"5"_s);
     // Five vials at 85.00 (retail) and 70.00 (purchase) a box of ten.
     EXPECT_DOUBLE_EQ(Get(u"C_RKJE"_s).toDouble(), 42.5);

@@ -1,6 +1,7 @@
 // Pick-up entry: a department before any drug, each line against the ward's remaining deposit, save of a new
 // and of a loaded slip (lines only), delete.
 #include "DataGrid.h"
+#include "FocusKeys.h"
 #include "InputEditBDE.h"
 #include "PreviewPages.h"
 #include "UnitYF_YPQYCK.h"
@@ -280,12 +281,7 @@ TEST_F(PickupEntry, AQuantityTypedIntoItsCellShowsTheLinesAmountAtOnce)
     form->DBGridEh1->setFocus();
     form->DBGridEh1->SetCol(3);
     QCoreApplication::processEvents();
-    QKeyEvent digit(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, u"2"_s);
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &digit);
-    QCoreApplication::processEvents();
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
-    QCoreApplication::processEvents();
+    TypeWhereFocused(u"2\r"_s);
     Lines().First();
     EXPECT_EQ(Lines().FieldByName(u"JCSL00"_s).AsString(), u"2"_s);
     EXPECT_DOUBLE_EQ(Lines().FieldByName(u"C_CKJE"_s).AsFloat(), 170.0); // two boxes at 85.00

@@ -1,6 +1,7 @@
 // Price-change entry: the rounding of differences and adjustment amounts, the checks, the save of a new
 // and of a loaded batch with the department's lines derived again, and deletion while unconfirmed.
 #include "DataGrid.h"
+#include "FocusKeys.h"
 #include "InputEditBDE.h"
 #include "PriceChangeFixture.h"
 #include "UnitYF_YPTJ.h"
@@ -407,14 +408,7 @@ TEST_F(PriceChangeEntry, ANewPriceTypedIntoItsCellShowsTheLinesGainAtOnce)
     form->DBGridEh1->setFocus();
     form->DBGridEh1->SetCol(pcNewRetail);
     QCoreApplication::processEvents();
-    for (const QChar c : u"17"_s) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
-        QCoreApplication::processEvents();
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &enter);
-    QCoreApplication::processEvents();
+    TypeWhereFocused(u"17\r"_s);
     EXPECT_DOUBLE_EQ(Get(u"XLSDJ0"_s).toDouble(), 17.0);
     EXPECT_DOUBLE_EQ(Get(u"C_LSCJ"_s).toDouble(), 17.0 - RetailPrice(1101).toDouble());
     EXPECT_DOUBLE_EQ(Get(u"C_TJSY"_s).toDouble(), stock * (17.0 - RetailPrice(1101).toDouble()));
