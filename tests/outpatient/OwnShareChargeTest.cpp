@@ -259,9 +259,11 @@ TEST_F(OwnShareChargeTest, APricedPrescriptionDispensedAfterACardReadIsChargedIt
         EXPECT_EQ(RxValue(no, u"CFZT00"_sql), u"2"_s);
         EXPECT_EQ(CardPayments(), c.cardPays);
         // Each answer buffer is a length-prefixed text of at most 255 characters.
-        for (const QJsonObject& call : Calls(u"HisQrnYkt"_s))
-            if (call[u"function"_s].toString() == u"His_mst_pay"_s)
+        for (const QJsonObject& call : Calls(u"HisQrnYkt"_s)) {
+            if (call[u"function"_s].toString() == u"His_mst_pay"_s) {
                 EXPECT_EQ(call[u"sizes"_s].toString(), u"255,255,255"_s);
+            }
+        }
         const auto [paid, credited] = CardCredits();
         EXPECT_EQ(credited, paid);
         EXPECT_EQ(AccountNow(), c.account);
