@@ -2,6 +2,7 @@
 // the document stays entered.
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FocusKeys.h"
 #include "InputEditBDE.h"
 #include "PreviewPages.h"
 #include "StockInFixture.h"
@@ -449,31 +450,20 @@ TEST_F(StockInEntry, TheBatchComesFromTheStockAndAnExpiryAgainstItIsRefused)
     form->activateWindow();
     QApplication::setActiveWindow(form);
     TDBGridEh* grid = form->DBGridEh1;
-    // Keys as the user types them: to the grid, or to the cell's editor once one is open.
-    const auto type = [](const QString& text) {
-        for (const QChar c : text) {
-            const int key = c == u'\r' ? int(Qt::Key_Return) : int(c.toUpper().unicode());
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(QApplication::focusWidget(), &press);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(QApplication::focusWidget(), &release);
-            QCoreApplication::processEvents();
-        }
-    };
     const int before = Documents();
     form->TBtnAddClick();
     Source();
     ChooseBatch(1); // 1001, batch A2401 expiring 2027-02-28
     grid->setFocus();
     grid->SetCol(5);
-    type(u"2\r\r"_s); // the quantity, then on through the purchase price
+    TypeWhereFocused(u"2\r\r"_s); // the quantity, then on through the purchase price
     ASSERT_EQ(grid->Col(), 11);
-    type(u"B"_s);
+    TypeWhereFocused(u"B"_s);
     EXPECT_EQ(Shown(), QStringList {u"批号取自所选的药品批次,不能修改!"_s});
     EXPECT_EQ(Get(u"SCPH00"_s), u"A2401"_s);
-    type(u"\r"_s);
+    TypeWhereFocused(u"\r"_s);
     ASSERT_EQ(grid->Col(), 12);
-    type(u"20280131\r"_s);
+    TypeWhereFocused(u"20280131\r"_s);
 
     prompter.Reset();
     form->TBtnSaveClick();
@@ -486,7 +476,7 @@ TEST_F(StockInEntry, TheBatchComesFromTheStockAndAnExpiryAgainstItIsRefused)
     // The batch's own expiry passes.
     prompter.Reset();
     grid->setFocus();
-    type(u"20270228\r"_s);
+    TypeWhereFocused(u"20270228\r"_s);
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
     EXPECT_EQ(Scalar(u"select string_agg(RKSL00 || ' ' || SCPH00 || ' ' || YPSXRQ, ',') from YF_YPRKMX"
