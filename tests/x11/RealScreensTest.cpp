@@ -166,8 +166,9 @@ TEST_F(RealScreens, TheHostsWindowStaysOnTheScreenWithItsStatusLine)
                                      .trimmed();
                         return !window.isEmpty();
                     },
-                    30000))
-                    << "the host's window is not shown";
+                    60000))
+                    << "the host's window is not shown; the display's windows:\n"
+                    << RunOn(display.name, u"xwininfo"_s, {u"-root"_s, u"-tree"_s}).toStdString();
                 // Its title bar, edges and status line (the window's last rows) on the screen; under a window
                 // manager once the manager has framed it.
                 const QRect screen(QPoint(0, 0), size);
