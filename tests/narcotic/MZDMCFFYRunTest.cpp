@@ -339,6 +339,7 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
         AddNarcotic(a);
         AddNarcotic(b);
         const QString diagnoses = testDb->Scalar(u"select count(*) from YS_BRZDXX"_sql);
+        const QString identity = testDb->Scalar(u"select BRZJBH from BM_BRXXB0 where BRID00 = 50001"_sql);
         c.data();
         Open();
         ASSERT_EQ(Listed(), (QStringList {a, b}));
@@ -354,7 +355,7 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
                 u"---"_s)
                 << no.toStdString();
         EXPECT_DOUBLE_EQ(Stock(1003), stock);
-        EXPECT_EQ(testDb->Scalar(u"select BRZJBH from BM_BRXXB0 where BRID00 = 50001"_sql), u"110101198005150017"_s);
+        EXPECT_EQ(testDb->Scalar(u"select BRZJBH from BM_BRXXB0 where BRID00 = 50001"_sql), identity);
         EXPECT_TRUE(Payments().isEmpty());
         EXPECT_TRUE(Reports().isEmpty());
         EXPECT_FALSE(connection->InTransaction());
