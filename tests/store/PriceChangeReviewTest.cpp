@@ -43,6 +43,9 @@ class PriceChangeReview : public PriceChangeSuite
 protected:
     void SetUp() override
     {
+        // A confirmed batch changes the demo's prices for good: each case starts on a database of its own.
+        TearDownTestSuite();
+        SetUpTestSuite();
         PriceChangeSuite::SetUp();
         SetPrintCanvasTarget([this] { return std::unique_ptr<TPrintCanvas>(new ForwardingCanvas(canvas)); });
         form = CreateForm<TfrmYF_YPTJSH>();

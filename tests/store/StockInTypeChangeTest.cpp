@@ -105,6 +105,7 @@ TEST_F(StockInTypeChange, TheSameTypeOrNoChangesNothing)
     EXPECT_EQ(Header(u"RKT0006921"_s), u"01 1"_s);
     EXPECT_EQ(LedgerText(u"RKT0006921"_s), ledger);
     // The list shows the old type again.
+    ASSERT_TRUE(form->QueryYPRKD->Locate(u"RKDH00"_s, {u"RKT0006921"_s}));
     EXPECT_EQ(form->QueryYPRKD->FieldByName(u"RKLXBH"_s).AsString(), u"01"_s);
 }
 

@@ -21,6 +21,11 @@ protected:
         delete review;
         delete list;
         testDb->Exec(u"drop trigger if exists RT70_FAIL on YK_YPRKD0"_sql);
+        if (testDb->Scalar(u"select count(*) from pg_tables where tablename = 'rt70_hidden'"_sql) == u"1"_s) {
+            testDb->Exec(u"update YK_YPRKD0 d set RKZT00 = h.RKZT00 from RT70_HIDDEN h "
+                         "where d.RKDH00 = h.RKDH00 and d.RKZT00 = '9'"_sql);
+            testDb->Exec(u"drop table RT70_HIDDEN"_sql);
+        }
         StoreReturnSuite::TearDown();
     }
 
@@ -53,9 +58,11 @@ public:
             first = false;
         }
     }
-    // Returns of the demo and of earlier cases out of the lists.
+    // Returns of the demo and of earlier cases out of the lists, until the case ends.
     void OnlyThese()
     {
+        testDb->Exec(u"create table RT70_HIDDEN as select RKDH00, RKZT00 from YK_YPRKD0 "
+                     "where RKZT00 in ('0', '1', '3', '4', '5')"_sql);
         testDb->Exec(u"update YK_YPRKD0 set RKZT00 = '9' where RKZT00 in ('0', '1', '3', '4', '5')"_sql);
     }
     // An error raised inside the review of RT70X2, after its stock-out was written.
