@@ -4,6 +4,7 @@
 
 #include "WardSuite.h"
 
+#include "DataGrid.h"
 #include "ExpandComboBox.h"
 #include "PasswordForms.h"
 #include "StockFixture.h"
@@ -618,6 +619,26 @@ TEST_F(UnitDoseRunTest, AHandOffRoutesTheChosenLinesToTheMachineOrBackToManual)
         EXPECT_EQ(Line(u"BYTJ00"_sql, 8112102), u"0"_s);
         EXPECT_EQ(dialog.HandOffDone, QString::fromLatin1(c.mode) == u"0"_s);
     }
+}
+
+// The dialog offers the run's open tablet lines with every column filled from them: the route reads by hand
+// until a packing machine has the line, the drug's code stands beside its name.
+TEST_F(UnitDoseRunTest, TheHandOffDialogShowsEachLinesRouteAndDrugCode)
+{
+    Stay(81151, u"R151"_s, {{8115101, 1001}, {8115102, 1001}});
+    testDb->Exec(u"update YF_YZYPSQ set BYTJ00 = '5' where YPQLPC = 8115102;"
+                 "insert into YF_ZYFYJL (ID0000, YZID00, YYRQ00, YPQLPC, ZYID00) select 81151, YZID00, YYRQ00, YPQLPC,"
+                 " ZYID00 from YF_YZYPSQ where YPQLPC in (8115101, 8115102)"_sql);
+    TfrmYF_FDPLSPJ dialog(u"1"_s);
+    ReopenQuery(dialog.QueryFDPLSPJ, PackingCandidatesSql(u"1"_s), {{u"ID0000"_s, 81151}});
+    TDataGrid* grid = dialog.DBGridEhFDPLSPJ;
+    ASSERT_EQ(dialog.QueryFDPLSPJ->RecordCount(), 2);
+    QStringList shown;
+    for (int r = 0; r < 2; ++r)
+        shown << grid->CellText(r, grid->ColumnIndexOfField(u"YZID00"_s)) + u' '
+                + grid->CellText(r, grid->ColumnIndexOfField(u"BYTJMC"_s)) + u' '
+                + grid->CellText(r, grid->ColumnIndexOfField(u"YPBM00"_s));
+    EXPECT_EQ(shown, (QStringList {u"8115101 手工 X0001"_s, u"8115102 5号包药机 X0001"_s}));
 }
 
 TEST_F(UnitDoseRunTest, AHandOffThatFindsNoOpenLineShowsWhyAndKeepsTheDialogOpen)
