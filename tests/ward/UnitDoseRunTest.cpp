@@ -1169,6 +1169,14 @@ TEST_F(UnitDoseRunTest, TheRecordWindowsListThePatientsUseOfTheDrugAndTheOrdersL
                 + use.QueryMX->AsStringAt(r, use.QueryMX->FieldIndex(u"ZTMC00"_s));
     EXPECT_EQ(lines, QStringList({u"8121101:已记账"_s, u"8121103:已记账"_s}));
 
+    // The patient's age and admission stand on each line, as the unit-dose list has them.
+    testDb->Exec(u"update ZY_BRXXB0 set RYRQ00 = '20310305', RYSJ00 = '10:20:30' where ZYID00 = 81211"_sql);
+    use.Fill(u"81211"_s, u"1001"_s, u"阿莫西林胶囊"_s);
+    for (int r = 0; r < use.QueryMX->RecordCount(); ++r)
+        EXPECT_EQ(use.QueryMX->AsStringAt(r, use.QueryMX->FieldIndex(u"NL0000"_s)) + u' '
+                + use.QueryMX->AsStringAt(r, use.QueryMX->FieldIndex(u"RKSJ00"_s)),
+            u"71岁 20310305 10:20:30"_s);
+
     TfrmYF_BQYZXX order;
     order.Fill(u"8121101"_s, u"R211"_s, u"病人81211"_s);
     EXPECT_EQ(order.windowTitle(), u"R211 病人81211 医嘱信息(医嘱号=8121101)"_s);
