@@ -488,11 +488,12 @@ TEST_F(UnitDoseTest, EachModeButtonBuildsItsTreeAndChoosesItsNode)
     f->cxtwBYD->SetSelected(f->cxtwBYD->FindNode([](TTreeNode* n) { return n->Text() == u"外科病区"_s; }));
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
     QCoreApplication::sendEvent(f->cxtwBYD, &up);
-    EXPECT_EQ(Listed(f->QueryBYMX), QStringList {u"3"_s});
+    // 黄四's line, then 冯七's two.
+    EXPECT_EQ(Listed(f->QueryBYMX), (QStringList {u"3"_s, u"6821"_s, u"6822"_s}));
     f->btnRefresh1->click();
     EXPECT_EQ(f->cxtwBYD->Selected()->Text(), u"外科病区"_s);
     EXPECT_EQ(f->CurrentNode.DeptNo, u"302"_s);
-    EXPECT_EQ(f->PatientCount(), u"1"_s);
+    EXPECT_EQ(f->PatientCount(), u"2"_s);
 }
 
 TEST_F(UnitDoseTest, ATypedInpatientNumberIsLookedForAsItStands)
