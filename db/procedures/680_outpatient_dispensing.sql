@@ -66,7 +66,8 @@ create view VW_YF_MZCFFY as
                   from YS_BRZDXX d
                  where d.GHH000 = c.GHH000 and nvl(d.ZDMC00, d.ZDMSMC) is not null
                  order by case when d.ZZDBZ0 = '3' then 0 else 1 end, d.ZDXXID), ','), '') as varchar2(1000)) ZZDMC0,
-         cast(null as varchar2(100)) PSJG00,
+         cast(case c.PSZT00 when '1' then '需皮试' when '2' then '皮试未通过不能发药' when '3' then '皮试通过可发药'
+                            when '0' then '非皮试' end as varchar2(100)) PSJG00,
          c.CFDGS0, c.BZ0000,
          s.HLYYZT, s.SQSFZT,
          (select f.BMMC00 from BM_BMBM00 f where f.BMBH00 = c.YFBMBH) YFBMMC, c.YFBMBH,

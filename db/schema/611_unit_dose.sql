@@ -19,13 +19,18 @@ create view VW_YF_ZYBYXX as
               else cast('FALSE' as varchar2(5)) end JCBZ00,
          s.ZWXM00 YSXM00,
          o.ZDMC00,
-         d.LBBH00, d.YPYZSX, d.BYFL00, d.MZDJ00, d.DPDJ00, d.SJDJ00,
+         d.LBBH00, d.YPYZSX, d.BYFL00, d.MZDJ00, d.DPDJ00, d.SJDJ00, d.YPBM00,
          case when nvl(d.WZDJ00, '0') <> '0' then cast('高危' as varchar2(10)) end YPDJMC,
-         cast(null as varchar2(200)) CWTSXX,
-         cast(null as varchar2(100)) BYTJMC,
+         -- The screening's warning of the line in the colour it is shown in (TSYS00 is the level + 1).
+         cast(case a.TSYS00 when 0 then '无警示' when 1 then '蓝色警示' when 2 then '黄色警示' when 3 then '红色警示'
+                            when 4 then '黑色警示' when 5 then '橙色警示' end as varchar2(200)) CWTSXX,
+         -- The line's route: by hand, IV admixture, turned to manual, or the packing machine of that number.
+         cast(case when a.BYTJ00 is null then null when a.BYTJ00 = '0' then '手工' when a.BYTJ00 = '2' then '静配'
+                   when a.BYTJ00 = '3' then '干预为手工' else a.BYTJ00 || '号包药机' end as varchar2(100)) BYTJMC,
          k.BMMC00 SQKS00,
          cast(case a.CLBZ00 when '0' then '长期' when '1' then '临时' end as varchar2(10)) YZXZMC,
-         cast(null as varchar2(10)) SFDJ00,
+         -- A line decocted for the ward asks for decoctions, as the hand-out list reads it.
+         cast(case when nvl(a.ZYDJS0, 0) > 0 then '是' else '否' end as varchar2(10)) SFDJ00,
          case when nvl(d.WZDJ00, '0') <> '0' then cast('高危' as varchar2(10)) end SFGW00,
          cast(to_char(a.CSL000)::varchar2 || a.JLDW00 as varchar2(40)) YPCSL0,
          cast(to_char(a.YPZSL0)::varchar2 || a.QLDW00 as varchar2(40)) YPZSL1,

@@ -56,11 +56,15 @@ create view VW_YF_ZYMXYY as
          cast(coalesce(m.YZNR01, '') as varchar2(400)) YZNR01,
          cast(a.SRRQ00 || ' ' || a.SRSJ00 as varchar2(20)) SRRQSJ,
          cast(null as varchar2(20)) YYLC00,
-         cast(null as varchar2(20)) NL0000,
+         -- Age and admission of the stay as the unit-dose list shows them.
+         cast(case when z.CSRQ00 ~ '^[0-9]{8}$'
+                   then extract(year from age(sysdate()::date, to_date(z.CSRQ00, 'YYYYMMDD')::date))::int::varchar2 || '岁'
+              end as varchar2(20)) NL0000,
          d.ZWXM00 YSXM00,
          w.BMMC00 BQMC00,
-         cast(null as varchar2(20)) RKSJ00
+         cast(z.RYRQ00 || ' ' || z.RYSJ00 as varchar2(20)) RKSJ00
     from YF_YZYPSQ a
+    left join ZY_BRXXB0 z on z.ZYID00 = a.ZYID00
     left join BM_BMBM00 s on s.BMBH00 = a.DQKS00
     left join BM_BMBM00 w on w.BMBH00 = a.BQBMBH
     left join BM_YGBM00 r on r.YGBH00 = a.SHR000

@@ -283,9 +283,9 @@ TEST_F(DemoHospitalChooser, TheWholeHospitalHoldsItsWardsAndListsByNodeCategoryA
         EXPECT_EQ(dialog.cxTreeViewBQKSDZ->Selected(), dialog.cxTreeViewBQKSDZ->topLevelItem(0));
     }
     const ListCase cases[] = {
-        {2, -1, "", u"", "ZY000001,ZY000004,ZY000002,ZY006301"},
+        {2, -1, "", u"", "ZY000001,ZY000004,ZY000002,ZY000682,ZY006301"},
         {0, 301, "", u"", "ZY000001,ZY000003,ZY000004"},
-        {2, 302, "", u"", "ZY000002,ZY006301"},
+        {2, 302, "", u"", "ZY000002,ZY000682,ZY006301"},
         {0, 201, "", u"", "ZY000001,ZY000003,ZY000004"},
         {0, 301, "cxRbZYH000", u"0003", "ZY000003"},
         {0, -1, "cxRbXM0000", u"杨", "ZY000001"},

@@ -263,8 +263,8 @@ TEST_F(DemoHospital, CodesComparedQuotedOrBareFindTheSameRows)
         Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>2"_sql), "2");
     EXPECT_EQ(
         Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>'2'"_sql), "2");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH=402 and HZBZ00=1"_sql), "20");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH='402' and HZBZ00='1'"_sql), "20");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH=402 and HZBZ00=1"_sql), "22");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH='402' and HZBZ00='1'"_sql), "22");
     EXPECT_EQ(Scalar("select count(*) from SF_BRXXB0 where GHH000='MZ0000060001' and LBBH00='0'"_sql), "1");
     EXPECT_EQ(Scalar("select count(*) from SF_BRXXB0 where lbbh00 in (2,4,6,8)"_sql), "0");
     EXPECT_EQ(Scalar("select count(*) from VW_YF_DMYPSRTS where YFBMBH=401 and (MZDJ00<='1' and DPDJ00<='0' "_sql
@@ -277,7 +277,7 @@ TEST_F(DemoHospital, NvlOnTextColumnsTreatsEmptyTextAsNull)
     EXPECT_EQ(
         Scalar("select nvl(SHRQ00, '20991231') || '|' || nvl(SHSJ00, ' ') || '|' from YF_YZYPSQ where YPQLPC = 2"_sql),
         "20991231| |");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "32");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "34");
     EXPECT_EQ(Scalar("select nvl('', ' ') || '|'"_sql), " |");
     EXPECT_EQ(
         Scalar("select to_char(wm_concat(MC0000)) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = '费别'"_sql)
@@ -353,8 +353,8 @@ TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
 {
     Exec(kDischargeCleanUp);
     EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql),
-        "11,21,31,43,61011,70011,70021,82011,82021,88012,88022,88032,88042,89012,89022,89032,89042,89052,89064,89074,"
-        "89085,92012,92022,92035,"
+        "11,21,31,43,61011,68211,68221,70011,70021,82011,82021,88012,88022,88032,88042,89012,89022,89032,89042,"
+        "89052,89064,89074,89085,92012,92022,92035,"
         "92042,92052,92062,98012,98022,99012,99022,99032,99042,99052,99060");
 }
 

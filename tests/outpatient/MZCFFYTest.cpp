@@ -552,6 +552,22 @@ TEST_F(MZCFFYListColumnsTest, EachRowShowsTheViewsValues)
     }
 }
 
+// The skin-test state of a prescription reads in the list's column 皮试 in the words of the collection window.
+TEST_F(MZCFFYListColumnsTest, TheSkinTestStateReadsAsItsWords)
+{
+    const std::pair<QString, QString> states[] = {{u"1"_s, u"需皮试"_s}, {u"2"_s, u"皮试未通过不能发药"_s},
+        {u"3"_s, u"皮试通过可发药"_s}, {u"0"_s, u"非皮试"_s}, {QString(), QString()}};
+    for (const auto& [state, words] : states) {
+        SCOPED_TRACE(state.toStdString());
+        testDb->Exec(u"update YF_MZCF00 set PSZT00 = :S where CFLSH0 = '9120100003'"_sql, {{u"S"_s, state}});
+        Open();
+        Ways()[1].fill();
+        ASSERT_EQ(Listed(), QStringList {u"9120100003"_s});
+        EXPECT_EQ(form->dbgMZCF->CellText(0, form->dbgMZCF->ColumnIndexOfField(u"PSJG00"_s)), words);
+        delete form.data();
+    }
+}
+
 // The list carries the columns of its grid and the few the window reads of a row (state, patient,
 // department, colours, pre-review, the record viewer's keys), not the view's others: every column is
 // worked out on every row of a day's list.

@@ -4,6 +4,7 @@
 
 #include "WardSuite.h"
 
+#include "DataGrid.h"
 #include "ExpandComboBox.h"
 #include "PasswordForms.h"
 #include "StockFixture.h"
@@ -620,6 +621,26 @@ TEST_F(UnitDoseRunTest, AHandOffRoutesTheChosenLinesToTheMachineOrBackToManual)
     }
 }
 
+// The dialog offers the run's open tablet lines with every column filled from them: the route reads by hand
+// until a packing machine has the line, the drug's code stands beside its name.
+TEST_F(UnitDoseRunTest, TheHandOffDialogShowsEachLinesRouteAndDrugCode)
+{
+    Stay(81151, u"R151"_s, {{8115101, 1001}, {8115102, 1001}});
+    testDb->Exec(u"update YF_YZYPSQ set BYTJ00 = '5' where YPQLPC = 8115102;"
+                 "insert into YF_ZYFYJL (ID0000, YZID00, YYRQ00, YPQLPC, ZYID00) select 81151, YZID00, YYRQ00, YPQLPC,"
+                 " ZYID00 from YF_YZYPSQ where YPQLPC in (8115101, 8115102)"_sql);
+    TfrmYF_FDPLSPJ dialog(u"1"_s);
+    ReopenQuery(dialog.QueryFDPLSPJ, PackingCandidatesSql(u"1"_s), {{u"ID0000"_s, 81151}});
+    TDataGrid* grid = dialog.DBGridEhFDPLSPJ;
+    ASSERT_EQ(dialog.QueryFDPLSPJ->RecordCount(), 2);
+    QStringList shown;
+    for (int r = 0; r < 2; ++r)
+        shown << grid->CellText(r, grid->ColumnIndexOfField(u"YZID00"_s)) + u' '
+                + grid->CellText(r, grid->ColumnIndexOfField(u"BYTJMC"_s)) + u' '
+                + grid->CellText(r, grid->ColumnIndexOfField(u"YPBM00"_s));
+    EXPECT_EQ(shown, (QStringList {u"8115101 手工 X0001"_s, u"8115102 5号包药机 X0001"_s}));
+}
+
 TEST_F(UnitDoseRunTest, AHandOffThatFindsNoOpenLineShowsWhyAndKeepsTheDialogOpen)
 {
     Stay(81131, u"R131"_s, {{8113101, 1001}});
@@ -1147,6 +1168,14 @@ TEST_F(UnitDoseRunTest, TheRecordWindowsListThePatientsUseOfTheDrugAndTheOrdersL
         lines << use.QueryMX->AsStringAt(r, use.QueryMX->FieldIndex(u"YPQLPC"_s)) + u':'
                 + use.QueryMX->AsStringAt(r, use.QueryMX->FieldIndex(u"ZTMC00"_s));
     EXPECT_EQ(lines, QStringList({u"8121101:已记账"_s, u"8121103:已记账"_s}));
+
+    // The patient's age and admission stand on each line, as the unit-dose list has them.
+    testDb->Exec(u"update ZY_BRXXB0 set RYRQ00 = '20310305', RYSJ00 = '10:20:30' where ZYID00 = 81211"_sql);
+    use.Fill(u"81211"_s, u"1001"_s, u"阿莫西林胶囊"_s);
+    for (int r = 0; r < use.QueryMX->RecordCount(); ++r)
+        EXPECT_EQ(use.QueryMX->AsStringAt(r, use.QueryMX->FieldIndex(u"NL0000"_s)) + u' '
+                + use.QueryMX->AsStringAt(r, use.QueryMX->FieldIndex(u"RKSJ00"_s)),
+            u"71岁 20310305 10:20:30"_s);
 
     TfrmYF_BQYZXX order;
     order.Fill(u"8121101"_s, u"R211"_s, u"病人81211"_s);

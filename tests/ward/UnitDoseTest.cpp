@@ -190,6 +190,45 @@ TEST_F(UnitDoseTest, ALineShowsItsOrdersDoubleSignatureAndSkinTest)
     EXPECT_EQ(shown, (QStringList {u"超说明书用药"_s, u"钱双签"_s, u"阴性"_s, u"2"_s, u"1.20"_s, u"1"_s}));
 }
 
+// Whether a line is decocted and the warning the drug-use screening left on it reach the list; the popup item
+// shows the warning in words.
+TEST_F(UnitDoseTest, ALineShowsWhetherItIsDecoctedAndItsDrugUseWarning)
+{
+    Stay(97111, u"X81"_s,
+        {{.id = 971111, .order = 97111, .drug = 1201}, {.id = 971112, .order = 97112, .drug = 1201},
+            {.id = 971113, .order = 97113}});
+    testDb->Exec(u"update YF_YZYPSQ set YPDLBH = '2', ZYDJS0 = 3, TSYS00 = 3 where YPQLPC = 971111;"
+                 "update YF_YZYPSQ set YPDLBH = '2', ZYDJS0 = 0 where YPQLPC = 971112"_sql);
+    auto* f = OpenAtPatient(97111, u"X81"_s);
+    const struct
+    {
+        int line;
+        QString decocted;
+        QStringList shown;
+    } cases[] = {
+        {971111, u"是"_s, {u"医嘱号【97111】的合理用药警示信息为【红色警示】"_s}},
+        {971112, u"否"_s, {}},
+        {971113, u"否"_s, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const int record = int(Listed(f->QueryBYMX).indexOf(QString::number(c.line)));
+        ASSERT_GE(record, 0);
+        EXPECT_EQ(f->cxGridDB_BYMX->CellText(record, f->cxGridDB_BYMX->ColumnIndexOfField(u"SFDJ00"_s)), c.decocted);
+        f->QueryBYMX->SetRecNo(record + 1);
+        prompter.Reset();
+        f->menuHLYYClick();
+        EXPECT_EQ(Shown(), c.shown);
+    }
+    // Each level the screening gives reads as the colour the review window paints it in.
+    const std::pair<int, QString> levels[] = {{0, u"无警示"_s}, {1, u"蓝色警示"_s}, {2, u"黄色警示"_s},
+        {3, u"红色警示"_s}, {4, u"黑色警示"_s}, {5, u"橙色警示"_s}};
+    for (const auto& [level, words] : levels) {
+        testDb->Exec(u"update YF_YZYPSQ set TSYS00 = :L where YPQLPC = 971111"_sql, {{u"L"_s, level}});
+        EXPECT_EQ(Of(u"select CWTSXX from VW_YF_ZYBYXX where YPQLPC = :ID"_sql, 971111), words) << level;
+    }
+}
+
 TEST_F(UnitDoseTest, ThePanelShowsTheAllergiesWhenAsked)
 {
     Stay(97102, u"X72"_s, {{.id = 971021, .order = 97102}});
@@ -449,11 +488,12 @@ TEST_F(UnitDoseTest, EachModeButtonBuildsItsTreeAndChoosesItsNode)
     f->cxtwBYD->SetSelected(f->cxtwBYD->FindNode([](TTreeNode* n) { return n->Text() == u"外科病区"_s; }));
     QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
     QCoreApplication::sendEvent(f->cxtwBYD, &up);
-    EXPECT_EQ(Listed(f->QueryBYMX), QStringList {u"3"_s});
+    // 黄四's line, then 冯七's two.
+    EXPECT_EQ(Listed(f->QueryBYMX), (QStringList {u"3"_s, u"6821"_s, u"6822"_s}));
     f->btnRefresh1->click();
     EXPECT_EQ(f->cxtwBYD->Selected()->Text(), u"外科病区"_s);
     EXPECT_EQ(f->CurrentNode.DeptNo, u"302"_s);
-    EXPECT_EQ(f->PatientCount(), u"1"_s);
+    EXPECT_EQ(f->PatientCount(), u"2"_s);
 }
 
 TEST_F(UnitDoseTest, ATypedInpatientNumberIsLookedForAsItStands)
