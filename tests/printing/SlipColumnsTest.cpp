@@ -193,3 +193,24 @@ TEST_F(WardSlipColumns, ALongDrugNameKeepsToItsColumnOnTheWardSlips)
     ExpectInColumn(
         SlipLinesOf(TakePortBytes()), u"注射用头孢哌酮钠舒巴坦钠/1.5g"_s, 0, 22, u"2盒"_s, "injection detail");
 }
+
+// On pre-printed forms a name's second line takes a line of the form: 1 long and 11 short drugs fill the 13
+// lines of a first form of 14, and the continuation marks follow the last of them.
+TEST_F(SlipColumns, ANamesSecondLineCountsOnTheForm)
+{
+    SysParam(u"YF_MZCFTDHS"_s, u"14"_s);
+    RxLine morphine;
+    morphine.name = u"盐酸吗啡注射液"_s;
+    morphine.packing = u"10mg:1ml"_s;
+    morphine.unit = u"支"_s;
+    Rx(false, u"MZ0083"_s).Line(morphine).Lines(11).Insert();
+    PrintOutpatientPrescriptionOnForm(u"MZ0083"_s, u"0"_s, u"0"_s, u"1"_s);
+    const QList<QByteArray> lines = SlipLinesOf(TakePortBytes());
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(ToGbk(u"#药品11/"_s)))
+            last = i;
+    }
+    ASSERT_GT(last, 0);
+    EXPECT_EQ(lines.value(last + 1).trimmed(), ToGbk(u"(续下页)"_s));
+}
