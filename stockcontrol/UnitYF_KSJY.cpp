@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -243,18 +242,7 @@ void TfrmYF_KSJY::CalcLine()
     CalcLineAmounts(u"C_CKJE"_s, [this](const QString& price) {
         return BorrowLineAmount(price, LineText(u"CKSL00"_s), LineText(u"ZHL000"_s), LineText(u"K2J000"_s));
     });
-    // The prices shown are those of the line's unit, the unit of its quantity.
-    if (!HasLines())
-        return;
-    bool factorOk = false, stockOk = false;
-    const double factor = LineText(u"ZHL000"_s).toDouble(&factorOk);
-    const double stockFactor = LineText(u"K2J000"_s).toDouble(&stockOk);
-    if (!factorOk || !stockOk || stockFactor <= 0)
-        return;
-    const auto perLine = [&](const QString& field) {
-        return QString::number(std::round(LineText(field).toDouble() * factor / stockFactor * 10000) / 10000, 'f', 4);
-    };
-    SetCalculatedFields({{u"DWLSDJ"_s, perLine(u"LSDJ00"_s)}, {u"DWGJDJ"_s, perLine(u"GJDJ00"_s)}});
+    CalcLineUnitPrices(u"DWLSDJ"_s, u"DWGJDJ"_s);
 }
 
 void TfrmYF_KSJY::SwitchLineUnit()
