@@ -488,6 +488,21 @@ void TDocumentEntryForm::CalcLineAmounts(
         {u"C_JXCJ"_s, QString::number(retail.toDouble() - buy.toDouble(), 'f', 2)}});
 }
 
+void TDocumentEntryForm::CalcLineUnitPrices(const QString& retailField, const QString& buyField)
+{
+    if (!HasLines())
+        return;
+    bool factorOk = false, stockOk = false;
+    const double factor = LineText(u"ZHL000"_s).toDouble(&factorOk);
+    const double stockFactor = LineText(u"K2J000"_s).toDouble(&stockOk);
+    if (!factorOk || !stockOk || stockFactor <= 0)
+        return;
+    const auto perLine = [&](const QString& field) {
+        return QString::number(std::round(LineText(field).toDouble() * factor / stockFactor * 10000) / 10000, 'f', 4);
+    };
+    SetCalculatedFields({{retailField, perLine(u"LSDJ00"_s)}, {buyField, perLine(u"GJDJ00"_s)}});
+}
+
 void TDocumentEntryForm::SetCalculatedFields(const QList<std::pair<QString, QString>>& values)
 {
     const auto same = [](const QString& stored, const QString& value) {

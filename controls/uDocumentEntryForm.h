@@ -137,6 +137,9 @@ protected:
     // The current line's calculated fields set to values (field, value), the line put into edit only when one of
     // them changes: Enter over a line whose amounts stand leaves it unchanged.
     void SetCalculatedFields(const QList<std::pair<QString, QString>>& values);
+    // The line's stock-unit prices (LSDJ00, GJDJ00) in the line's own unit (times ZHL000 / K2J000, 4 decimals)
+    // into the fields the grid shows beside the quantity; a stock factor that is no positive number leaves them.
+    void CalcLineUnitPrices(const QString& retailField, const QString& buyField);
 
     // A lookup's chosen row into the current line: each field from its position in values.
     using TakenFields = QList<std::pair<const char16_t*, int>>;

@@ -93,26 +93,52 @@ void WriteDecoctionSlip(TPortFile& out, Query& q, DecoctionMember member, int ma
     out.WriteLine(R(50, L(32, PrintHospitalName + u"中药代煎单"_s)));
     out.Feed(1);
     if (inpatient)
-        out.WriteLine(ML(m, 15, u"住院号:"_s + T(q, u"ZYH000"_s)) + L(10, u"床号:"_s + T(q, u"CH0000"_s))
-            + L(15, u"姓名:"_s + T(q, u"BRXM00"_s)) + L(7, u"性别:"_s + Sex(q)) + L(8, u"年龄:"_s + age)
-            + R(15, u"处方号:"_s + T(q, u"CFLSH0"_s)));
+        WriteRow(out,
+            Row(m)
+                .L(15, u"住院号:"_s + T(q, u"ZYH000"_s))
+                .L(10, u"床号:"_s + T(q, u"CH0000"_s))
+                .L(15, u"姓名:"_s + T(q, u"BRXM00"_s))
+                .L(7, u"性别:"_s + Sex(q))
+                .L(8, u"年龄:"_s + age)
+                .R(15, u"处方号:"_s + T(q, u"CFLSH0"_s)));
     else if (form)
-        out.WriteLine(L(10, u"挂号号:"_s + T(q, u"GHH000"_s)) + L(12, u"姓名:"_s + T(q, u"BRXM00"_s))
-            + L(8, u"性别:"_s + Sex(q)) + L(10, u"年龄:"_s + age) + R(15, u"处方号:"_s + T(q, u"CFLSH0"_s)));
+        WriteRow(out,
+            Row()
+                .L(10, u"挂号号:"_s + T(q, u"GHH000"_s))
+                .L(12, u"姓名:"_s + T(q, u"BRXM00"_s))
+                .L(8, u"性别:"_s + Sex(q))
+                .L(10, u"年龄:"_s + age)
+                .R(15, u"处方号:"_s + T(q, u"CFLSH0"_s)));
     else
-        out.WriteLine(L(15, u"挂号号:"_s + T(q, u"GHH000"_s)) + L(15, u"姓名:"_s + T(q, u"BRXM00"_s))
-            + L(10, u"性别:"_s + Sex(q)) + L(10, u"年龄:"_s + age) + R(20, u"处方号:"_s + T(q, u"CFLSH0"_s)));
-    out.WriteLine(ML(m, 15, u"代煎剂数:"_s + U(q, u"ZYDJS0"_s)) + L(25, u"代煎费:"_s + fee)
-        + L(30, u"用法:"_s + U(q, u"YYFF00"_s)));
+        WriteRow(out,
+            Row()
+                .L(15, u"挂号号:"_s + T(q, u"GHH000"_s))
+                .L(15, u"姓名:"_s + T(q, u"BRXM00"_s))
+                .L(10, u"性别:"_s + Sex(q))
+                .L(10, u"年龄:"_s + age)
+                .R(20, u"处方号:"_s + T(q, u"CFLSH0"_s)));
+    WriteRow(out,
+        Row(m)
+            .L(15, u"代煎剂数:"_s + U(q, u"ZYDJS0"_s))
+            .L(25, u"代煎费:"_s + fee)
+            .L(30, u"用法:"_s + U(q, u"YYFF00"_s)));
     out.WriteLine(ML(m, 70, u"服药时间:"_s));
     out.WriteLine(inpatient ? ML(m, 70, u"备注:"_s) : G(u"备注:"_s));
     out.Feed(1);
     if (form)
-        out.WriteLine(L(10, u"医师:"_s + T(q, u"YSXM00"_s)) + L(10, u"调剂:"_s) + L(8, u"煎药:"_s)
-            + R(25, u"打印日期:"_s + GetServerDateDisplay()));
+        WriteRow(out,
+            Row()
+                .L(10, u"医师:"_s + T(q, u"YSXM00"_s))
+                .L(10, u"调剂:"_s)
+                .L(8, u"煎药:"_s)
+                .R(25, u"打印日期:"_s + GetServerDateDisplay()));
     else
-        out.WriteLine(ML(m, 13, u"医师:"_s + T(q, u"YSXM00"_s)) + L(13, u"调剂:"_s) + L(13, u"煎药:"_s)
-            + R(31, u"打印日期:"_s + NowText()));
+        WriteRow(out,
+            Row(m)
+                .L(13, u"医师:"_s + T(q, u"YSXM00"_s))
+                .L(13, u"调剂:"_s)
+                .L(13, u"煎药:"_s)
+                .R(31, u"打印日期:"_s + NowText()));
 }
 
 void PrintOutpatientSlip(
@@ -151,21 +177,39 @@ void PrintOutpatientSlip(
             PrintHospitalName + (Narcotic == u"1"_s ? u"门诊麻醉处方单"_s : u"门诊处方单"_s)
                 + (reprint ? u"(补打)"_s : QString()))));
     if (form) {
-        out.WriteLine(L(12, u"药房:"_s + CurDeptName) + R(12, u"处方号:"_s + T(*q, u"CFLSH0"_s))
-            + R(12, u"病历号:"_s + T(*q, u"BRBLH0"_s)) + L(8, u"费别:"_s + T(*q, u"BRLBMC"_s)));
-        out.WriteLine(L(14, u"挂号号:"_s + T(*q, u"GHH000"_s)) + L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
-            + L(8, u"性别:"_s + Sex(*q)) + L(8, u"年龄:"_s + age)
-            + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s)) : QByteArray()));
+        WriteRow(out,
+            Row()
+                .L(12, u"药房:"_s + CurDeptName)
+                .R(12, u"处方号:"_s + T(*q, u"CFLSH0"_s))
+                .R(12, u"病历号:"_s + T(*q, u"BRBLH0"_s))
+                .L(8, u"费别:"_s + T(*q, u"BRLBMC"_s)));
+        Row patient;
+        patient.L(14, u"挂号号:"_s + T(*q, u"GHH000"_s))
+            .L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
+            .L(8, u"性别:"_s + Sex(*q))
+            .L(8, u"年龄:"_s + age);
+        if (herbal)
+            patient.L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s));
+        WriteRow(out, patient);
         if (herbal)
             out.WriteLine(L(14, u"药品名称/规格"_s) + L(14, u"‖数量/用法"_s) + R(6, u"金额"_s));
         else
             out.WriteLine(L(22, u"药品名称/规格"_s) + L(8, u"‖数量"_s) + L(24, u"详细用法"_s));
     } else {
-        out.WriteLine(L(15, u"药房:"_s + CurDeptName) + R(15, u"处方号:"_s + T(*q, u"CFLSH0"_s))
-            + R(12, u"病历号:"_s + T(*q, u"BRBLH0"_s)) + R(15, u"费别:"_s + T(*q, u"BRLBMC"_s)));
-        out.WriteLine(L(16, u"挂号号:"_s + T(*q, u"GHH000"_s)) + L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
-            + L(8, u"性别:"_s + Sex(*q)) + L(8, u"年龄:"_s + age)
-            + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s) + u" 代煎剂数:"_s + U(*q, u"ZYDJS0"_s)) : QByteArray()));
+        WriteRow(out,
+            Row()
+                .L(15, u"药房:"_s + CurDeptName)
+                .R(15, u"处方号:"_s + T(*q, u"CFLSH0"_s))
+                .R(12, u"病历号:"_s + T(*q, u"BRBLH0"_s))
+                .R(15, u"费别:"_s + T(*q, u"BRLBMC"_s)));
+        Row patient;
+        patient.L(16, u"挂号号:"_s + T(*q, u"GHH000"_s))
+            .L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
+            .L(8, u"性别:"_s + Sex(*q))
+            .L(8, u"年龄:"_s + age);
+        if (herbal)
+            patient.L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s) + u" 代煎剂数:"_s + U(*q, u"ZYDJS0"_s));
+        WriteRow(out, patient);
         if (herbal) {
             const QString name
                 = GetSysParam(u"YF_CFSFDYYW"_s, u"N"_s) != u"N"_s ? u"药品名称(英文)/规格"_s : u"药品名称/规格"_s;
@@ -191,25 +235,39 @@ void PrintOutpatientSlip(
 
     int counter = 1;
     int row = 1;
-    QByteArray pair;
+    Row pair;
     for (q->First(); !q->Eof(); q->Next(), ++row) {
         if (form) {
-            out.WriteLine(L(22, DrugText(*q)) + L(8, u"‖"_s + quantity(*q)) + L(24, usage(*q)));
-            ++counter;
-            if (counter == lineCount && PageFlag != u"0"_s) {
-                out.WriteLine(R(45, u"(续下页)"_s));
-                out.Feed(6);
-                out.WriteLine(R(45, u"(续上页)"_s));
-                counter = 0;
+            // Every printed line counts on the form, a name's continuation too.
+            const QList<QByteArray> lines
+                = Row().Wrapping().L(22, DrugText(*q)).L(8, u"‖"_s + quantity(*q)).L(24, usage(*q)).Lines();
+            for (const QByteArray& line : lines) {
+                out.WriteLine(line);
+                ++counter;
+                if (counter == lineCount && PageFlag != u"0"_s) {
+                    out.WriteLine(R(45, u"(续下页)"_s));
+                    out.Feed(6);
+                    out.WriteLine(R(45, u"(续上页)"_s));
+                    counter = 0;
+                }
             }
         } else if (herbal) {
-            const QByteArray cell = L(14, DrugText(*q)) + L(14, usage(*q)) + F(6, D(*q, u"C_YPJE"_s));
-            pair = row % 2 == 1 ? cell : pair + "  " + cell;
+            if (row % 2 == 1)
+                pair = Row().Wrapping();
+            else
+                pair.Gap("  ");
+            pair.L(14, DrugText(*q)).L(14, usage(*q)).F(6, D(*q, u"C_YPJE"_s));
             if (row % 2 == 0 || row == q->RecordCount())
-                out.WriteLine(pair);
+                WriteRow(out, pair);
         } else {
-            out.WriteLine(L(22, DrugText(*q)) + L(8, quantity(*q)) + L(24, usage(*q)) + R(8, T(*q, u"LSDJ00"_s))
-                + F(8, D(*q, u"C_YPJE"_s)));
+            WriteRow(out,
+                Row()
+                    .Wrapping()
+                    .L(22, DrugText(*q))
+                    .L(8, quantity(*q))
+                    .L(24, usage(*q))
+                    .R(8, T(*q, u"LSDJ00"_s))
+                    .F(8, D(*q, u"C_YPJE"_s)));
         }
     }
     if (form) {
@@ -223,28 +281,35 @@ void PrintOutpatientSlip(
     const QString fee = decoction ? DecoctionFee(false, *q, CFLSH0) : QString();
     const QString total = TotalText(*q, decoction, fee);
     out.Feed(1);
-    QByteArray totalLine = L(28, total);
-    if (reprint)
-        totalLine += form
-            ? R(25, u"发药日期:"_s + CompactDateToDisplay(T(*q, u"FYRQ00"_s)))
-            : R(42, u"发药日期:"_s + CompactDateToDisplay(T(*q, u"FYRQ00"_s)) + u' ' + T(*q, u"FYSJ00"_s));
-    out.WriteLine(totalLine);
+    Row totalLine;
+    totalLine.L(28, total);
+    if (reprint) {
+        if (form)
+            totalLine.R(25, u"发药日期:"_s + CompactDateToDisplay(T(*q, u"FYRQ00"_s)));
+        else
+            totalLine.R(42, u"发药日期:"_s + CompactDateToDisplay(T(*q, u"FYRQ00"_s)) + u' ' + T(*q, u"FYSJ00"_s));
+    }
+    WriteRow(out, totalLine);
     if (Narcotic == u"1"_s) {
         out.WriteLine(L(18, u"病    症:"_s + T(*q, u"BZMC00"_s)));
         out.WriteLine(R(30, L(18, u"患者地址:"_s + T(*q, u"BRDZ00"_s))));
     }
     const QString dateLabel = reprint ? u"打印日期:"_s : u"发药日期:"_s;
     if (form) {
-        out.WriteLine(L(12, u"医师:"_s + T(*q, u"YSXM00"_s))
-            + L(22, u"/发药人:"_s + T(*q, u"XKH000"_s) + u" 复核人:"_s + T(*q, u"FHRXKH"_s))
-            + R(15, dateLabel + GetServerDateDisplay()));
+        WriteRow(out,
+            Row()
+                .L(12, u"医师:"_s + T(*q, u"YSXM00"_s))
+                .L(22, u"/发药人:"_s + T(*q, u"XKH000"_s) + u" 复核人:"_s + T(*q, u"FHRXKH"_s))
+                .R(15, dateLabel + GetServerDateDisplay()));
         out.Feed(PageFlag == u"0"_s ? 1 : 4);
         if (decoction)
             WriteDecoctionSlip(out, *q, DecoctionMember::OutpatientForm, 0, fee);
     } else {
-        out.WriteLine(L(18, u"医师:"_s + T(*q, u"YSXM00"_s))
-            + L(22, u"发药人:"_s + T(*q, u"XKH000"_s) + u"  复核人:"_s + T(*q, u"FHRXKH"_s))
-            + R(30, dateLabel + NowText()));
+        WriteRow(out,
+            Row()
+                .L(18, u"医师:"_s + T(*q, u"YSXM00"_s))
+                .L(22, u"发药人:"_s + T(*q, u"XKH000"_s) + u"  复核人:"_s + T(*q, u"FHRXKH"_s))
+                .R(30, dateLabel + NowText()));
         out.Feed(4);
         if (decoction)
             WriteDecoctionSlip(out, *q, DecoctionMember::OutpatientPlain, 0, fee);
@@ -343,16 +408,25 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
         title = u"住院零散处方单"_s;
     }
     out.WriteLine(MR(m, 50, PrintHospitalName + title + (Reprint == u"1"_s ? u"(补打)"_s : QString())));
-    out.WriteLine(ML(m, 20, u"领药药房:"_s + CurDeptName)
-        + (GetSysParam(u"YF_SFZJRYZD"_s, u"N"_s) == u"Y"_s
-                ? R(35, u"处方号:"_s + T(*q, u"CFLSH0"_s) + u"    诊断："_s + T(*q, u"RYZD00"_s))
-                : R(50, u"处方号:"_s + T(*q, u"CFLSH0"_s))));
+    Row pharmacy(m);
+    pharmacy.L(20, u"领药药房:"_s + CurDeptName);
+    if (GetSysParam(u"YF_SFZJRYZD"_s, u"N"_s) == u"Y"_s)
+        pharmacy.R(35, u"处方号:"_s + T(*q, u"CFLSH0"_s) + u"    诊断："_s + T(*q, u"RYZD00"_s));
+    else
+        pharmacy.R(50, u"处方号:"_s + T(*q, u"CFLSH0"_s));
+    WriteRow(out, pharmacy);
     out.Rule(w, m);
-    out.WriteLine(ML(m, 16, u"住院号:"_s + T(*q, u"ZYH000"_s)) + L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
-        + L(8, u"床号:"_s + T(*q, u"CH0000"_s)) + L(8, u"性别:"_s + Sex(*q))
-        + L(8, u"年龄:"_s + GetAgeText(T(*q, u"CSRQ00"_s)))
-        + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s) + u" 代煎数:"_s + U(*q, u"ZYDJS0"_s))
-                  : L(16, u" 所在病区:"_s + T(*q, u"SZBQ00"_s))));
+    Row patient(m);
+    patient.L(16, u"住院号:"_s + T(*q, u"ZYH000"_s))
+        .L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
+        .L(8, u"床号:"_s + T(*q, u"CH0000"_s))
+        .L(8, u"性别:"_s + Sex(*q))
+        .L(8, u"年龄:"_s + GetAgeText(T(*q, u"CSRQ00"_s)));
+    if (herbal)
+        patient.L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s) + u" 代煎数:"_s + U(*q, u"ZYDJS0"_s));
+    else
+        patient.L(16, u" 所在病区:"_s + T(*q, u"SZBQ00"_s));
+    WriteRow(out, patient);
     out.Rule(w, m);
     if (herbal) {
         const QByteArray half = code3 ? ML(m, 14, u"药品名称"_s) + L(14, u"剂量/用法"_s) + R(1, u" "_s)
@@ -372,17 +446,22 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
     out.Feed(1);
 
     int row = 1;
-    QByteArray pair;
+    Row pair(m);
     for (q->First(); !q->Eof(); q->Next(), ++row) {
         if (herbal) {
-            const QByteArray cell = code3
-                ? ML(m, 14, T(*q, u"YPMC00"_s)) + L(14, T(*q, u"DJL000"_s) + u'/' + T(*q, u"YYFF00"_s)) + R(1, u" "_s)
-                : ML(m, 14, DrugText(*q))
-                    + L(14, T(*q, u"DJL000"_s) + u'x' + T(*q, u"ZYTS00"_s) + u'/' + T(*q, u"YYFF00"_s))
-                    + F(6, D(*q, u"C_YPJE"_s));
-            pair = row % 2 == 1 ? cell : pair + "  " + cell;
+            // Each half of the line starts at the margin of its own.
+            if (row % 2 == 1)
+                pair = Row(m).Wrapping();
+            else
+                pair.Gap("  " + QByteArray(m, ' '));
+            if (code3)
+                pair.L(14, T(*q, u"YPMC00"_s)).L(14, T(*q, u"DJL000"_s) + u'/' + T(*q, u"YYFF00"_s)).R(1, u" "_s);
+            else
+                pair.L(14, DrugText(*q))
+                    .L(14, T(*q, u"DJL000"_s) + u'x' + T(*q, u"ZYTS00"_s) + u'/' + T(*q, u"YYFF00"_s))
+                    .F(6, D(*q, u"C_YPJE"_s));
             if (row % 2 == 0 || row == q->RecordCount()) {
-                out.WriteLine(pair);
+                WriteRow(out, pair);
                 out.Rule(w, m);
             }
             continue;
@@ -394,11 +473,12 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
             usage += sep + T(*q, u"ZB0000"_s);
         const QString quantity = wide ? QString(T(*q, u"YPZSL0"_s) + u' ' + T(*q, u"CFDW00"_s))
                                       : QString(u"  "_s + T(*q, u"YPZSL0"_s) + u'(' + T(*q, u"CFDW00"_s) + u')');
-        QByteArray line = ML(m, code6 ? 35 : 24, DrugText(*q) + u"  "_s) + L(8, quantity) + L(wide ? 28 : 24, usage);
+        Row line(m);
+        line.Wrapping().L(code6 ? 35 : 24, DrugText(*q) + u"  "_s).L(8, quantity).L(wide ? 28 : 24, usage);
         if (!code6)
-            line += R(8, T(*q, u"LSDJ00"_s));
-        line += F(code1 ? 10 : 8, D(*q, u"C_YPJE"_s));
-        out.WriteLine(line);
+            line.R(8, T(*q, u"LSDJ00"_s));
+        line.F(code1 ? 10 : 8, D(*q, u"C_YPJE"_s));
+        WriteRow(out, line);
         out.Rule(w, m);
     }
     q->Last();
@@ -407,21 +487,25 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
     const QString fee = decoction ? DecoctionFee(true, *q, CFLSH0) : QString();
     const QString total = TotalText(*q, decoction, fee);
     out.Feed(1);
-    QByteArray totalLine = ML(m, 28, total);
+    Row totalLine(m);
+    totalLine.L(28, total);
     if (Reprint == u"1"_s)
-        totalLine += R(42, u"发药日期:"_s + CompactDateToDisplay(T(*q, u"FYRQ00"_s)) + u' ' + T(*q, u"FYSJ00"_s));
-    out.WriteLine(totalLine);
+        totalLine.R(42, u"发药日期:"_s + CompactDateToDisplay(T(*q, u"FYRQ00"_s)) + u' ' + T(*q, u"FYSJ00"_s));
+    WriteRow(out, totalLine);
     if (Narcotic == u"1"_s) {
         out.WriteLine(ML(m, 18, u"病    症:"_s + T(*q, u"BZMC00"_s)));
         out.WriteLine(ML(m, 18, u"患者地址:"_s + T(*q, u"BRDZ00"_s)));
     }
     const QString dateText = (Reprint == u"1"_s ? u"打印日期:"_s : u"发药日期:"_s) + NowText();
     if (code1)
-        out.WriteLine(
-            ML(m, 12, u"医师:"_s + T(*q, u"YSXM00"_s)) + L(15, u"发药人:"_s) + R(36, dateText + u" 配方人："_s));
+        WriteRow(
+            out, Row(m).L(12, u"医师:"_s + T(*q, u"YSXM00"_s)).L(15, u"发药人:"_s).R(36, dateText + u" 配方人："_s));
     else
-        out.WriteLine(ML(m, 18, u"医师:"_s + T(*q, u"YSXM00"_s))
-            + L(22, u"发药人:"_s + CurOperatorName + u"领药人:"_s + CollectorName) + R(30, dateText));
+        WriteRow(out,
+            Row(m)
+                .L(18, u"医师:"_s + T(*q, u"YSXM00"_s))
+                .L(22, u"发药人:"_s + CurOperatorName + u"领药人:"_s + CollectorName)
+                .R(30, dateText));
     out.Feed(FeedFlag == u"0"_s ? 1 : 4);
     if (decoction)
         WriteDecoctionSlip(out, *q, DecoctionMember::Inpatient, m, fee);
@@ -455,8 +539,14 @@ void PrintDeptBorrowingSlip(const QString& CKDH00, bool Reprint)
     out.Rule(w, 12);
     Currency total;
     for (q->First(); !q->Eof(); q->Next()) {
-        out.WriteLine(R(34, L(22, T(*q, u"YPMC00"_s) + u'/' + T(*q, u"YPGG00"_s))) + L(8, U(*q, u"CKDW00"_s))
-            + L(8, U(*q, u"CKSL00"_s)) + F(10, D(*q, u"LSDJ00"_s)) + F(12, D(*q, u"C_LSJE"_s)));
+        WriteRow(out,
+            Row(12)
+                .Wrapping()
+                .L(22, T(*q, u"YPMC00"_s) + u'/' + T(*q, u"YPGG00"_s))
+                .L(8, U(*q, u"CKDW00"_s))
+                .L(8, U(*q, u"CKSL00"_s))
+                .F(10, D(*q, u"LSDJ00"_s))
+                .F(12, D(*q, u"C_LSJE"_s)));
         out.Rule(w, 12);
         total += Currency::FromDouble(D(*q, u"C_LSJE"_s));
     }

@@ -103,13 +103,13 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
     out.Feed(1);
     out.WriteLine(R(70, L(32, WardName + (returnSlip ? u"病人药品退药单"_s : u"病人药品领用单"_s) + mark)));
     const QString orderText = OrderType == u"0"_s ? u" 长期医嘱"_s : OrderType == u"1"_s ? u" 临时医嘱"_s : QString();
-    QByteArray pharmacy = ML(m, 25, u"药房:"_s + CurDeptName + orderText);
+    Row pharmacy(m);
+    pharmacy.L(25, u"药房:"_s + CurDeptName + orderText);
     if (returnSlip)
-        pharmacy += L(40, u"原领药单号:"_s + T(*q, u"BZ0000"_s) + u" №"_s + T(*q, u"CKDH00"_s));
+        pharmacy.L(40, u"原领药单号:"_s + T(*q, u"BZ0000"_s) + u" №"_s + T(*q, u"CKDH00"_s));
     else
-        pharmacy
-            += L(40, u"提取时间:"_s + DateTimeOf(*q, u"SRRQ00"_s, u"SRSJ00"_s)) + L(10, u" №"_s + T(*q, u"CKDH00"_s));
-    out.WriteLine(pharmacy);
+        pharmacy.L(40, u"提取时间:"_s + DateTimeOf(*q, u"SRRQ00"_s, u"SRSJ00"_s)).L(10, u" №"_s + T(*q, u"CKDH00"_s));
+    WriteRow(out, pharmacy);
     rule(*q);
     {
         QByteArray heading = ML(m, 20, u"床号"_s);
@@ -128,7 +128,8 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
     }
 
     QString prevPatient = u"*"_s, prevClass, prevOrder = u"*"_s, prevExtraction = u"*"_s, prevDate = u"*"_s;
-    QByteArray prevBed;
+    QString prevBed;
+    bool firstBed = true;
     Currency total;
     for (; !q->Eof(); q->Next()) {
         const QString patient = T(*q, u"ZYH000"_s), drugClass = T(*q, u"YPDLBH"_s);
@@ -141,16 +142,17 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
             const QString quantity = code4
                 ? T(*q, u"YPZSL0"_s) + u'(' + TrimText(q->FieldByName(u"QLDW00"_s).AsString() + u')')
                 : T(*q, u"YPZSL0"_s) + u' ' + T(*q, u"QLDW00"_s);
-            QByteArray bed = ML(m, 7, T(*q, u"CH0000"_s));
-            QByteArray person;
-            if (bed == prevBed) {
-                bed = QByteArray(m + 7, ' ');
-                person = QByteArray(8, ' ') + QByteArray(5, ' ');
+            // The bed, name and age open a bed's first line; its further lines leave them blank.
+            Row line(m);
+            line.Wrapping();
+            const QString bed = T(*q, u"CH0000"_s);
+            if (!firstBed && bed == prevBed) {
+                line.L(7, QString()).L(8, QString()).L(5, QString());
             } else {
+                firstBed = false;
                 prevBed = bed;
-                person = L(8, T(*q, u"BRXM00"_s)) + L(5, GetAgeText(T(*q, u"CSRQ00"_s)));
+                line.L(7, bed).L(8, T(*q, u"BRXM00"_s)).L(5, GetAgeText(T(*q, u"CSRQ00"_s)));
             }
-            const QByteArray start = bed + person;
             if (!herbal) {
                 const QString date = T(*q, u"SRRQ00"_s);
                 if (prevDate != u"*"_s && date != prevDate) {
@@ -171,14 +173,15 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
                     parts << T(*q, u"YFSMMC"_s);
                     usage = parts.join(u'/');
                 }
-                QByteArray line = start + L(code6 ? 33 : 25, T(*q, u"YPMC00"_s) + u'/' + T(*q, u"YPGG00"_s) + u'/')
-                    + L(8, quantity) + L(code18 ? 19 : 20, usage);
+                line.L(code6 ? 33 : 25, T(*q, u"YPMC00"_s) + u'/' + T(*q, u"YPGG00"_s) + u'/')
+                    .L(8, quantity)
+                    .L(code18 ? 19 : 20, usage);
                 if (amounts) {
                     if (!code6)
-                        line += R(code18 ? 7 : 8, T(*q, u"LSDJ00"_s));
-                    line += F(8, D(*q, u"C_YPJE"_s));
+                        line.R(code18 ? 7 : 8, T(*q, u"LSDJ00"_s));
+                    line.F(8, D(*q, u"C_YPJE"_s));
                 }
-                out.WriteLine(line);
+                WriteRow(out, line);
             } else {
                 const bool orderChanged = prevOrder != u"*"_s && prevOrder != order;
                 const bool sameOrder = prevOrder == order && prevOrder != u"*"_s;
@@ -188,11 +191,12 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
                     if (prevOrder != order)
                         rule(*q);
                 }
-                QByteArray line = start + L(20, T(*q, u"YPMC00"_s)) + L(8, quantity)
-                    + L(24, T(*q, u"DJL000"_s) + u'x' + T(*q, u"ZYTS00"_s) + u'/' + T(*q, u"YYFF00"_s));
+                line.L(20, T(*q, u"YPMC00"_s))
+                    .L(8, quantity)
+                    .L(24, T(*q, u"DJL000"_s) + u'x' + T(*q, u"ZYTS00"_s) + u'/' + T(*q, u"YYFF00"_s));
                 if (amounts)
-                    line += R(8, T(*q, u"LSDJ00"_s)) + F(8, D(*q, u"C_YPJE"_s));
-                out.WriteLine(line);
+                    line.R(8, T(*q, u"LSDJ00"_s)).F(8, D(*q, u"C_YPJE"_s));
+                WriteRow(out, line);
             }
             total += Currency::FromDouble(D(*q, u"C_YPJE"_s));
         }
@@ -206,14 +210,17 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
 
     // The total and signatures also follow a last herbal row.
     rule(*q);
-    QByteArray totalLine = ML(m, 50, u"合计金额:"_s + Amount(total));
+    Row totalLine(m);
+    totalLine.L(50, u"合计金额:"_s + Amount(total));
     if (Source == u"1"_s)
-        totalLine += R(40, u"发药日期:"_s + DateTimeOf(*q, u"FYRQ00"_s, u"FYSJ00"_s));
-    out.WriteLine(totalLine);
-    QByteArray signature = code4
-        ? ML(m, 30, u"发药人:"_s + CurOperatorName) + L(30, u"领药人:"_s + Collector)
-        : ML(m, 20, u"打印人:"_s + CurOperatorName) + L(30, u"发药人:           领药人:"_s + Collector);
-    out.WriteLine(signature + R(40, u"打印日期:"_s + printDate));
+        totalLine.R(40, u"发药日期:"_s + DateTimeOf(*q, u"FYRQ00"_s, u"FYSJ00"_s));
+    WriteRow(out, totalLine);
+    Row signature(m);
+    if (code4)
+        signature.L(30, u"发药人:"_s + CurOperatorName).L(30, u"领药人:"_s + Collector);
+    else
+        signature.L(20, u"打印人:"_s + CurOperatorName).L(30, u"发药人:           领药人:"_s + Collector);
+    WriteRow(out, signature.R(40, u"打印日期:"_s + printDate));
     rule(*q);
     out.Feed(feeds);
     out.Close();
@@ -226,6 +233,10 @@ void PrintPatientInjectionDetailText(const QString& Key, const QString& WardName
     const bool code18 = OralSlipPrintStyle == u"18"_s;
     const QByteArray separator = QByteArray(qMin(m, 82), ' ') + QByteArray(82 - qMin(m, 82), '-');
     auto write = [](const QByteArray& gbk) { WritePrintLine(FromGbk(gbk)); };
+    auto writeRow = [&write](const Row& row) {
+        for (const QByteArray& line : row.Lines())
+            write(line);
+    };
     auto feed = [] { WritePrintLine(u"\r"_s); };
 
     AssignPrintFile(PrintPort);
@@ -271,11 +282,15 @@ void PrintPatientInjectionDetailText(const QString& Key, const QString& WardName
     QString dispensed; // the dispensing date and time of the open section
     auto heading = [&](Query& row) {
         write(ML(m, 32, WardName + (Source == u"0"_s ? u"病人针剂类药品明细单"_s : u"病人针剂类药品明细单(补打)"_s)));
-        write(ML(m, 20, u"领药药房:"_s + CurDeptName)
-            + L(30, u"提取时间:"_s + DateTimeOf(row, u"SRRQ00"_s, u"SRSJ00"_s)) + R(20, u"№"_s + T(row, u"CKDH00"_s)));
+        writeRow(Row(m)
+                     .L(20, u"领药药房:"_s + CurDeptName)
+                     .L(30, u"提取时间:"_s + DateTimeOf(row, u"SRRQ00"_s, u"SRSJ00"_s))
+                     .R(20, u"№"_s + T(row, u"CKDH00"_s)));
         write(separator);
-        write(ML(m, 18, u"床号:"_s + T(row, u"CH0000"_s)) + L(14, u"姓名:"_s + T(row, u"BRXM00"_s))
-            + L(40, u"住院号:"_s + T(row, u"ZYH000"_s) + u"        开单医生:"_s + T(row, u"YSXM00"_s)));
+        writeRow(Row(m)
+                     .L(18, u"床号:"_s + T(row, u"CH0000"_s))
+                     .L(14, u"姓名:"_s + T(row, u"BRXM00"_s))
+                     .L(40, u"住院号:"_s + T(row, u"ZYH000"_s) + u"        开单医生:"_s + T(row, u"YSXM00"_s)));
         write(separator);
         const QByteArray price = R(8, u"单价(元)"_s), quantity = L(8, u"数量"_s);
         write(ML(m, 22, u"药品名称/规格"_s) + (priceFirst ? price : quantity) + L(24, u"详细用法"_s)
@@ -283,14 +298,17 @@ void PrintPatientInjectionDetailText(const QString& Key, const QString& WardName
         write(separator);
     };
     auto sectionEnd = [&] {
-        QByteArray line = ML(m, 18, u"合计金额:"_s + Amount(total));
+        Row line(m);
+        line.L(18, u"合计金额:"_s + Amount(total));
         if (Source == u"1"_s)
-            line += R(52, u"发药日期:"_s + dispensed);
-        write(line);
-        QByteArray signature = code18
-            ? ML(m, 20, u"打印人:"_s + CurOperatorName) + L(20, u"发药人:        领药人:"_s + Collector)
-            : ML(m, 20, u"发药人:"_s + CurOperatorName) + L(14, u"领药人:"_s + Collector);
-        write(signature + R(36, u"打印日期:"_s + GetServerDateDisplay() + u' ' + GetServerTimeText()));
+            line.R(52, u"发药日期:"_s + dispensed);
+        writeRow(line);
+        Row signature(m);
+        if (code18)
+            signature.L(20, u"打印人:"_s + CurOperatorName).L(20, u"发药人:        领药人:"_s + Collector);
+        else
+            signature.L(20, u"发药人:"_s + CurOperatorName).L(14, u"领药人:"_s + Collector);
+        writeRow(signature.R(36, u"打印日期:"_s + GetServerDateDisplay() + u' ' + GetServerTimeText()));
     };
 
     QString prevPatient = u"*"_s;
@@ -314,12 +332,18 @@ void PrintPatientInjectionDetailText(const QString& Key, const QString& WardName
         const QString quantity = T(*q, u"YPZSL0"_s) + T(*q, u"QLDW00"_s);
         const QString usage
             = T(*q, u"DJL000"_s) + u'/' + T(*q, u"PCMC00"_s) + u'/' + T(*q, u"YYFF00"_s) + u'/' + T(*q, u"PCSJ00"_s);
-        QByteArray line = ML(m, 22, T(*q, u"YPMC00"_s) + u'/' + T(*q, u"YPGG00"_s));
-        line += priceFirst ? R(7, T(*q, u"LSDJ00"_s)) + "   " : L(8, quantity);
-        line += L(24, usage);
-        line += priceFirst ? L(7, quantity) : R(8, T(*q, u"LSDJ00"_s));
-        line += F(8, D(*q, u"C_YPJE"_s));
-        write(line);
+        Row line(m);
+        line.Wrapping().L(22, T(*q, u"YPMC00"_s) + u'/' + T(*q, u"YPGG00"_s));
+        if (priceFirst)
+            line.R(7, T(*q, u"LSDJ00"_s)).Gap("   ");
+        else
+            line.L(8, quantity);
+        line.L(24, usage);
+        if (priceFirst)
+            line.L(7, quantity);
+        else
+            line.R(8, T(*q, u"LSDJ00"_s));
+        writeRow(line.F(8, D(*q, u"C_YPJE"_s)));
         write(separator);
         total += Currency::FromDouble(D(*q, u"C_YPJE"_s));
         dispensed = DateTimeOf(*q, u"FYRQ00"_s, u"FYSJ00"_s);
@@ -340,10 +364,11 @@ void PrintUndispensedPatients(const QString& PatientList, const QString& WardNam
     QStringList entries = TrimText(PatientList).split(u',');
     entries.removeAll(QString());
     for (qsizetype i = 0; i < entries.size(); i += 2) {
-        QByteArray line = R(32, L(20, entries[i]));
+        Row line(12);
+        line.L(20, entries[i]);
         if (i + 1 < entries.size())
-            line += R(50, entries[i + 1]);
-        out.WriteLine(line);
+            line.R(50, entries[i + 1]);
+        WriteRow(out, line);
     }
     out.Close();
 }

@@ -87,11 +87,14 @@ TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
     AddHeaderRow(
         NewHeaderGrid(header), 0, {{u"借药单号"_s, UMEdtCKDH}, {u"借药部门"_s, IEdtLYBM}, {u"借药人"_s, IEdtLYR}});
 
-    // The window shows prices per stock unit; the table keeps them per the line's unit (4 decimals both ways).
+    // The line works with prices per stock unit (GJDJ00, LSDJ00) as the drug lookup gives them; the table keeps
+    // them per the line's unit (4 decimals both ways). The grid shows them per the line's unit (DWGJDJ, DWLSDJ),
+    // that of the quantity beside them.
     QueryYPCKMX = NewCachedQuery(this, u"QueryYPCKMX"_s,
         u"SELECT A.YPCKPC,A.CKDH00,A.YPNM00,A.YPMC00,A.YPGG00,A.CKDW00,A.ZHL000,A.CKSL00,A.PFDJ00,A.BZ0000,"
         u" A.SCPH00,A.YPSXRQ,A.YKRKPC,A.JYSYSL,B.K2J000,"
         u" round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) GJDJ00,round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) LSDJ00,"
+        u" round(A.GJDJ00,4) DWGJDJ,round(A.LSDJ00,4) DWLSDJ,"
         u" round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_GJJE,round(A.LSDJ00*A.CKSL00*100+0.0000499)/100 C_CKJE,"
         u" round(A.LSDJ00*A.CKSL00*100+0.0000499)/100-round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_JXCJ"
         u" FROM YF_YPCKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.CKDH00=:CKDH00 ORDER BY A.YPCKPC"_sql);
@@ -99,10 +102,10 @@ TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPCKMX,
         {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
             {u"CKDW00"_s, u"单位"_s, true, 40}, {u"CKSL00"_s, u"数量"_s, false, 60},
-            {u"GJDJ00"_s, u"购进价|单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
-            {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"C_CKJE"_s, u"零售价|金额 "_s, true, 70},
+            {u"DWGJDJ"_s, u"购进价|单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
+            {u"DWLSDJ"_s, u"零售价|单价"_s, true, 70}, {u"C_CKJE"_s, u"零售价|金额 "_s, true, 70},
             {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"生产批号"_s, false, 80}},
-        {u"LSDJ00"_s, u"GJDJ00"_s});
+        {u"DWLSDJ"_s, u"DWGJDJ"_s});
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
 
     IEdtYPMC = NewGridLookup(DBGridEh1, u"IEdtYPMC"_s, 560, u"VW_YF_YPSRTS"_s,
@@ -239,6 +242,7 @@ void TfrmYF_KSJY::CalcLine()
     CalcLineAmounts(u"C_CKJE"_s, [this](const QString& price) {
         return BorrowLineAmount(price, LineText(u"CKSL00"_s), LineText(u"ZHL000"_s), LineText(u"K2J000"_s));
     });
+    CalcLineUnitPrices(u"DWLSDJ"_s, u"DWGJDJ"_s);
 }
 
 void TfrmYF_KSJY::SwitchLineUnit()

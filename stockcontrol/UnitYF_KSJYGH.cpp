@@ -129,7 +129,7 @@ TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
 
     // The ticks are the client's own.
     QueryYPCKD0 = NewCachedQuery(this, u"QueryYPCKD0"_s, kSlips);
-    // Amounts of what is still out; prices per stock unit, the table's per the line's unit.
+    // Amounts of what is still out, at the prices of the line's own unit.
     QueryYPCKMX = NewCachedQuery(this, u"QueryYPCKMX"_s, BorrowedLinesSql(u"nvl(A.JYSYSL,0)"_sql));
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);

@@ -75,7 +75,7 @@ TfrmYF_KSJYQR::TfrmYF_KSJYQR(QWidget* parent)
     DateRangeRow(top, lbSRRQ00, DateEdit1, DateEdit2)->addStretch();
 
     QueryYPCKD0 = NewQuery(this, u"QueryYPCKD0"_s);
-    // Prices per stock unit as the entry shows them; the table keeps them per the line's unit.
+    // Prices in the line's own unit, that of its quantity: 5 支 show a 支's price, not a box's.
     QueryYPCKMX = NewCachedQuery(this, u"QueryYPCKMX"_s, BorrowedLinesSql(u"A.CKSL00"_sql));
 
     auto* grids = Named<QSplitter>(u"pnlGrids"_s, Qt::Vertical, pnlBaseFormContainer);

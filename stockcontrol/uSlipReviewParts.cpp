@@ -32,9 +32,8 @@ Sql BorrowedLinesSql(const Sql& quantity)
 {
     const Sql retail = u"round(A.LSDJ00*"_sql + quantity + u"*100+0.0000499)/100"_sql;
     const Sql buy = u"round(A.GJDJ00*"_sql + quantity + u"*100+0.0000499)/100"_sql;
-    return u"SELECT A.*,B.K2J000,round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_GJDJ,"
-           u" round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_LSDJ,"_sql
-        + buy + u" C_GJJE,"_sql + retail + u" C_CKJE,"_sql + retail + u"-"_sql + buy
+    return u"SELECT A.*,B.K2J000,round(A.GJDJ00,4) C_GJDJ,round(A.LSDJ00,4) C_LSDJ,"_sql + buy + u" C_GJJE,"_sql
+        + retail + u" C_CKJE,"_sql + retail + u"-"_sql + buy
         + u" C_JXCJ FROM YF_YPCKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.CKDH00=:CKDH00"
           u" ORDER BY A.YPCKPC"_sql;
 }

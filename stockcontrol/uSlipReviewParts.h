@@ -20,8 +20,8 @@ TDBGridEh* NewSlipListGrid(QWidget* parent, Query* list, std::initializer_list<T
 // Slips of a personal borrowing shown in blue.
 void MarkPersonalBorrowing(TDBGridEh* grid, Query* slips);
 
-// Lines of :CKDH00 of a borrowing with the prices per stock unit (C_GJDJ, C_LSDJ), and the amounts and
-// margin of quantity (an expression over the line A).
+// Lines of :CKDH00 of a borrowing with the prices per the line's own unit (C_GJDJ, C_LSDJ), the unit of its
+// quantity, and the amounts and margin of quantity (an expression over the line A).
 Sql BorrowedLinesSql(const Sql& quantity);
 
 // A refusal told: a procedure's as an error box with its message and detail both as text and as detail,

@@ -77,12 +77,12 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
     filterRow->addStretch();
 
     QueryYPCKD = NewQuery(this, u"QueryYPCKD"_s);
-    // Lines keep prices per their unit; the grid shows them per stock unit, so the amounts are the line's
-    // quantity times its own price.
+    // Lines keep prices per their unit, the unit of their quantity, and the grid shows them so: the amounts
+    // are the line's quantity times its price.
     QueryYPCKMX = NewQuery(this, u"QueryYPCKMX"_s,
         u"SELECT X.YPCKPC,X.CKDH00,X.YPNM00,X.YPMC00,X.YPGG00,X.CKDW00,X.CKSL00,X.ZHL000,X.SCPH00,X.BZ0000,"
         u" D.K2J000,D.GJBZBM,D.GJBZMC,"
-        u" round(X.LSDJ00*D.K2J000/nullif(X.ZHL000,0),4) LSDJ00,round(X.GJDJ00*D.K2J000/nullif(X.ZHL000,0),4) GJDJ00,"
+        u" round(X.LSDJ00,4) LSDJ00,round(X.GJDJ00,4) GJDJ00,"
         u" coalesce(case when X.CKSL00>=1 then to_char(trunc(X.CKSL00))::varchar2||trim(X.CKDW00)::varchar2 end,'')"
         u" ||coalesce(case when X.CKSL00-trunc(X.CKSL00)<>0 then"
         u" to_char(trunc((X.CKSL00-trunc(X.CKSL00))*X.ZHL000/nullif(D.ZJJL2J,0)))::varchar2||trim(D.ZJJLDW)::varchar2 "

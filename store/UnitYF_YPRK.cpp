@@ -86,10 +86,13 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
     AddHeaderRow(grid, 0, {{u"入库单号"_s, UMEdtRKDH}, {u"供货部门"_s, IEdtGHDW}, {u"入库类型"_s, ECmbRKLX}});
     AddHeaderRow(grid, 1, {{u"领入人员"_s, edt_LRRY}, {u"备注"_s, E_BZ0000}, {{}, Label7}, {{}, InputEditCFZ}});
 
-    // The window shows prices per stock unit; the table keeps them per the line's unit (4 decimals both ways).
+    // The line works with prices per stock unit (LSDJ00, GJDJ00) as the drug lookup gives them; the table keeps
+    // them per the line's unit (4 decimals both ways). The grid shows them per the line's unit (DWLSDJ, DWGJDJ),
+    // that of the quantity beside them.
     NewStockInLines(
         u"SELECT A.YPRKPC,A.RKDH00,A.YPNM00,A.YPMC00,A.YPGG00,A.RKSL00,A.RKDW00,A.ZHL000,"
         u" round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) LSDJ00,round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) GJDJ00,"
+        u" round(A.LSDJ00,4) DWLSDJ,round(A.GJDJ00,4) DWGJDJ,"
         u" A.SCPH00,A.YPSXRQ,A.BZ0000,A.YKRKPC,nvl(G.C_CFZH,'a') C_CFZH,nvl(G.SL0000,0) C_SL00,"
         u" B.YPMLBZ,B.K2J000,B.GJBZBM,B.GJBZMC,"_sql
             + kStockInLineAmounts
@@ -101,8 +104,8 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
         {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
             {u"GJBZBM"_s, u"国家医保编码"_s, false, 100}, {u"GJBZMC"_s, u"国家医保名称"_s, false, 100},
             {u"RKDW00"_s, u"单位"_s, true, 40}, {u"RKSL00"_s, u"数量"_s, false, 60},
-            {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"C_RKJE"_s, u"零售价|金额"_s, true, 70},
-            {u"GJDJ00"_s, u"购进价|单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
+            {u"DWLSDJ"_s, u"零售价|单价"_s, true, 70}, {u"C_RKJE"_s, u"零售价|金额"_s, true, 70},
+            {u"DWGJDJ"_s, u"购进价|单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
             {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"批号"_s, true, 80},
             {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"YPMLBZ"_s, u"药品目录备注"_s, true, 100}});
 
@@ -248,6 +251,7 @@ void TfrmYF_YPRK::CalcLine()
     CalcLineAmounts(u"C_RKJE"_s, [this](const QString& price) {
         return StoreLineAmount(price, LineText(u"RKSL00"_s), LineText(u"ZHL000"_s), LineText(u"K2J000"_s));
     });
+    CalcLineUnitPrices(u"DWLSDJ"_s, u"DWGJDJ"_s);
 }
 
 void TfrmYF_YPRK::AddSplitGroup()

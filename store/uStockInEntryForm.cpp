@@ -36,7 +36,8 @@ QWidget* TStockInEntryForm::NewStockInHeader(const QString& title)
 void TStockInEntryForm::NewStockInLines(const Sql& sql, std::initializer_list<TLineColumn> columns)
 {
     QueryYPRKMX = NewCachedQuery(this, u"QueryYPRKMX"_s, sql);
-    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX, columns, {u"LSDJ00"_s, u"GJDJ00"_s});
+    DBGridEh1 = NewDocumentLineGrid(
+        pnlBaseFormContainer, QueryYPRKMX, columns, {u"LSDJ00"_s, u"GJDJ00"_s, u"DWLSDJ"_s, u"DWGJDJ"_s});
 }
 
 void TStockInEntryForm::LayOutStockIn(QWidget* header, const QString& notFound)

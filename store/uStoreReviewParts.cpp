@@ -42,15 +42,15 @@ void LayOutStorePage(QWidget* page, std::initializer_list<QWidget*> above, QWidg
     layout->addWidget(body, 1);
 }
 
-Query* NewStockInLinesQuery(QObject* owner, bool perStockUnit)
+Query* NewStockInLinesQuery(QObject* owner, bool insuranceCodes)
 {
     auto* query = new Query({}, nullptr, owner);
     query->setObjectName(u"QueryYPRKMX"_s);
-    const Sql prices = perStockUnit ? u" round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) LSDJ00, "
-                                      u"round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) GJDJ00,"
-                                      u" A.SCPH00,A.YPSXRQ,A.BZ0000,A.YKRKPC,B.YPMLBZ,B.K2J000,B.GJBZBM,B.GJBZMC,"_sql
-                                    : u"A.LSDJ00,A.GJDJ00, A.SCPH00,A.YPSXRQ,A.BZ0000,A.YKRKPC,B.YPMLBZ,"_sql;
-    query->SetSQL(u"SELECT A.YPRKPC,A.RKDH00,A.YPNM00,A.YPMC00,A.YPGG00,A.RKSL00,A.RKDW00,A.ZHL000,"_sql + prices
+    const Sql columns = insuranceCodes
+        ? u" round(A.LSDJ00,4) LSDJ00, round(A.GJDJ00,4) GJDJ00,"
+          u" A.SCPH00,A.YPSXRQ,A.BZ0000,A.YKRKPC,B.YPMLBZ,B.K2J000,B.GJBZBM,B.GJBZMC,"_sql
+        : u"A.LSDJ00,A.GJDJ00, A.SCPH00,A.YPSXRQ,A.BZ0000,A.YKRKPC,B.YPMLBZ,"_sql;
+    query->SetSQL(u"SELECT A.YPRKPC,A.RKDH00,A.YPNM00,A.YPMC00,A.YPGG00,A.RKSL00,A.RKDW00,A.ZHL000,"_sql + columns
         + u" coalesce(case when A.RKSL00>=1 then to_char(trunc(A.RKSL00))::varchar2||trim(A.RKDW00)::varchar2 end,'')"
           u" ||coalesce(case when A.RKSL00-trunc(A.RKSL00)<>0 then"
           u" to_char(trunc((A.RKSL00-trunc(A.RKSL00))*A.ZHL000/nullif(B.ZJJL2J,0)))::varchar2||trim(B.ZJJLDW)::varchar2 end,'') RKZSL0,"_sql

@@ -53,9 +53,9 @@ void AddListFilterAndChooser(
 void LayOutStorePage(QWidget* page, std::initializer_list<QWidget*> above, QWidget* body);
 
 // Lines of :RKDH00 with the catalogue note and the quantity text RKZSL0 (whole line units, then the rest in
-// measure units). perStockUnit shows the prices per stock unit with the insurance codes; otherwise they stay
-// per the line's own unit. The amounts are the line's quantity times its own price either way.
-Query* NewStockInLinesQuery(QObject* owner, bool perStockUnit);
+// measure units), the prices per the line's own unit, that of its quantity, and the amounts the line's quantity
+// times them; insuranceCodes adds the stock factor and the insurance codes.
+Query* NewStockInLinesQuery(QObject* owner, bool insuranceCodes);
 
 // Name (with the total) and 规格, the quantity columns, retail and purchase price and amount and
 // the margin, batch and expiry; then the catalogue note where asked.

@@ -281,4 +281,36 @@ TEST_F(BorrowingEntry, AQuantityTypedIntoItsCellShowsTheLinesAmountAtOnce)
     EXPECT_DOUBLE_EQ(Lines().FieldByName(u"C_CKJE"_s).AsFloat(), 60.0);
 }
 
+// A line switched to single ampoules of a drug stocked in boxes shows an ampoule's prices beside its
+// ampoules, so quantity times price is the amount beside them; the slip keeps them so.
+TEST_F(BorrowingEntry, ALineInAnotherUnitShowsThePricesOfThatUnit)
+{
+    Open();
+    form->TBtnAddClick();
+    Department();
+    Borrower();
+    ChooseDrug(1002);
+    form->DBGridEh1->setFocus();
+    form->DBGridEh1->SetCol(3);
+    QCoreApplication::processEvents();
+    TypeWhereFocused(u"5\r"_s);
+    Lines().First();
+    form->SwitchLineUnit();
+    ASSERT_EQ(Lines().FieldByName(u"CKDW00"_s).AsString(), u"支"_s);
+    const double quantity = Lines().FieldByName(u"CKSL00"_s).AsFloat();
+    EXPECT_DOUBLE_EQ(quantity, 5);
+    for (const auto& [price, amount] : {std::pair {u"零售价|单价"_s, u"C_CKJE"_s}, {u"购进价|单价"_s, u"C_GJJE"_s}}) {
+        TGridColumn* column = nullptr;
+        for (TGridColumn* c : form->DBGridEh1->Columns()) {
+            if (c->Caption() == price)
+                column = c;
+        }
+        ASSERT_NE(column, nullptr) << price.toStdString();
+        EXPECT_NEAR(
+            quantity * Lines().FieldByName(column->FieldName()).AsFloat(), Lines().FieldByName(amount).AsFloat(), 0.005)
+            << price.toStdString();
+    }
+    EXPECT_NEAR(Lines().FieldByName(u"C_CKJE"_s).AsFloat(), 42.5, 0.005);
+}
+
 } // namespace

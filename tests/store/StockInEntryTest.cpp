@@ -264,6 +264,29 @@ TEST_F(StockInEntry, F5WalksTheModuleWideUnitCounterAndConvertsPricesOnStore)
         u"12粒@0.5000,1粒@0.5000"_s);
 }
 
+// A line switched to 粒 of a drug stocked in boxes shows a 粒's prices beside its 粒, so quantity times price is
+// the amount beside them.
+TEST_F(StockInEntry, ALineInAnotherUnitShowsThePricesOfThatUnit)
+{
+    StoreUnitKindCounter() = 0;
+    NewDocument({u"1"_s});
+    Lines().Last();
+    form->SwitchLineUnit();
+    ASSERT_EQ(Get(u"RKDW00"_s), u"粒"_s);
+    Set(u"RKSL00"_s, u"12"_s);
+    form->CalcLine();
+    for (const auto& [price, amount] : {std::pair {u"零售价|单价"_s, u"C_RKJE"_s}, {u"购进价|单价"_s, u"C_GJJE"_s}}) {
+        TGridColumn* column = nullptr;
+        for (TGridColumn* c : form->DBGridEh1->Columns()) {
+            if (c->Caption() == price)
+                column = c;
+        }
+        ASSERT_NE(column, nullptr) << price.toStdString();
+        EXPECT_NEAR(12 * Get(column->FieldName()).toDouble(), Get(amount).toDouble(), 0.005) << price.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(Get(u"C_RKJE"_s).toDouble(), 6.0);
+}
+
 TEST_F(StockInEntry, EditAndDeleteAfterAnotherWorkstationConfirmedWriteNothing)
 {
     Entered(u"RKT0000001"_s, {2});

@@ -80,6 +80,23 @@ TEST_F(StockInReview, AllSelectedDocumentsAreBookedIntoTheirBatchesWithLedgerRow
     EXPECT_TRUE(Listed().isEmpty());
 }
 
+// A line in 板 of a drug stocked in boxes shows a 板's prices beside its 板, so quantity times price is the
+// amount beside them.
+TEST_F(StockInReview, ALinesPricesAreThoseOfTheUnitOfItsQuantity)
+{
+    Entered(u"RKT0000013"_s, {5});
+    testDb->Exec(
+        u"update YF_YPRKMX set RKDW00 = '板', ZHL000 = 12, GJDJ00 = 5, LSDJ00 = 6 where RKDH00 = 'RKT0000013'"_sql);
+    Open();
+    ASSERT_EQ(Listed(), QStringList {u"RKT0000013"_s});
+    Query* lines = form->QueryYPRKMX;
+    const double quantity = lines->FieldByName(u"RKSL00"_s).AsFloat();
+    EXPECT_EQ(lines->FieldByName(u"RKZSL0"_s).AsString(), u"5板"_s);
+    EXPECT_NEAR(lines->FieldByName(u"LSDJ00"_s).AsFloat(), 6.0, 1e-9);
+    EXPECT_NEAR(quantity * lines->FieldByName(u"LSDJ00"_s).AsFloat(), lines->FieldByName(u"C_RKJE"_s).AsFloat(), 0.005);
+    EXPECT_NEAR(quantity * lines->FieldByName(u"GJDJ00"_s).AsFloat(), lines->FieldByName(u"C_GJJE"_s).AsFloat(), 0.005);
+}
+
 TEST_F(StockInReview, NoSelectionConfirmsTheCurrentDocumentOnly)
 {
     Entered(u"RKT0000021"_s, {1});

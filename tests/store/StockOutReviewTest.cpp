@@ -98,6 +98,21 @@ TEST_F(StockOutReview, ConfirmingBooksTheStockOutWithLedgerRowsAndPrintsTheSlip)
     EXPECT_TRUE(texts.contains(u"阿莫西林胶囊"_s)) << texts.join(u'|').toStdString();
 }
 
+// A line in 板 of a drug stocked in boxes shows a 板's prices beside its 板, so quantity times price is the
+// amount beside them.
+TEST_F(StockOutReview, ALinesPricesAreThoseOfTheUnitOfItsQuantity)
+{
+    Document(u"CKT6700012"_s, u"01"_s, 201, {{5, u"板"_s, 12, 6}});
+    Open(0);
+    ASSERT_EQ(Listed(), QStringList {u"CKT6700012"_s});
+    Query* lines = form->QueryYPCKMX;
+    const double quantity = lines->FieldByName(u"CKSL00"_s).AsFloat();
+    EXPECT_EQ(lines->FieldByName(u"CKZSL0"_s).AsString(), u"5板"_s);
+    EXPECT_NEAR(lines->FieldByName(u"LSDJ00"_s).AsFloat(), 6.0, 1e-9);
+    EXPECT_NEAR(quantity * lines->FieldByName(u"LSDJ00"_s).AsFloat(), lines->FieldByName(u"C_CKJE"_s).AsFloat(), 0.005);
+    EXPECT_NEAR(quantity * lines->FieldByName(u"GJDJ00"_s).AsFloat(), lines->FieldByName(u"C_GJJE"_s).AsFloat(), 0.005);
+}
+
 TEST_F(StockOutReview, TheBookingRefusesShortStockAndQuantitiesNotAboveNothing)
 {
     const struct
