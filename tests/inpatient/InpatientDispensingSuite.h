@@ -31,12 +31,13 @@ protected:
             " ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000, MZDJ00, DPDJ00, FSDJ00, SJDJ00) values "
             "(96331, 'P31', '测注射液', '2ml*10支', '测注射液', 'CZSY', '0', 2.5, 2, '支', '盒', 10, '支', 1, '支', 1,"
             " '0', '0', '0', 0)"_sql);
-        SetPharmacyStock(*testDb, 402, kDrug, 1000);
     }
 
     void SetUp() override
     {
         CardSuite::SetUp();
+        // Each case starts with the same stock, whatever the cases before it dispensed.
+        SetPharmacyStock(*testDb, 402, kDrug, 1000);
         testDb->PinClock(QDateTime(QDate::currentDate(), QTime(10, 20, 30)));
         Setting(u"ICK"_s, u"COM"_s, u"1;"_s);
         Setting(u"ICK"_s, u"ICKJ"_s, u"M1;"_s);

@@ -29,6 +29,8 @@ protected:
     {
         CardSuite::SetUp();
         LoadSettings();
+        // The platform's order of an earlier case would stand in the way of the row it writes again.
+        testDb->Exec(u"delete from BM_JKFHZ0 where DDLSH0 = 'ORD-1'"_sql);
     }
     QJsonObject Platform(const QString& card, int result = 1)
     {
@@ -75,7 +77,6 @@ TEST_F(HealthCardTest, HealthCardFindsThePatientAndKeepsThePlatformsOrder)
     // limit on an open transaction would end it), and other workstations see the order.
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(testDb->Scalar(u"select count(*) from BM_JKFHZ0 where DDLSH0 = 'ORD-1'"_sql), u"1"_s);
-    testDb->Exec(u"delete from BM_JKFHZ0 where DDLSH0 = 'ORD-1'"_sql);
 }
 
 TEST_F(HealthCardTest, UnknownOrUnreadCardIsReported)
