@@ -136,8 +136,11 @@ void TDBgridEhAgent::ShowColumnChooser()
     AgentCreate();
     if (!source_ || columnCount_ == 0)
         return;
-    for (int i = 0; i < columnCount_; ++i)
-        (source_->Column(i)->Visible() ? listShown_ : listHidden_)->addItem(captions_[i]);
+    for (int i = 0; i < columnCount_; ++i) {
+        // A column a right or the site withholds is not offered.
+        if (!source_->Column(i)->Withheld())
+            (source_->Column(i)->Visible() ? listShown_ : listHidden_)->addItem(captions_[i]);
+    }
     SelectRow(listHidden_, 0);
     dialog_->ShowModal();
 }
@@ -151,7 +154,7 @@ void TDBgridEhAgent::Apply()
     for (int row = 0; row < listShown_->count(); ++row) {
         const QString caption = listShown_->item(row)->text();
         for (int i = 0; i < source_->ColumnCount(); ++i) {
-            if (source_->Column(i)->Caption() == caption) {
+            if (source_->Column(i)->Caption() == caption && !source_->Column(i)->Withheld()) {
                 source_->Column(i)->SetVisible(true);
                 break;
             }

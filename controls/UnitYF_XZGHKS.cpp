@@ -20,6 +20,8 @@ TfrmYF_XZGHKS::TfrmYF_XZGHKS(QWidget* parent)
     Label2 = Named<QLabel>(u"Label2"_s, u"挂号号"_s, this);
     Label3 = Named<QLabel>(u"Label3"_s, u"挂号科室"_s, this);
     LBox = Named<QListWidget>(u"LBox"_s, this);
+    // The department ends each line: the list is as wide and as tall as its lines.
+    LBox->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     BtnConfirm = Named<QPushButton>(u"BtnConfirm"_s, u"确定(&Q)"_s, this);
     BtnConfirm->setDefault(true);
     BtnCancel = Named<QPushButton>(u"BtnCancel"_s, u"取消(&C)"_s, this);

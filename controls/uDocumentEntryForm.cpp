@@ -568,7 +568,7 @@ void TDocumentEntryForm::HideBuyPrices(std::initializer_list<int> columns)
     if (Setting_YF_SFXSGJJ != u"N"_s)
         return;
     for (int column : columns)
-        grid_->Column(column)->SetVisible(false);
+        grid_->Column(column)->Withhold();
 }
 
 bool TDocumentEntryForm::HasLines() const

@@ -265,5 +265,5 @@ void HidePurchaseColumns(TDBGridEh* grid)
     if (Setting_YF_SFXSGJJ != u"N"_s)
         return;
     for (const QString& field : {u"GJDJ00"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
-        grid->ColumnByField(field)->SetVisible(false);
+        grid->ColumnByField(field)->Withhold();
 }

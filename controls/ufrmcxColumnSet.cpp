@@ -103,8 +103,10 @@ void TColumnSetForm::FillList()
         item->setData(ColumnIndexRole, column->Index());
     };
     if (!Banded()) {
-        for (const TGridColumn* column : grid_->Columns())
-            add(column->Caption(), column);
+        for (const TGridColumn* column : grid_->Columns()) {
+            if (!column->Withheld())
+                add(column->Caption(), column);
+        }
         return;
     }
     // The view keeps a band's columns together in their place order.
@@ -112,7 +114,7 @@ void TColumnSetForm::FillList()
     for (int band = 0; band < bands.size(); ++band) {
         const QString bandCaption = bands[band]->Caption();
         for (const TGridColumn* column : grid_->Columns()) {
-            if (column->BandIndex != band)
+            if (column->BandIndex != band || column->Withheld())
                 continue;
             add(bandCaption.isEmpty() ? column->Caption()
                                       : column->Caption() + u"--"_s + u"【"_s + bandCaption + u"】"_s,
@@ -125,17 +127,14 @@ void TColumnSetForm::ApplyChoice()
 {
     if (!grid_)
         return;
-    if (!Banded()) {
-        for (int i = 0; i < cxClBoxColumn->count() && i < grid_->ColumnCount(); ++i)
-            grid_->Column(i)->SetVisible(cxClBoxColumn->item(i)->checkState() == Qt::Checked);
-    } else {
-        for (int i = 0; i < cxClBoxColumn->count(); ++i) {
-            const QListWidgetItem* item = cxClBoxColumn->item(i);
-            if (TGridColumn* column = grid_->Column(item->data(ColumnIndexRole).toInt()))
-                column->SetVisible(item->checkState() == Qt::Checked);
-        }
-        TgtBGSZManager::SyncBandVisibility(grid_);
+    // Each item names its column: a withheld column has none.
+    for (int i = 0; i < cxClBoxColumn->count(); ++i) {
+        const QListWidgetItem* item = cxClBoxColumn->item(i);
+        if (TGridColumn* column = grid_->Column(item->data(ColumnIndexRole).toInt()))
+            column->SetVisible(item->checkState() == Qt::Checked);
     }
+    if (Banded())
+        TgtBGSZManager::SyncBandVisibility(grid_);
     if (cxcbxSaveSet->isChecked() && form_ && GridSettingsManager)
         GridSettingsManager->SaveGridSettings(form_, grid_, true);
 }

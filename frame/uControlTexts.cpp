@@ -160,8 +160,14 @@ void ApplySkinName(const QString& skinName)
 
 void SetGridColumnVisible(QObject* component, bool visible)
 {
-    if (qobject_cast<TcxGridDBColumn*>(component) || qobject_cast<TcxGridDBBandedColumn*>(component))
-        static_cast<TGridColumn*>(component)->SetVisible(visible);
+    if (!qobject_cast<TcxGridDBColumn*>(component) && !qobject_cast<TcxGridDBBandedColumn*>(component))
+        return;
+    // A column the operator's rights hide is not his to show again through a column chooser.
+    auto* column = static_cast<TGridColumn*>(component);
+    if (visible)
+        column->SetVisible(true);
+    else
+        column->Withhold();
 }
 
 TGridColumn* FindBandedColumnByPos(TcxGridDBBandedTableView* view, int bandIndex, int colPosition)

@@ -187,7 +187,7 @@ void TfrmYF_KSJYGH::FormShow()
     DateEdit2->setDate(QDate::currentDate());
     if (Setting_YF_SFXSGJJ == u"N"_s) {
         for (const QString& field : {u"C_GJDJ"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
-            DBGridEh1->ColumnByField(field)->SetVisible(false);
+            DBGridEh1->ColumnByField(field)->Withhold();
     }
     TBtnConfirm->setVisible(!ConversionOnlySite());
     TBtnQueryClick();

@@ -149,7 +149,7 @@ void TfrmYF_KSJYGH_HZ::FormShow()
     }
     if (Setting_YF_SFXSGJJ == u"N"_s) {
         for (const QString& field : {u"GJDJ00"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
-            DBGridEh1->ColumnByField(field)->SetVisible(false);
+            DBGridEh1->ColumnByField(field)->Withhold();
     }
     HidePurchaseColumns();
     const bool convertible = GetSysParam(u"YF_SFQYJYZCK"_s, u"N"_s) == u"Y"_s;

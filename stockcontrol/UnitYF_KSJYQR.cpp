@@ -122,7 +122,7 @@ void TfrmYF_KSJYQR::FormShow()
     DateEdit2->setDate(QDate::currentDate());
     if (Setting_YF_SFXSGJJ == u"N"_s) {
         for (const QString& field : {u"C_GJDJ"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
-            DBGridEh1->ColumnByField(field)->SetVisible(false);
+            DBGridEh1->ColumnByField(field)->Withhold();
     }
     DBGridEh1->ColumnByField(u"SCPH00"_s)->SetVisible(Setting_YF_SFDLSJGL != u"N"_s);
 }

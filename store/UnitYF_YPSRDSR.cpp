@@ -219,7 +219,7 @@ void TfrmYF_YPSRDSR::FormShow()
     SetEditMode(0);
     if (Setting_YF_SFXSGJJ == u"N"_s) {
         for (int column : {cBuy, cBuyAmount, cMargin})
-            DBGridEh1->Column(column)->SetVisible(false);
+            DBGridEh1->Column(column)->Withhold();
     }
     TBtnSync->setVisible(Site() == u"8"_s);
     const bool ownStock = GetSysParam(u"YF_SFXSYFKC"_s, u"N"_s) != u"N"_s;

@@ -134,7 +134,7 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
 void TfrmYF_YPTJQR::FormShow()
 {
     if (Setting_YF_SFXSGJJ == u"N"_s)
-        DBGridEh1->Column(3)->SetVisible(false);
+        DBGridEh1->Column(3)->Withhold();
     TBtnRefreshClick();
     SetMode(0);
 }

@@ -279,7 +279,7 @@ void TfrmYF_YPTKCK_ZF::FormShow()
 {
     if (Setting_YF_SFXSGJJ == u"N"_s) {
         for (int col : {cBuy, cBuyAmount, cMargin})
-            DBGridEh1->Column(col)->SetVisible(false);
+            DBGridEh1->Column(col)->Withhold();
     }
     CheBZDFCF->setVisible(Site() == u"8"_s);
     OrderStoreBatches();

@@ -84,7 +84,7 @@ void TStoreReturnListForm::FormShow()
 {
     if (Setting_YF_SFXSGJJ == u"N"_s) {
         for (const QString& field : {u"FPGJDJ"_s, u"GJJE00"_s, u"JXCJ00"_s})
-            DBGridEh1->ColumnByField(field)->SetVisible(false);
+            DBGridEh1->ColumnByField(field)->Withhold();
     }
     if (IsMaterialsDept(CurDeptKind)) {
         Panel1->setText(u"物资退库单"_s);

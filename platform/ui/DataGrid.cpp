@@ -460,8 +460,14 @@ void TGridColumn::SetCaption(const QString& caption)
 
 void TGridColumn::SetVisible(bool visible)
 {
-    visible_ = visible;
+    visible_ = visible && !withheld_;
     grid_->ApplyColumnGeometry();
+}
+
+void TGridColumn::Withhold()
+{
+    withheld_ = true;
+    SetVisible(false);
 }
 
 void TGridColumn::SetWidth(int width)

@@ -48,6 +48,10 @@ public:
     void SetCaption(const QString& caption);
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
+    // Kept out of sight for good, whatever a column chooser or a kept layout asks: a right or a site setting
+    // hides it from this operator (purchase prices).
+    void Withhold();
+    bool Withheld() const { return withheld_; }
     int Width() const { return width_; }
     void SetWidth(int width);
     // Position among the grid's columns; assigning moves the column.
@@ -97,6 +101,7 @@ private:
     QString fieldName_;
     QString caption_;
     bool visible_ = true;
+    bool withheld_ = false;
     int width_ = 64;
     bool checkBox_ = false;
     QString checkedValue_;

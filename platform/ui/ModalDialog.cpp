@@ -20,6 +20,10 @@ TModalDialog::TModalDialog(QWidget* parent)
 int TModalDialog::ShowModal()
 {
     setResult(ModalResult::None);
+    // A dialog its code did not size comes up at its layout's size: a window not shown yet has a size of
+    // the platform's (a child window's is a few pixels), which would show it at its smallest.
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
     // A dialog laid out wider or taller than the workstation's screen is kept whole on it.
     FitOnScreen(this);
     CentreOnHostMainWindow(this);

@@ -94,6 +94,23 @@ TEST_F(ColumnSetTest, UncheckedColumnIsHiddenAndCancelChangesNothing)
     EXPECT_TRUE(prompter.Log().empty());
 }
 
+// A column a right or the site keeps out of sight is not listed, and checking every item leaves it hidden.
+TEST_F(ColumnSetTest, AWithheldColumnIsNotListedAndStaysHidden)
+{
+    form->dbgList->ColumnByField(u"YPGG00"_s)->Withhold();
+    bool ran = false;
+    WhenUp<TfrmEhColumnSet>([&](TfrmEhColumnSet* d) {
+        ran = true;
+        EXPECT_EQ(Items(d), QStringList({u"+药品名称"_s, u"+零售价"_s}));
+        Check(d, 1, false);
+        d->cxCheckBoxAll->click(); // every item checked
+        d->cxbtnOK->click();
+    });
+    ShowEhColumnSetDialog(form->dbgList, form);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(Shown(form->dbgList), u"YPMC00,LSDJ00"_s);
+}
+
 TEST_F(ColumnSetTest, BandedViewListsBandByBandAndHidesABandLeftEmpty)
 {
     WhenUp<TfrmcxColumnSet>([&](TfrmcxColumnSet* d) {

@@ -285,4 +285,21 @@ TEST_F(ColumnChooser, NewColumnsAppearAndOnlyTheFirstOfTwoEqualCaptionsCanBeShow
     EXPECT_FALSE(twin->Visible());
 }
 
+// A column a right or the site keeps out of sight (purchase prices) is not the operator's to show.
+TEST_F(ColumnChooser, AWithheldColumnIsNeitherOfferedNorShown)
+{
+    agent.SetSource(form->dbgMain);
+    form->dbgMain->Column(2)->Withhold();
+    form->dbgMain->Column(4)->SetVisible(false);
+    Choose([&] {
+        EXPECT_EQ(Texts(agent.ListHidden()), QStringList {u"附件"_s});
+        EXPECT_FALSE(Texts(agent.ListShown()).contains(u"数量"_s));
+        agent.ButtonMoveAll()->click();
+        agent.ButtonOK()->click();
+    });
+    EXPECT_EQ(VisibleCaptions(), (QStringList {u"编号"_s, u"名称"_s, u"日期"_s, u"附件"_s}));
+    form->dbgMain->Column(2)->SetVisible(true);
+    EXPECT_FALSE(form->dbgMain->Column(2)->Visible());
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -316,6 +317,38 @@ TEST(RegistrationChooser, EnterInTheListTakesTheChosenLine)
     EXPECT_EQ(dialog.ShowModal(), ModalResult::Ok);
     EXPECT_EQ(rowOnShow, 0);
     EXPECT_EQ(dialog.LBox->currentRow(), 1);
+}
+
+// The lines a chooser lists are what the pharmacist picks by: each shows whole, without scrolling, the
+// department at the end of a registration's line included.
+TEST(RegistrationChooser, ShowsEveryLineWhole)
+{
+    const QStringList departments = {u"门诊内科"_s, u"门诊外科"_s, u"门诊中医妇科专家门诊"_s, u"急诊科"_s};
+    for (int count = 1; count <= departments.size(); ++count) {
+        SCOPED_TRACE(count);
+        // Opened over the pricing page, as the page opens it.
+        QWidget page;
+        page.resize(1000, 660);
+        page.show();
+        TfrmYF_XZGHKS dialog(&page);
+        for (int i = 0; i < count; ++i)
+            dialog.LBox->addItem(
+                TfrmYF_XZGHKS::RegistrationLine(u"孙六"_s, u"MZ00000606%1"_s.arg(74 + i), departments[i]));
+        bool checked = false;
+        WhenShown(&dialog, [&] {
+            checked = true;
+            QListWidget* list = dialog.LBox;
+            EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+            EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect line = list->visualItemRect(list->item(i));
+                EXPECT_GE(line.width(), list->fontMetrics().horizontalAdvance(list->item(i)->text())) << i;
+                EXPECT_TRUE(list->viewport()->rect().contains(line)) << i;
+            }
+        });
+        dialog.ShowModal();
+        EXPECT_TRUE(checked);
+    }
 }
 
 TEST(ALed, StylesGiveTheirSizes)

@@ -155,6 +155,13 @@ TEST_F(StockOutCorrection, TheLinesShowUnderTheirTitlesAndHidePurchasePricesWhen
             expected << u"购进价|单价"_s << u"购进价|金额"_s << u"进销差价"_s;
         expected << u"出库批次"_s;
         EXPECT_EQ(shown, expected) << shown.join(u", "_s).toStdString();
+        // Hidden from this pharmacist for good: no column chooser shows them again.
+        for (TGridColumn* c : form->DBGridEh1->Columns()) {
+            if (!c->Caption().contains(u"购进价"_s) && !c->Caption().contains(u"进销差价"_s))
+                continue;
+            c->SetVisible(true);
+            EXPECT_EQ(c->Visible(), setting == u"Y"_s) << c->Caption().toStdString();
+        }
     }
     Setting_YF_SFXSGJJ = u"N"_s;
 }

@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -189,6 +191,45 @@ TEST(ModalDialog, TheWindowItWasOpenedOverTakesTheKeyboardBack)
         QCoreApplication::processEvents();
         EXPECT_EQ(QApplication::activeWindow(), &owner);
         EXPECT_EQ(QApplication::focusWidget(), edit);
+    }
+}
+
+// A dialog comes up at the size its layout asks for, over the host's window as alone; one its own code
+// sized keeps that size.
+TEST(ModalDialog, ComesUpAtItsLayoutsSize)
+{
+    const struct
+    {
+        const char* how;
+        bool overMainWindow;
+        QSize ownSize;
+    } cases[] = {{"alone", false, {}}, {"over the main window", true, {}}, {"sized by its code", true, {420, 300}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QMainWindow main;
+        if (c.overMainWindow) {
+            main.resize(1000, 700);
+            main.show();
+            SetHostMainWindow(&main);
+        }
+        TModalDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(QStringLiteral("请选择本次处方对应的挂号记录，确定后按该挂号科室划价"), &dialog));
+        auto* list = new QListWidget(&dialog);
+        list->addItems({QStringLiteral("孙六     MZ0000060674     门诊内科"),
+            QStringLiteral("孙六     MZ0000060675     门诊外科")});
+        layout->addWidget(list);
+        if (c.ownSize.isValid())
+            dialog.resize(c.ownSize);
+        const QSize wanted = c.ownSize.isValid() ? c.ownSize : dialog.sizeHint();
+        QSize shown;
+        WhenShown(&dialog, [&] {
+            shown = dialog.size();
+            dialog.SetModalResult(ModalResult::Ok);
+        });
+        dialog.ShowModal();
+        EXPECT_EQ(shown, wanted);
+        SetHostMainWindow(nullptr);
     }
 }
 
