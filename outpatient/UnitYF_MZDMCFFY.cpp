@@ -48,6 +48,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -444,7 +445,8 @@ void TfrmYF_MZDMCFFY::FormShow()
     const QString recentDays = GetSysParam(u"YF_MZCFFYYJZCFBLTS"_s, u"0"_s);
     if (recentDays != u"0"_s) {
         Panel_cfts->show();
-        Panel_cfts->setFixedWidth(115);
+        // 115 as the old screen had it, or what the days and the caption beside them need in this font.
+        Panel_cfts->setFixedWidth(std::max(115, Panel_cfts->sizeHint().width()));
         chk_cfts->setChecked(true);
         edt_cfts->setText(recentDays);
     } else {
