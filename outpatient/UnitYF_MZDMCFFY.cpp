@@ -10,6 +10,7 @@
 #include "UserMaskEdit.h"
 #include "UserMessage.h"
 #include "WinColor.h"
+#include "WrapLayout.h"
 #include "uCAManager.h"
 #include "uCardPatient.h"
 #include "uCardReading.h"
@@ -153,12 +154,12 @@ void TfrmYF_MZDMCFFY::CreateToolbar()
     cftsLayout->addWidget(edt_cfts);
     cftsLayout->addWidget(chk_cfts);
     TBtnExit = MakeTextButton(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
-    auto* toolLayout = new QHBoxLayout(ToolBar1);
+    // The buttons the settings show make the bar wider than a 1024 screen: it goes on in a second row.
+    auto* toolLayout = new TWrapLayout(ToolBar1);
     toolLayout->setContentsMargins(2, 2, 2, 2);
     for (QWidget* w : std::initializer_list<QWidget*> {TBtnReadCard, btnInput, btnElectricCard, TBtnAdd, btnFilter,
              btnShow, btnZLXX, btnScan, btnLIS, btnDZSQD, TBtnPrint, btnDY, Button1, Panel_cfts, TBtnExit})
         toolLayout->addWidget(w);
-    toolLayout->addStretch(1);
 }
 
 void TfrmYF_MZDMCFFY::CreatePatientPanel()

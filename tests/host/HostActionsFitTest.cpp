@@ -244,6 +244,8 @@ constexpr std::pair<const char16_t*, const char16_t*> kWidestSettings[] = {
     {u"YK_SLCKBHDID", u"1"}, // the picking list
     {u"MZPY_SYBYJYF", u"401,402,501"}, // the packing machine's cabinets
     {u"YF_SFXSGLYKKCSLWLGXK", u"N|N,Y|Y"}, // the store's stock beside the alarm
+    {u"YF_SFARQXZCFFY", u"Y"}, // dispensing by the charge date: its refresh and panel
+    {u"YF_SFYXYFQY", u"Y"}, // taking a prescription over
 };
 
 // Every action with the widest settings, by one of the staff and with one of the site's print layouts (the
@@ -261,6 +263,13 @@ protected:
                 {{u"NAME00"_s, QString::fromUtf16(name)}, {u"VALUE0"_s, QString::fromUtf16(value)}});
         // The laboratory system installed beside the module: its results button.
         db->Exec(u"insert into XT_YYXT00 (XTDM00, XTMC00, DLFS00, MMXSF0) values ('J', '检验系统', '0', '0')"_sql);
+        // The dictionaries that show controls: a packing machine to move sheets to, the sheet remake's
+        // admixture sets (a set of the inpatient pharmacy), the pharmacies that sign with a scanned code.
+        db->Exec(u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00, LBBZ00, XSXH00) values"
+                 " ('住院片剂包药机编号名称', '1', '1号包药机', '1', '0', 1),"
+                 " ('摆药单重置个性化配置', 'GLBYTJID_JP', '3', '1', '0', 1),"
+                 " ('CA认证接口配置', 'CA_YFQY', '401,402,501', '1', '0', 1)"
+                 " on conflict (ZDMC00, BH0000) do update set MC0000 = excluded.MC0000"_sql);
     }
 };
 
@@ -280,7 +289,7 @@ TEST_P(HostActionsFitWidest, EveryActionOpensWithEveryControlASiteCanShow)
 // The layouts that show controls of their own.
 INSTANTIATE_TEST_SUITE_P(Layouts, HostActionsFitWidest,
     ::testing::Combine(
-        ::testing::Values(0, 1, 2), ::testing::Values(u"1", u"3", u"4", u"6", u"8", u"9", u"17", u"24")));
+        ::testing::Values(0, 1, 2), ::testing::Values(u"1", u"3", u"4", u"6", u"8", u"9", u"17", u"23", u"24")));
 
 TEST_F(HostActionsFit, EveryActionOpensForTheOutpatientPharmacist)
 {
