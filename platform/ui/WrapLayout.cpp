@@ -6,8 +6,7 @@
 
 TWrapLayout::TWrapLayout(QWidget* parent)
     : QLayout(parent)
-{
-}
+{ }
 
 TWrapLayout::~TWrapLayout()
 {
@@ -92,11 +91,11 @@ int TWrapLayout::Gap(Qt::Orientation orientation) const
     if (const int gap = spacing(); gap >= 0)
         return gap;
     const QWidget* widget = parentWidget();
-    const int gap = widget ? widget->style()->pixelMetric(orientation == Qt::Horizontal
-                                                                ? QStyle::PM_LayoutHorizontalSpacing
-                                                                : QStyle::PM_LayoutVerticalSpacing,
-                                 nullptr, widget)
-                           : -1;
+    const int gap = widget
+        ? widget->style()->pixelMetric(
+            orientation == Qt::Horizontal ? QStyle::PM_LayoutHorizontalSpacing : QStyle::PM_LayoutVerticalSpacing,
+            nullptr, widget)
+        : -1;
     return gap >= 0 ? gap : 6;
 }
 
