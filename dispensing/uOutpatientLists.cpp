@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -427,7 +428,8 @@ bool SetUpDaysPanel(QFrame* panel, QCheckBox* check, QLineEdit* days)
         return false;
     }
     panel->show();
-    panel->setFixedWidth(115);
+    // 115 as the old screen had it, or what the days and the caption beside them need in this font.
+    panel->setFixedWidth(std::max(115, panel->sizeHint().width()));
     check->setChecked(true);
     days->setText(setting);
     return true;

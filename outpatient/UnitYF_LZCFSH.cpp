@@ -10,6 +10,7 @@
 #include "UnitYF_LZCFSH_YBXZXX.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
+#include "WrapLayout.h"
 #include "uCAManager.h"
 #include "uCardPatient.h"
 #include "uCardReading.h"
@@ -133,14 +134,14 @@ QWidget* TfrmYF_LZCFSH::CreateToolbar(QWidget* panel)
     TBtnPrint = MakeTextButton(toolbar, u"TBtnPrint"_s, u"设计原件(&P)"_s);
     BtnSelect = MakeTextButton(toolbar, u"BtnSelect"_s, u"选项(&O)"_s);
     TBtnExit = MakeTextButton(toolbar, u"TBtnExit"_s, u"退出(&X)"_s);
-    auto* toolLayout = new QHBoxLayout(toolbar);
+    // The insurance's two buttons make the bar wider than a 1024 screen: it goes on in a second row.
+    auto* toolLayout = new TWrapLayout(toolbar);
     toolLayout->setContentsMargins(0, 0, 0, 0);
     for (QToolButton* b : {btnReadCARD, btnElectricCard, TBtnReadCard, TBtnAdd, btnCancel, btnUsedStas, btnYBQD,
              btnFilter, TBtnPrint, BtnSelect, TBtnExit})
         toolLayout->addWidget(b);
     DBNav = new TDBNavigator(toolbar, u"DBNav"_s);
     toolLayout->addWidget(DBNav);
-    toolLayout->addStretch();
 
     return toolbar;
 }

@@ -12,6 +12,7 @@
 #include "UserMaskEdit.h"
 #include "UserMessage.h"
 #include "WinColor.h"
+#include "WrapLayout.h"
 #include "uBYJJKManager.h"
 #include "uCAManager.h"
 #include "uCardPatient.h"
@@ -152,12 +153,12 @@ void TfrmYF_MZCFFY::BuildToolbar()
     btnScan = NewToolButtonNamed(ToolBar1, u"btnScan"_s, u"CA扫码"_s);
     btnScan->hide();
     TBtnExit = NewToolButtonNamed(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
-    auto* toolLayout = new QHBoxLayout(ToolBar1);
+    // The buttons the settings show make the bar wider than a 1024 screen: it goes on in a second row.
+    auto* toolLayout = new TWrapLayout(ToolBar1);
     toolLayout->setContentsMargins(2, 2, 2, 2);
     for (QToolButton* b : {TBtnReadCard, btnElectricCard, TBtRefresh, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint, btnFilter,
              btnDY, ToolButton2, btnFYSH, btnZLXX, btnLIS, btnDZSQD, btnScan, TBtnExit})
         toolLayout->addWidget(b);
-    toolLayout->addStretch(1);
 }
 
 // Lamps, numbers, staff, dates, switches.

@@ -10,6 +10,7 @@
 #include "UserMaskEdit.h"
 #include "UserMessage.h"
 #include "WinColor.h"
+#include "WrapLayout.h"
 #include "uCAManager.h"
 #include "uCardPatient.h"
 #include "uCardReading.h"
@@ -48,6 +49,7 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -152,12 +154,12 @@ void TfrmYF_MZDMCFFY::CreateToolbar()
     cftsLayout->addWidget(edt_cfts);
     cftsLayout->addWidget(chk_cfts);
     TBtnExit = MakeTextButton(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
-    auto* toolLayout = new QHBoxLayout(ToolBar1);
+    // The buttons the settings show make the bar wider than a 1024 screen: it goes on in a second row.
+    auto* toolLayout = new TWrapLayout(ToolBar1);
     toolLayout->setContentsMargins(2, 2, 2, 2);
     for (QWidget* w : std::initializer_list<QWidget*> {TBtnReadCard, btnInput, btnElectricCard, TBtnAdd, btnFilter,
              btnShow, btnZLXX, btnScan, btnLIS, btnDZSQD, TBtnPrint, btnDY, Button1, Panel_cfts, TBtnExit})
         toolLayout->addWidget(w);
-    toolLayout->addStretch(1);
 }
 
 void TfrmYF_MZDMCFFY::CreatePatientPanel()
@@ -444,7 +446,8 @@ void TfrmYF_MZDMCFFY::FormShow()
     const QString recentDays = GetSysParam(u"YF_MZCFFYYJZCFBLTS"_s, u"0"_s);
     if (recentDays != u"0"_s) {
         Panel_cfts->show();
-        Panel_cfts->setFixedWidth(115);
+        // 115 as the old screen had it, or what the days and the caption beside them need in this font.
+        Panel_cfts->setFixedWidth(std::max(115, Panel_cfts->sizeHint().width()));
         chk_cfts->setChecked(true);
         edt_cfts->setText(recentDays);
     } else {

@@ -15,6 +15,7 @@
 #include "UnitYF_FDPLSPJ.h"
 #include "UnitYF_ZYBYTJWH.h"
 #include "WinColor.h"
+#include "WrapLayout.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
@@ -299,11 +300,11 @@ void TfrmYF_BQZYBY::BuildListButtons()
     connect(cxGridDB_BYMX, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { pmBYMX->popup(cxGridDB_BYMX->viewport()->mapToGlobal(at)); });
 
-    auto* buttons = new QHBoxLayout;
+    // The settings may show up to sixteen buttons: more than a row of a 1024 screen holds.
+    auto* buttons = new TWrapLayout;
     for (QToolButton* b : {btnBY, btnXZ, btnCFJC, btnSFBBS, btnTH, btnPCXG, btnHLYYJC, btnZBY, btnZSG, btnSX, btnGL,
              btnLXZ, btnZLJL, btn_LIS, btnDZSQD, btnTC})
         buttons->addWidget(b);
-    buttons->addStretch();
     auto* listLayout = new QVBoxLayout(cxtsBYMX);
     listLayout->addLayout(buttons);
     listLayout->addWidget(cxGridDB_BYMX, 1);

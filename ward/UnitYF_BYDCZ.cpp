@@ -8,6 +8,7 @@
 #include "InputEditBDE.h"
 #include "TreeView.h"
 #include "UnitYF_BYDCZ_MX.h"
+#include "WrapLayout.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -177,11 +178,11 @@ void TfrmYF_BYDCZ::LayOut()
         std::initializer_list<QWidget*> {btnCZ, btnYL, btnDDCZ, btnDDYL, btnZY, btnQX, btnGL, btnHY, btnXX, btnTC})
         actions->addWidget(w);
     actions->addStretch();
-    auto* bar = new QHBoxLayout;
+    // The settings show most of these: together they are wider than the list beside the tree.
+    auto* bar = new TWrapLayout;
     for (QWidget* w : std::initializer_list<QWidget*> {cbHZ, cbMX, cbLSH, cbJP, cbDJ, sortLabel, cbbDYPX, btnTJYF,
              btnSJYF, btnGBYJ, btnQCFFS, btnDJCFFS, btnZLJL, btnYPBQ, btnEWM, btnQXQQ})
         bar->addWidget(w);
-    bar->addStretch();
     auto* left = new QWidget(c);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->addWidget(cxtwBYD, 1);

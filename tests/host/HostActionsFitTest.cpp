@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -210,6 +212,84 @@ TEST_F(HostActionsFit, TheCabinetCountsFitTheScreen)
     db->Exec(u"delete from YF_YPPDMX_TEMP where YPPDPC = 9901"_sql);
     db->Exec(u"delete from YF_YPPD00 where YPPDPC = 9901"_sql);
 }
+
+// The settings a site may turn on that show further buttons, fields or panels on the pages, each at the value
+// that shows the most; a department list names the three departments whose staff open them.
+constexpr std::pair<const char16_t*, const char16_t*> kWidestSettings[] = {
+    {u"YF_MZCFFYSFXSDJZJE", u"Y"}, // the amounts panel of dispensing
+    {u"YF_CFFYSFYXQBFY", u"Y"}, // dispense all
+    {u"YF_CFFYSFSH", u"M"}, // the checker's field
+    {u"YF_MZSGFYSFXSDFCFDL", u"1"}, // the waiting queue
+    {u"YF_ZYBYSFSXZLJL", u"Y,1"}, // the medical record
+    {u"YJ_Medicalinfo", u"Y|4"}, // ... as the patient's 360 view
+    {u"YJ_DZSQDDYDZ", u"K"}, // the electronic request form
+    {u"YF_YBWGCFJKFS", u"1"}, // circulated prescriptions through the insurance
+    {u"YF_YFSFSHGNXZ", u"Y"}, // the pharmacist's review
+    {u"YF_MZCFFYYJZCFBLTS", u"3"}, // the days of prescriptions kept
+    {u"YF_KSCFLYMXFY", u"Y"}, // dispensing from a department's lines
+    {u"YF_TYSFFCKDYSH", u"Y"}, // rolling back a return
+    {u"YF_CFSFDYBGJ", u"Y"}, // the prescription's print options
+    {u"YS_XZZYBZLZ", u"Y"}, // the herbal diagnosis
+    {u"ZYJP_ZYBYSFKFHZYY", u"Y,401,402,501"}, // the ward's rational-use check
+    {u"YF_ZYBYSFXYSFZBY", u"401,402,501|Y"}, // review and mark
+    {u"YF_MZYFBQFYTJRQR", u"Y|401,402,501"}, // the preparer
+    {u"YF_ZYBYSFXSWKFD", u"M"}, // the charged lines
+    {u"YF_SFQYLYQR", u"401,402,501"}, // the hand-out confirmation
+    {u"YF_SFXSXZGXK", u"Y"}, // the ticks of the unit-dose sheets
+    {u"MZPY_ZYDJCFDYEWMBQ", u"Y"}, // the bar-code labels
+    {u"MZPY_CFDYPAHWHPX", u"1"}, // the print order
+    {u"YF_QYJYSJKYF", u"401,402,501"}, // the herbal decoction's lines
+    {u"YF_CFDSFALBTJ", u"Y"}, // the ward's totals by drug class
+    {u"YK_SLDTKDSFXXDY", u"Y"}, // the requisition's print
+    {u"YK_SLCKBHDID", u"1"}, // the picking list
+    {u"MZPY_SYBYJYF", u"401,402,501"}, // the packing machine's cabinets
+    {u"YF_SFXSGLYKKCSLWLGXK", u"N|N,Y|Y"}, // the store's stock beside the alarm
+    {u"YF_SFARQXZCFFY", u"Y"}, // dispensing by the charge date: its refresh and panel
+    {u"YF_SFYXYFQY", u"Y"}, // taking a prescription over
+};
+
+// Every action with the widest settings, by one of the staff and with one of the site's print layouts (the
+// layouts show their own controls and exclude each other).
+class HostActionsFitWidest : public HostActionsFit,
+                             public ::testing::WithParamInterface<std::tuple<int, const char16_t*>>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        HostActionsFit::SetUpTestSuite();
+        for (const auto& [name, value] : kWidestSettings)
+            db->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0) values (:NAME00, :VALUE0) on conflict (NAME00) do update"
+                     " set VALUE0 = excluded.VALUE0"_sql,
+                {{u"NAME00"_s, QString::fromUtf16(name)}, {u"VALUE0"_s, QString::fromUtf16(value)}});
+        // The laboratory system installed beside the module: its results button.
+        db->Exec(u"insert into XT_YYXT00 (XTDM00, XTMC00, DLFS00, MMXSF0) values ('J', '检验系统', '0', '0')"_sql);
+        // The dictionaries that show controls: a packing machine to move sheets to, the sheet remake's
+        // admixture sets (a set of the inpatient pharmacy), the pharmacies that sign with a scanned code.
+        db->Exec(u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00, LBBZ00, XSXH00) values"
+                 " ('住院片剂包药机编号名称', '1', '1号包药机', '1', '0', 1),"
+                 " ('摆药单重置个性化配置', 'GLBYTJID_JP', '3', '1', '0', 1),"
+                 " ('CA认证接口配置', 'CA_YFQY', '401,402,501', '1', '0', 1)"
+                 " on conflict (ZDMC00, BH0000) do update set MC0000 = excluded.MC0000"_sql);
+    }
+};
+
+TEST_P(HostActionsFitWidest, EveryActionOpensWithEveryControlASiteCanShow)
+{
+    const auto [staff, layout] = GetParam();
+    const struct
+    {
+        QString op, dept;
+    } staffs[] = {{u"1001"_s, u"401"_s}, {u"1011"_s, u"402"_s}, {u"1021"_s, u"501"_s}};
+    db->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0) values ('YF_ZJKFDDDYGS', :VALUE0) on conflict (NAME00) do update"
+             " set VALUE0 = excluded.VALUE0"_sql,
+        {{u"VALUE0"_s, QString::fromUtf16(layout)}});
+    ExpectWhole(Open(staffs[staff].op, staffs[staff].dept, MenuActions()));
+}
+
+// The layouts that show controls of their own.
+INSTANTIATE_TEST_SUITE_P(Layouts, HostActionsFitWidest,
+    ::testing::Combine(
+        ::testing::Values(0, 1, 2), ::testing::Values(u"1", u"3", u"4", u"6", u"8", u"9", u"17", u"23", u"24")));
 
 TEST_F(HostActionsFit, EveryActionOpensForTheOutpatientPharmacist)
 {
