@@ -50,6 +50,8 @@ protected:
 
 TEST_F(MZCFFHTest, ListsDispensedAndRefundedPrescriptionsWithoutAChecker)
 {
+    // Those the other cases left unchecked are out of the way.
+    testDb->Exec(u"update YF_MZCF00 set FHR000 = 1001 where CFLSH0 like '262%' and FHR000 is null"_sql);
     Open(u"1003"_s);
     form->BtnRefresh->click();
     // The demo's 0000000003 was checked already; waiting, charged and void ones never wait for a check.
