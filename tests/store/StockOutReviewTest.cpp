@@ -3,6 +3,7 @@
 // import, and two workstations confirming one document.
 #include "ExpandComboBox.h"
 #include "SessionSignIn.h"
+#include "StockFixture.h"
 #include "StockOutFixture.h"
 #include "TestPaths.h"
 #include "UnitYF_YPCKQR.h"
@@ -416,6 +417,8 @@ TEST_F(StockOutImport, OnlyARegularWorkbookIsRead)
 
 TEST_F(StockOutReview, TwoWorkstationsConfirmingOneDocumentBookItOnce)
 {
+    // One batch holds it all, whatever the cases before took from which.
+    SetPharmacyStock(*testDb, 401, 1001, 480);
     Document(u"CKT6700071"_s, u"01"_s, 201, {{2}});
     const int drug = Stock(401, 1001);
 
