@@ -37,8 +37,7 @@ TEST_F(DemoAsLoaded, EveryBookedDocumentHoldsItsLedgerRows)
         u"a fee's refund gives back what it charged"_s};
     // The ward's collection slips of db/demo/616 are still written as a run had booked them, before the ledger:
     // their booking is the ward oral run's over their requests, which the demo does not make yet.
-    static const QStringList handWritten {
-        u"0000008901"_s, u"0000008902"_s, u"0000008903"_s, u"0000008904"_s};
+    static const QStringList handWritten {u"0000008901"_s, u"0000008902"_s, u"0000008903"_s, u"0000008904"_s};
     QStringList breaches;
     for (const QString& breach : books.Breaches()) {
         const bool money = std::any_of(

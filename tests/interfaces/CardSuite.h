@@ -11,8 +11,10 @@
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,9 +39,11 @@ protected:
         host.systemCode = QStringLiteral("2");
         delete ICKParam;
         ICKParam = new TgtICKParam;
+        qApp->installEventFilter(&workstation_);
     }
     void TearDown() override
     {
+        qApp->removeEventFilter(&workstation_);
         HostContext = nullptr;
         connection->Execute(u"ROLLBACK"_sql);
         delete DLLDM;
@@ -111,4 +115,29 @@ protected:
 
     QTemporaryDir folder;
     HostContextData host;
+
+private:
+    // Once a window of the module shows, the suite's connection has the rights of the workstation it stands
+    // on: its operator signed in for its department, as the host signs in, not every person of the hospital.
+    class WorkstationOnShow : public QObject
+    {
+    public:
+        explicit WorkstationOnShow(CardSuite* suite)
+            : suite_(suite)
+        { }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && !signedIn_ && watched->inherits("TBaseDLLForm") && CurDeptNo > 0
+                && CurOperatorNo > 0) {
+                signedIn_ = true;
+                suite_->WorkstationRights(int(CurOperatorNo), int(CurDeptNo));
+            }
+            return false;
+        }
+
+    private:
+        CardSuite* suite_;
+        bool signedIn_ = false;
+    };
+    WorkstationOnShow workstation_ {this};
 };
