@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <utility>
 
 class CardSuite : public DbSuite
 {
@@ -118,7 +119,8 @@ protected:
 
 private:
     // Once a window of the module shows, the suite's connection has the rights of the workstation it stands
-    // on: its operator signed in for its department, as the host signs in, not every person of the hospital.
+    // on: its operator signed in for its department, as the host signs in, not every person of the hospital. A
+    // test that moves to another workstation's operator or department signs in again as its next window shows.
     class WorkstationOnShow : public QObject
     {
     public:
@@ -127,17 +129,18 @@ private:
         { }
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            if (event->type() == QEvent::Show && !signedIn_ && watched->inherits("TBaseDLLForm") && CurDeptNo > 0
-                && CurOperatorNo > 0) {
-                signedIn_ = true;
-                suite_->WorkstationRights(int(CurOperatorNo), int(CurDeptNo));
+            const std::pair<int, int> now {int(CurOperatorNo), int(CurDeptNo)};
+            if (event->type() == QEvent::Show && now != signedIn_ && watched->inherits("TBaseDLLForm") && now.first > 0
+                && now.second > 0) {
+                signedIn_ = now;
+                suite_->WorkstationRights(now.first, now.second);
             }
             return false;
         }
 
     private:
         CardSuite* suite_;
-        bool signedIn_ = false;
+        std::pair<int, int> signedIn_ {0, 0};
     };
     WorkstationOnShow workstation_ {this};
 };
