@@ -21,8 +21,8 @@ protected:
     {
         Transaction tx(connection);
         try {
-            connection->Execute(u"update YF_MZCF00 set TSYS00 = 2 where CFLSH0 = :CFLSH0"_sql,
-                {{u"CFLSH0"_s, prescription}});
+            connection->Execute(
+                u"update YF_MZCF00 set TSYS00 = 2 where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, prescription}});
         } catch (const DbError& e) {
             return CodedRefusal(e);
         }
@@ -50,6 +50,14 @@ TEST_F(WorkstationRights, AWindowShownTakesTheWorkstationsRightsForTheRestOfTheT
     // This pharmacy's prescription, yes; another pharmacy's is refused as at the workstation.
     EXPECT_EQ(Colour(u"0000000002"_s), QString());
     EXPECT_TRUE(Colour(u"0000000008"_s).startsWith(u"YF004 "_s)) << Colour(u"0000000008"_s).toStdString();
+
+    // The test moves to another workstation: its next window signs in there, and only there.
+    CurOperatorNo = 1011;
+    CurDeptNo = 402;
+    auto next = std::make_unique<TBaseDLLForm>();
+    next->show();
+    EXPECT_EQ(SignedIn(), u"1011@402"_s);
+    EXPECT_TRUE(Colour(u"0000000002"_s).startsWith(u"YF004 "_s)) << Colour(u"0000000002"_s).toStdString();
 }
 
 TEST_F(WorkstationRights, TheNextTestHasEveryoneAgain)
