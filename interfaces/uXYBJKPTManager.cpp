@@ -126,6 +126,18 @@ QString WorkstationRequest(const QString& stepTags)
     return request;
 }
 
+// The platform writes its exchange-log rows in the module's session. A step keeps them as it ends when it
+// succeeded, and drops them with the rest of its work when it failed, so that no step leaves a transaction
+// open on the connection (a failed registration's rollback inside it is then the step's own).
+bool KeptWhenDone(const std::function<bool()>& step)
+{
+    Transaction work(HisDatabase());
+    if (!step())
+        return false;
+    work.Commit();
+    return true;
+}
+
 } // namespace
 
 TgtXYBJKPTManager::TgtXYBJKPTManager(const QString& visitKind)
@@ -163,7 +175,8 @@ TgtXYBJKPTManager::~TgtXYBJKPTManager()
 {
     if (!SignNo.trimmed().isEmpty()) {
         try {
-            SignOut(false);
+            // The sign-out's log row is kept like the sign-in's, whatever the host does with its session next.
+            KeptWhenDone([this] { return SignOut(false) == 0; });
         } catch (const std::exception&) {
             // Module teardown: a sign-out the platform did not take changes nothing here.
         }
@@ -908,18 +921,6 @@ bool RunStep(const TInsuranceVisit& visit, bool showMessages, int (TgtXYBJKPTMan
 
 bool RunInsuranceEPrescriptionStep(
     const QString& step, const TInsuranceVisit& visit, QString& outXml, bool showMessages);
-
-// The platform writes its exchange-log rows in the module's session. A step keeps them as it ends when it
-// succeeded, and drops them with the rest of its work when it failed, so that no step leaves a transaction
-// open on the connection (a failed registration's rollback inside it is then the step's own).
-bool KeptWhenDone(const std::function<bool()>& step)
-{
-    Transaction work(HisDatabase());
-    if (!step())
-        return false;
-    work.Commit();
-    return true;
-}
 
 } // namespace
 

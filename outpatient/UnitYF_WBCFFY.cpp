@@ -40,11 +40,6 @@ namespace {
 
 const bool registeredTfrmYF_WBCFFY = RegisterForm<TfrmYF_WBCFFY>();
 
-QString Now()
-{
-    return QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-}
-
 } // namespace
 
 TDBGridEh* NewExternalGrid(QWidget* parent, const QString& name, Query* data, const QString& prefix,
@@ -369,13 +364,13 @@ void TfrmYF_WBCFFY::SendToDecoction()
 
     const QString text
         = QueryFirstValueByParam(u"select SF_YF_DJJKSTR_WBCFJK( :CFLSH0 ) MSG from dual"_sql, u"CFLSH0"_s, cflsh0);
-    WriteDecoctionLog(Now() + u" 调用AddPrescriptionToHomeDataBase_RetStr:"_s + text);
+    WriteDecoctionLog(u" 调用AddPrescriptionToHomeDataBase_RetStr:"_s + text);
     try {
         const QString answer = GetBMServiceSoap(false, serviceAddress_)->AddPrescriptionToHomeDataBase_RetStr(text);
         // The answer is the service's business: it is kept in the log, not read.
-        WriteDecoctionLog(Now() + u" GetDelegateFormId收到"_s + answer);
+        WriteDecoctionLog(u" GetDelegateFormId收到"_s + answer);
     } catch (const ServiceError& e) {
-        WriteDecoctionLog(Now() + u" "_s + e.Message());
+        WriteDecoctionLog(u" "_s + e.Message());
         ShowErrorDetail(u"发送失败,请检查代煎服务!"_s, e.Message());
         return;
     }

@@ -76,7 +76,8 @@ public:
     QString DecoctionServiceAddress() const { return serviceAddress_; }
     // <host folder>/代煎LOG, or the folder the host setting OTHER/DJJKLOGDIR names.
     static QString DecoctionLogFolder();
-    // Appends 'yyyy.MM.dd hh:mm:ss:zzz' + text to <log folder>/yyyymmdd.txt; errors are ignored.
+    // Appends 'yyyy.MM.dd hh:mm:ss:zzz' + text to <log folder>/yyyymmdd.txt; errors are ignored. The stamp is
+    // the line's only time: a caller passes none of its own.
     static void WriteDecoctionLog(const QString& text);
 
 protected:

@@ -116,7 +116,8 @@ insert into YK_PCKCMX (KCLSH0, YKBMBH, YPNM00, YPRKPC, SCPH00, YPSXRQ, LSDJ00, G
 
 -- Pharmacy stock (dose units) and the batches that make it up; batch prices per stock unit. In the
 -- outpatient pharmacy the amoxicillin received last (11) expires first and the second batch of the
--- granules (12) expires last, so a dispensing takes batch 11, then 1, and batch 4 before 12.
+-- granules (12) expires last, so a dispensing takes batch 11, then 1, and batch 4 before 12. The inpatient pharmacy's
+-- amoxicillin and cefuroxime hold what the demo's loans (642, 668) then lend out through their confirmation.
 insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, ZTBZ00, GZDJ00, KCXX00, KCSX00, BZKCSL, QWM000, PDXH00, LSDJ00, ZHL000) values
   (401, 1001, 480,  '0', '0', 96,   960,   480,  'A-01', 1, 12.00, 24),
   (401, 1002, 100,  '0', '0', 20,   200,   100,  'A-02', 2, 85.00, 10),
@@ -124,8 +125,8 @@ insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, ZTBZ00, GZDJ00, KCXX00, KCSX00, B
   (401, 1101, 400,  '0', '0', 100,  800,   400,  'B-01', 4, 15.00, 20),
   (401, 1201, 5000, '0', '0', 1000, 10000, 5000, 'C-01', 5, 80.00, 1000),
   (401, 1202, 3000, '0', '0', 1000, 10000, 3000, 'C-02', 6, 120.00, 1000),
-  (402, 1001, 240,  '0', '0', 48,   480,   240,  'A-01', 1, 12.00, 24),
-  (402, 1002, 200,  '0', '0', 50,   400,   200,  'A-02', 2, 85.00, 10),
+  (402, 1001, 408,  '0', '0', 48,   480,   240,  'A-01', 1, 12.00, 24),
+  (402, 1002, 230,  '0', '0', 50,   400,   200,  'A-02', 2, 85.00, 10),
   (402, 1003, 10,   '0', '0', 5,    50,    10,   '毒麻柜', 3, 25.00, 10),
   (402, 1101, 200,  '0', '0', 40,   400,   200,  'B-01', 4, 15.00, 20);
 
@@ -138,8 +139,8 @@ insert into YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, P
   (12, 401, 1101, 'B2409', '20280831', 15.00, 12.00, 13.50, 0, 200,  'Y'),
   (5,  401, 1201, 'H2401', '20270228', 80.00, 60.00, 70.00, 5, 5000, 'Y'),
   (6,  401, 1202, 'D2401', '20270228', 120.00, 90.00, 105.00, 6, 3000, 'Y'),
-  (7,  402, 1001, 'A2401', '20270228', 12.00, 10.00, 11.00, 1, 240,  'Y'),
-  (8,  402, 1002, 'T2401', '20270228', 85.00, 70.00, 78.00, 2, 200,  'Y'),
+  (7,  402, 1001, 'A2401', '20270228', 12.00, 10.00, 11.00, 1, 408,  'Y'),
+  (8,  402, 1002, 'T2401', '20270228', 85.00, 70.00, 78.00, 2, 230,  'Y'),
   (9,  402, 1003, 'M2401', '20270228', 25.00, 20.00, 22.00, 3, 10,   'Y'),
   (10, 402, 1101, 'B2401', '20270228', 15.00, 12.00, 13.50, 4, 200,  'Y');
 

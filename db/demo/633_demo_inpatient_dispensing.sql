@@ -1,9 +1,10 @@
 -- Inpatient prescription dispensing at pharmacy 402: the accounts of 杨三's and 黄四's stays, an entered
 -- department-collection prescription of 杨三, a billed narcotic one of 黄四 (two ampoules of morphine) and
--- a conversion entry of 杨三 running from yesterday to next year.
+-- a conversion entry of 杨三 running from yesterday to next year. 杨三's costs are those before his prescription
+-- 0000009301 is charged (634).
 
 insert into ZY_BRZHXX (ZYID00, BRID00, YJJE00, ZFY000, YXQFJE) values
-  (70001, 50003, 2000.00, 350.00, 0),
+  (70001, 50003, 2000.00, 254.00, 0),
   (70002, 50004, 500.00, 120.00, 0);
 
 insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRID00, BRXM00, XB0000, CSRQ00, CH0000, DQBQ00, DQKS00, SSKS00,

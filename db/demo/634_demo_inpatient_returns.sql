@@ -21,8 +21,8 @@ insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRID00, BRXM00, XB0000, C
                        YSGZH0, YSXM00, YPDLBH, CFXZ00, CFSRBZ, SFKSLY, CFZT00, CFZJE0, ZYTS00, ZYDJS0, CZY000,
                        SRRQ00, SRSJ00, JZRQ00, JZSJ00, DJH000, FHR000) values
   ('0000009301', 402, 70001, 'ZY000001', 50003, '杨三', '1', '19580103', 'N01', 301, 201, 201,
-   2002, '郑医生', '0', '0', '1', 'N', '1', 99.00, 1, 0, 1011,
-   to_char(sysdate(), 'yyyymmdd'), '08:30:00', to_char(sysdate(), 'yyyymmdd'), '08:35:00', 'ZF0000009301', 1011);
+   2002, '郑医生', '0', '0', '1', 'N', '0', 99.00, 1, 0, 1011,
+   to_char(sysdate(), 'yyyymmdd'), '08:30:00', null, null, null, 1011);
 insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, YPZSL0, CFDW00, ZHL000,
                        CSL000, JLDW00, PCMC00, YPYFMC, YYSJ00, YYSJDW, ZB0000, YBLB00, ZFBL00, HJJE00, SFZBY0, CXBZ00,
                        ZCXSL0, BCCXSL) values
@@ -31,13 +31,14 @@ insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, P
   (9302, '0000009301', 9302, '特定测试针', '1ml:100mg', 30.00, 25.00, 27.00, 3, '支', 1, 100, 'mg', 'qd', '肌注', 3, '天',
    2, '7', 1, 90.00, 'N', 'Z', 0, 0);
 
--- Dispensed through the stock routine; two tablets came back since on the completed return 0000009302.
+-- Charged to the stay and dispensed by its dispensing; two tablets came back since on the return 0000009302,
+-- completed by its review, which puts them back into the batch and refunds them to the stay.
 call SP_YF_ZYCFCL('0000009301', '2', 402, 1011, 0);
 insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRID00, BRXM00, XB0000, CSRQ00, CH0000, DQBQ00, DQKS00, SSKS00,
                        YSGZH0, YSXM00, YPDLBH, CFXZ00, CFSRBZ, SFKSLY, CFZT00, CFZJE0, BCCFH0, ZYTS00, ZYDJS0, CZY000,
                        SRRQ00, SRSJ00, JZRQ00, JZSJ00, FYRQ00, FYSJ00, FYR000, FHR000) values
   ('0000009302', 402, 70001, 'ZY000001', 50003, '杨三', '1', '19580103', 'N01', 301, 201, 201,
-   2002, '郑医生', '0', '0', '1', 'N', '2', -3.00, '0000009301', 1, 0, 1011,
+   2002, '郑医生', '0', '0', '1', 'N', '0', -3.00, '0000009301', 1, 0, 1011,
    to_char(sysdate(), 'yyyymmdd'), '09:00:00', to_char(sysdate(), 'yyyymmdd'), '09:10:00',
    to_char(sysdate(), 'yyyymmdd'), '09:10:00', 1011, 1011);
 insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, YPZSL0, CFDW00, ZHL000,
@@ -45,8 +46,7 @@ insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, P
                        ZCXSL0, BCCXSL, BCCFID) values
   (9303, '0000009302', 9301, '甲钴胺片', '0.5mg*20片', 1.50, 1.20, 1.30, -2, '片', 1, 0.5, 'mg', 'tid', '口服', 2, '天',
    1, '7', 1, -3.00, 'N', '-', 0, 0, 9301);
-update YF_ZYCFMX set ZCXSL0 = 2 where CFID00 = 9301;
-call SP_YF_KCBD00(402, 9301, 2, null, 'ZYTY', '0000009302', 9303, 1011, 'SP_YF_ZYCFTYSH', 'ZYFY', 9301);
+call SP_YF_ZYCFTYSH('0000009302', 1011, null, 402);
 
 insert into YF_BRYPGL (BRYPID, KFBMBH, BRID00, ZYID00, MZZYBZ, BRXM00, BRXB00, BRCSRQ, BRBLH0, BRSFZH, KPBZ00, MZKH00,
                        KPZT00, SQKSBH, SQYSBH, KSRQ00, JSRQ00, ZDMC00, ZMR000, ZMDW00, BKYGBH, SHYGBH, SHRQ00, SHSJ00) values

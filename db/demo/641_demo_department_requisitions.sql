@@ -16,6 +16,6 @@ insert into YK_YPQLMX (YPQLPC, YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, QLSL00, J
 
 insert into YF_QLDMB0 (MBLB00, MBBH00, MBMC00, YFBMBH, YKBMBH, PYSM00, WBSM00) values
   ('A05', '8601', '门诊常用请领', 401, 501, 'MZCYQL', null);
-insert into YF_QLDMBM (MBLB00, MBBH00, XH0000, YPNM00, QLSL00) values
-  ('A05', '8601', 1, 1001, 1.5),
-  ('A05', '8601', 2, 1002, 2);
+insert into YF_QLDMBM (MBLB00, MBBH00, XH0000, YPNM00, YPMC00, YPDW00, QLSL00) values
+  ('A05', '8601', 1, 1001, '阿莫西林胶囊', '盒', 1.5),
+  ('A05', '8601', 2, 1002, '注射用头孢呋辛钠', '盒', 2);

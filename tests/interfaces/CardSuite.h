@@ -11,13 +11,16 @@
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QEvent>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <utility>
 
 class CardSuite : public DbSuite
 {
@@ -37,9 +40,11 @@ protected:
         host.systemCode = QStringLiteral("2");
         delete ICKParam;
         ICKParam = new TgtICKParam;
+        qApp->installEventFilter(&workstation_);
     }
     void TearDown() override
     {
+        qApp->removeEventFilter(&workstation_);
         HostContext = nullptr;
         connection->Execute(u"ROLLBACK"_sql);
         delete DLLDM;
@@ -111,4 +116,31 @@ protected:
 
     QTemporaryDir folder;
     HostContextData host;
+
+private:
+    // Once a window of the module shows, the suite's connection has the rights of the workstation it stands
+    // on: its operator signed in for its department, as the host signs in, not every person of the hospital. A
+    // test that moves to another workstation's operator or department signs in again as its next window shows.
+    class WorkstationOnShow : public QObject
+    {
+    public:
+        explicit WorkstationOnShow(CardSuite* suite)
+            : suite_(suite)
+        { }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            const std::pair<int, int> now {int(CurOperatorNo), int(CurDeptNo)};
+            if (event->type() == QEvent::Show && now != signedIn_ && watched->inherits("TBaseDLLForm") && now.first > 0
+                && now.second > 0) {
+                signedIn_ = now;
+                suite_->WorkstationRights(now.first, now.second);
+            }
+            return false;
+        }
+
+    private:
+        CardSuite* suite_;
+        std::pair<int, int> signedIn_ {0, 0};
+    };
+    WorkstationOnShow workstation_ {this};
 };

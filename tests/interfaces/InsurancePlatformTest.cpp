@@ -191,6 +191,25 @@ TEST_F(InsurancePlatformTest, SignOutEmptiesTheMemoryAndFreeingSignsOut)
         Codes(), (QStringList {u"YBJK_YBQD_0001"_s, u"YBJK_YBQT_0001"_s, u"YBJK_YBQD_0001"_s, u"YBJK_YBQT_0001"_s}));
 }
 
+TEST_F(InsurancePlatformTest, TheSignOutAtTheModulesEndKeepsItsLogRowAsTheSignInDoes)
+{
+    ASSERT_TRUE(SignInInsurancePlatform());
+    // The module's end: the manager signs out as it is freed, and the host may roll its session back after.
+    delete InsurancePlatformManager;
+    InsurancePlatformManager = nullptr;
+    EXPECT_FALSE(connection->InTransaction());
+    connection->Execute(u"ROLLBACK"_sql);
+
+    ASSERT_EQ(Codes(), (QStringList {u"YBJK_YBQD_0001"_s, u"YBJK_YBQT_0001"_s}));
+    for (const QJsonObject& call : Calls(kLib)) {
+        const QString code = call[u"function"_s].toString();
+        EXPECT_EQ(testDb->Scalar(u"select count(*) from SF_YBJKRZ where YBJKID = :ID and JKDM00 = :CODE"_sql,
+                      {{u"ID"_s, call[u"key"_s].toString()}, {u"CODE"_s, code}}),
+            u"1"_s)
+            << qPrintable(code);
+    }
+}
+
 TEST_F(InsurancePlatformTest, UnknownOrMiscasedCodesAndAClosedPlatformCallNothing)
 {
     TgtXYBJKPTManager* manager = Manager();

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 
 class WBCFFYTest : public WBCFSuite
@@ -39,6 +40,14 @@ protected:
     {
         QFile file(HostFile(u"代煎LOG/"_s + Today() + u".txt"_s));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    // Each line carries the writer's one stamp, then a blank and its text: no second time run into the first.
+    static void StampedOnce(const QString& log)
+    {
+        static const QRegularExpression line(
+            u"^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}:\\d{3} (?!\\d{4}[.-]\\d{2}[.-]\\d{2})\\S"_s);
+        for (const QString& text : log.split(u"\r\n"_s, Qt::SkipEmptyParts))
+            EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
     }
 };
 
@@ -213,6 +222,7 @@ TEST_F(WBCFFYTest, SendingRecordsThePlanSendsTheFunctionsTextAndMarksItSent)
     EXPECT_TRUE(log.contains(u" 调用AddPrescriptionToHomeDataBase_RetStr:"_s + text)) << log.toStdString();
     EXPECT_TRUE(log.contains(u" GetDelegateFormId收到委托单号:D51"_s)) << log.toStdString();
     EXPECT_EQ(log.count(u"\r\n"_s), 2);
+    StampedOnce(log);
 }
 
 TEST_F(WBCFFYTest, AServiceThatCannotBeReachedIsToldAndLeavesTheRowUnsent)
@@ -238,6 +248,7 @@ TEST_F(WBCFFYTest, AServiceThatCannotBeReachedIsToldAndLeavesTheRowUnsent)
     EXPECT_TRUE(log.contains(u" 调用AddPrescriptionToHomeDataBase_RetStr:"_s)) << log.toStdString();
     EXPECT_FALSE(log.contains(u"GetDelegateFormId收到"_s));
     EXPECT_TRUE(log.contains(u"服务连接失败"_s)) << log.toStdString();
+    StampedOnce(log);
 }
 
 TEST_F(WBCFFYTest, ConfirmingTheDecoctionIsCommittedOnce)

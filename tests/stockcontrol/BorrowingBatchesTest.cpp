@@ -152,11 +152,13 @@ TEST_F(BorrowingBatches, APerDrugBorrowingGoesBackIntoTheBatchesItLeft)
     }
 }
 
-// The demo's open slip of 内科 was booked before batches were recorded: its lines name their batches, and
-// what goes back goes there. A line naming none goes into the batch that expires first.
+// The demo's open slip of 内科 as a site's slip booked before batches were recorded (its batch records taken
+// away): its lines name their batches, and what goes back goes there. A line naming none goes into the batch
+// that expires first.
 TEST_F(BorrowingBatches, ASlipWithoutBatchRecordsGoesBackIntoTheBatchItsLineNames)
 {
-    testDb->Exec(u"update YF_YPCKD0 set JYSFGH = 'N' where CKDH00 = '0000008701'"_sql);
+    testDb->Exec(u"update YF_YPCKD0 set JYSFGH = 'N' where CKDH00 = '0000008701';"
+                 " delete from YF_DJPCMX where DJLX00 = 'CK08' and DJH000 = '0000008701'"_sql);
     ASSERT_EQ(
         testDb->Scalar(u"select count(*) from YF_DJPCMX where DJLX00 = 'CK08' and DJMXID in (8701, 8702)"_sql), u"0"_s);
     ASSERT_EQ(Batches(1001), u"A2312:0 A2401:240"_s);

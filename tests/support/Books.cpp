@@ -1065,6 +1065,22 @@ void Books::Mark()
     mark_ = read_(MarkQuery(), {});
 }
 
+void Books::MarkBeforeTheLedger()
+{
+    Mark();
+    mark_ = read_("select (cast(:MARK as jsonb) || jsonb_build_object('yf', 0, 'yk', 0, 'outs', '{}'::jsonb,"
+                  " 'ins', '{}'::jsonb, 'counts', '{}'::jsonb, 'stock',"
+                  " (select coalesce(jsonb_object_agg(s.K, (cast(s.V as numeric) - coalesce(l.Q, 0))::text), '{}')"
+                  "    from ("_sql
+            + Stock()
+            + ") s left join ("
+              "  select 'pharmacy ' || YFBMBH || ' drug ' || YPNM00 K, sum(SL0000) Q from YF_YPMXZ0"
+              "   where JZXZ00 is distinct from 'T' group by 1"
+              "  union all select 'store ' || YKBMBH || ' drug ' || YPNM00, sum(SL0000) from YK_YPMXZ0"
+              "   where JZXZ00 is distinct from 'T' group by 1) l on l.K = s.K)))::text"_sql,
+        {{u"MARK"_s, mark_}});
+}
+
 QStringList Books::Breaches() const
 {
     return Lines(read_(BreachesQuery(), {{u"MARK"_s, mark_}}));

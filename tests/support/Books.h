@@ -29,6 +29,10 @@ public:
 
     // The books now become the "before" of the next question.
     void Mark();
+    // The books as they stood before the first ledger row: every ledger row, stock document and count sheet is
+    // asked for as booked since, each drug row from what it holds less what its ledger moved (the stock it
+    // opened with); money as it stands. For a database loaded with its documents, such as the demo.
+    void MarkBeforeTheLedger();
     // Every broken rule since the mark, one line each ("rule: row: what"); empty when the books hold.
     QStringList Breaches() const;
     // What was booked since the mark: the ledger's movements by place, department, drug and kind (quantity and

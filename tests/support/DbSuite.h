@@ -4,6 +4,7 @@
 
 #include "Database.h"
 #include "Prompt.h"
+#include "SessionSignIn.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,26 @@ protected:
         // Work left open would be committed by the next window's "COMMIT", or hold its rows locked.
         if (connection && connection->Connected()) {
             EXPECT_FALSE(connection->InTransaction()) << "the test left a transaction open on the module's connection";
+            if (asWorkstation_) {
+                ForgetSignIns(*testDb, *connection);
+                SignInEveryone(*testDb, *connection);
+            }
         }
+        asWorkstation_ = false;
+    }
+
+    // For the rest of the test the suite's connection has a workstation's rights: signed in as the staff member
+    // for the department only, not as everyone (SessionSignIn.h); the next test has everyone again.
+    void WorkstationRights(int staff, int dept)
+    {
+        SignInAsWorkstation(*testDb, *connection, staff, dept);
+        asWorkstation_ = true;
     }
 
     static inline TestDatabase* testDb = nullptr;
     static inline Database* connection = nullptr;
     ScriptedPrompter prompter;
+
+private:
+    bool asWorkstation_ = false;
 };

@@ -46,3 +46,14 @@ void SignInFor(const TestDatabase& db, Database& module, int staff, int dept)
             " where a.backend_start is not null on conflict do nothing"_sql,
         {{u"PID"_s, module.BackendPid()}, {u"YGBH00"_s, staff}, {u"BMBH00"_s, dept}});
 }
+
+void ForgetSignIns(const TestDatabase& db, Database& module)
+{
+    db.Exec(u"delete from yf_signed_in where pid = :PID"_sql, {{u"PID"_s, module.BackendPid()}});
+}
+
+void SignInAsWorkstation(const TestDatabase& db, Database& module, int staff, int dept)
+{
+    ForgetSignIns(db, module);
+    SignInFor(db, module, staff, dept);
+}

@@ -23,3 +23,12 @@ void SignInEveryone(const TestDatabase& db, Database& module);
 // The module connection's session noted as signed in by the staff member for the department, as the owner: for a
 // department a fixture makes after the connection signed everyone in.
 void SignInFor(const TestDatabase& db, Database& module, int staff, int dept);
+
+// The module connection's session as a workstation's after its sign-in: only the staff member for the department
+// (the rows the owner noted for it before are taken away), as the owner. Second persons are noted by the module's
+// own password checks, as at a site. A window test that drives a road the database's rights guard works so: what
+// a workstation is refused, the test is refused too.
+void SignInAsWorkstation(const TestDatabase& db, Database& module, int staff, int dept);
+
+// Nobody signed in on the module connection's session any more, as the owner.
+void ForgetSignIns(const TestDatabase& db, Database& module);
