@@ -53,7 +53,7 @@ void TfrmHintMessage::keyPressEvent(QKeyEvent* event)
 
 void TfrmHintMessage::Execute(const QString& text, int intervalMs, bool showConfirm)
 {
-    auto form = std::make_unique<TfrmHintMessage>(HostMainWindow());
+    auto form = std::make_unique<TfrmHintMessage>(DialogOwner());
     form->cxmMsgContent->setPlainText(text);
     for (QTextBlock block = form->cxmMsgContent->document()->begin(); block.isValid(); block = block.next()) {
         QTextCursor cursor(block);

@@ -4,6 +4,7 @@
 #include "HandlerGuard.h"
 #include "HostWindow.h"
 #include "KeyboardHandOver.h"
+#include "ModalDialog.h"
 #include "WinColor.h"
 #include "uTextRules.h"
 #include "ufrmMessage.h"
@@ -42,7 +43,8 @@ TfrmInputBox::TfrmInputBox(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmInputBox"));
     setWindowTitle(QStringLiteral("输入框"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool);
+    UseDialogFrame(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorFromWin(0xFFFBF0)); // the edits keep their own background
@@ -207,7 +209,7 @@ QStringList TfrmInputBox::SplitItems(const QString& items, const QString& delimi
 
 PromptReply TfrmInputBox::Execute(const PromptRequest& request)
 {
-    auto form = std::make_unique<TfrmInputBox>(HostMainWindow());
+    auto form = std::make_unique<TfrmInputBox>(DialogOwner());
     form->cxlblHint->setText(request.text);
     if (!request.caption.isEmpty())
         form->setWindowTitle(request.caption);

@@ -1,6 +1,8 @@
 #include "uCAloginEWM.h"
 
 #include "FormWidgets.h"
+#include "HostWindow.h"
+#include "ModalDialog.h"
 #include "uCAManager.h"
 
 #include <QLabel>
@@ -11,9 +13,10 @@
 using namespace Qt::StringLiterals;
 
 TfrmCAloginEWM::TfrmCAloginEWM(TgtCAManager* manager, QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent ? parent : DialogOwner())
     , manager_(manager)
 {
+    UseDialogFrame(this);
     setObjectName(u"frmCAloginEWM"_s);
     setWindowTitle(u"CA认证登录"_s);
     img1 = Named<QLabel>(u"img1"_s, this);

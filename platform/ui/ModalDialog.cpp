@@ -11,10 +11,50 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+namespace {
+
+class DialogFrame : public QObject
+{
+public:
+    explicit DialogFrame(QWidget* window)
+        : QObject(window)
+    {
+        setObjectName(QStringLiteral("DialogFrame"));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Sent before the window is mapped: the manager reads the kind when it takes the window on.
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto* window = static_cast<QWidget*>(watched);
+            const bool buttons = window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+            if (window->isWindow() && !buttons) {
+                // Set again, so that the native window made since takes it.
+                window->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, false);
+                window->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, true);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void UseDialogFrame(QWidget* window)
+{
+    const Qt::WindowFlags kept = window->windowFlags() & (Qt::WindowType_Mask | Qt::WindowStaysOnTopHint);
+    window->setWindowFlags(kept | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (!window->findChild<DialogFrame*>(QString(), Qt::FindDirectChildrenOnly))
+        new DialogFrame(window);
+}
+
 TModalDialog::TModalDialog(QWidget* parent)
-    : QDialog(parent ? parent : HostMainWindow())
+    : QDialog(parent ? parent : DialogOwner())
 {
     setModal(true);
+    UseDialogFrame(this);
 }
 
 int TModalDialog::ShowModal()

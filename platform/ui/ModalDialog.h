@@ -17,6 +17,12 @@ constexpr int Yes = 6;
 constexpr int No = 7;
 } // namespace ModalResult
 
+// The frame of a box or dialog on the desktop: a title bar with the close button only, no minimise or maximise, as a
+// workstation's dialogs have; the window kind (dialog or tool window) and staying on top are kept. Each time the
+// window is shown it is named a tool bar's window to the window manager unless it asks for a minimise or maximise
+// button itself: a manager that draws every button on a dialog (openbox) draws only the close button there.
+void UseDialogFrame(QWidget* window);
+
 class TModalDialog : public QDialog
 {
     Q_OBJECT
