@@ -57,6 +57,24 @@ TEST(RealKeysWindowFrames, BoxesAndDialogsShowTheCloseButtonOnlyAndStandOverTheW
         "input box: owner=药房管理 close=yes minimise=no maximise=no"_s);
 }
 
+// A row added to the progress window while a batch print holds the interface thread: the window is on the screen,
+// painted, before the print goes on, and the timers of the window under it wait.
+TEST(RealKeysWindowFrames, TheProgressWindowIsPaintedWhenARowIsAddedAndNoTimerRunsMeanwhile)
+{
+    const XDisplay& display = XDisplay::Get();
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "no X server can start here: " << display.noServer.toStdString();
+    for (const bool withManager : {false, true}) {
+        SCOPED_TRACE(withManager ? "openbox" : "bare display");
+        std::unique_ptr<WindowManager> wm;
+        if (withManager) {
+            wm = std::make_unique<WindowManager>(display.name);
+            ASSERT_TRUE(wm->error.isEmpty()) << wm->error.toStdString();
+        }
+        EXPECT_EQ(FramesProbe(display, u"x11_progress_window"_s), u"painted=yes timer ticks during the call=0"_s);
+    }
+}
+
 class RealKeysUnderAWindowManager : public RealKeys
 {
 protected:
