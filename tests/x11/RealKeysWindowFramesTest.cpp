@@ -28,7 +28,8 @@ QString WindowProp(const QString& window, const QString& property)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"DISPLAY"_s, XDisplay::Get().name);
     prop.setProcessEnvironment(env);
-    prop.start(u"xprop"_s, window.isEmpty() ? QStringList {u"-root"_s, property} : QStringList {u"-id"_s, window, property});
+    prop.start(
+        u"xprop"_s, window.isEmpty() ? QStringList {u"-root"_s, property} : QStringList {u"-id"_s, window, property});
     prop.waitForFinished(10000);
     return QString::fromUtf8(prop.readAllStandardOutput()).trimmed();
 }
@@ -102,9 +103,9 @@ TEST_F(RealKeysUnderAWindowManager, TheWardsWindowStaysInFrontWhileItsBoxShows)
     qputenv("QT_QPA_PLATFORM", "xcb");
     const QByteArray promptMode = qgetenv("YF_PROMPT_MODE");
     qunsetenv("YF_PROMPT_MODE");
-    host_ = run_.Start({u"--db"_s, db_->ConnInfo(), u"--operator"_s, u"1011"_s, u"--dept"_s, u"402"_s,
-        u"--passwords"_s, WritePasswords(*db_, run_.File(u"answers.pw"_s)), u"--commands-log"_s, run_.CommandsLog(),
-        u"--action"_s, u"ACT_YF_BQKFFY"_s});
+    host_ = run_.Start({u"--db"_s, db_->ConnInfo(), u"--operator"_s, u"1011"_s, u"--dept"_s, u"402"_s, u"--passwords"_s,
+        WritePasswords(*db_, run_.File(u"answers.pw"_s)), u"--commands-log"_s, run_.CommandsLog(), u"--action"_s,
+        u"ACT_YF_BQKFFY"_s});
     qputenv("YF_PROMPT_MODE", promptMode);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
@@ -133,7 +134,8 @@ TEST_F(RealKeysUnderAWindowManager, TheWardsWindowStaysInFrontWhileItsBoxShows)
     EXPECT_FALSE(actions.contains(u"_NET_WM_ACTION_MINIMIZE"_s)) << actions.toStdString();
     EXPECT_FALSE(actions.contains(u"_NET_WM_ACTION_MAXIMIZE"_s)) << actions.toStdString();
     EXPECT_TRUE(WindowProp(box, u"WM_TRANSIENT_FOR"_s).endsWith(Hex(ward)))
-        << WindowProp(box, u"WM_TRANSIENT_FOR"_s).toStdString() << " is not the ward's window " << Hex(ward).toStdString();
+        << WindowProp(box, u"WM_TRANSIENT_FOR"_s).toStdString() << " is not the ward's window "
+        << Hex(ward).toStdString();
     const QString stacking = WindowProp({}, u"_NET_CLIENT_LIST_STACKING"_s);
     EXPECT_GT(stacking.indexOf(Hex(ward)), stacking.indexOf(Hex(host)))
         << "the ward's window went behind the host's: " << stacking.toStdString();

@@ -116,7 +116,8 @@ int main(int argc, char** argv)
         form.show();
         TakeKeyboardNow(&form);
         WhenShown([&](QWidget* box) {
-            Say(QStringLiteral("box over a form: ") + Frame(box, {&main, &form}) + QStringLiteral(" form in front=") + Above(&form, &main));
+            Say(QStringLiteral("box over a form: ") + Frame(box, {&main, &form}) + QStringLiteral(" form in front=")
+                + Above(&form, &main));
         });
         TfrmMessage::Execute(QStringLiteral("发药成功!"), 0, 0, {}, 0, 0);
         form.hide();
@@ -128,8 +129,8 @@ int main(int argc, char** argv)
         WhenShown([&](QWidget* shown) {
             Say(QStringLiteral("dialog: ") + Frame(shown, {&main}));
             WhenShown([&](QWidget* box) {
-                Say(QStringLiteral("box over a dialog: ") + Frame(box, {&main, &dialog}) + QStringLiteral(" dialog in front=")
-                    + Above(&dialog, &main));
+                Say(QStringLiteral("box over a dialog: ") + Frame(box, {&main, &dialog})
+                    + QStringLiteral(" dialog in front=") + Above(&dialog, &main));
             });
             TfrmMessage::Execute(QStringLiteral("请选择病区!"), 3, 1, {}, 3, 0);
         });

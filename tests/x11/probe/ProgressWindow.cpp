@@ -44,7 +44,8 @@ int main(int argc, char** argv)
         const int during = ticks - before;
         // The operation goes on here without reading an event: what does the screen show?
         const QRect at(progress->mapToGlobal(QPoint(0, 0)), progress->size());
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage();
+        const QImage shot
+            = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage();
         QSet<QRgb> colours;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
