@@ -2,6 +2,7 @@
 
 #include "HostWindow.h"
 #include "KeyboardHandOver.h"
+#include "ModalDialog.h"
 #include "Prompt.h"
 #include "WinColor.h"
 
@@ -17,6 +18,7 @@ TfrmHintMessage::TfrmHintMessage(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmHintMessage"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    ShowOverActiveWindow(this);
     SetWidgetColor(this, 0xFFFBF0); // the memo shares the pale blue
 
     cxmMsgContent = new QPlainTextEdit(this);
@@ -53,7 +55,7 @@ void TfrmHintMessage::keyPressEvent(QKeyEvent* event)
 
 void TfrmHintMessage::Execute(const QString& text, int intervalMs, bool showConfirm)
 {
-    auto form = std::make_unique<TfrmHintMessage>(DialogOwner());
+    auto form = std::make_unique<TfrmHintMessage>(HostMainWindow());
     form->cxmMsgContent->setPlainText(text);
     for (QTextBlock block = form->cxmMsgContent->document()->begin(); block.isValid(); block = block.next()) {
         QTextCursor cursor(block);

@@ -209,7 +209,7 @@ QStringList TfrmInputBox::SplitItems(const QString& items, const QString& delimi
 
 PromptReply TfrmInputBox::Execute(const PromptRequest& request)
 {
-    auto form = std::make_unique<TfrmInputBox>(DialogOwner());
+    auto form = std::make_unique<TfrmInputBox>(HostMainWindow());
     form->cxlblHint->setText(request.text);
     if (!request.caption.isEmpty())
         form->setWindowTitle(request.caption);

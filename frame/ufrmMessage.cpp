@@ -299,7 +299,7 @@ void TfrmMessage::closeEvent(QCloseEvent* event)
 int TfrmMessage::Execute(
     const QString& msg, int buttons, int icon, const QString& detail, int defaultButton, int scrollBars)
 {
-    auto form = std::make_unique<TfrmMessage>(DialogOwner());
+    auto form = std::make_unique<TfrmMessage>(HostMainWindow());
     form->cxmMsgContent->setPlainText(ExtractUserMessage(msg));
     form->cxmMsgDetail->setPlainText(detail);
     form->MsgButtons = buttons;

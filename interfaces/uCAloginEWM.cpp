@@ -1,7 +1,6 @@
 #include "uCAloginEWM.h"
 
 #include "FormWidgets.h"
-#include "HostWindow.h"
 #include "ModalDialog.h"
 #include "uCAManager.h"
 
@@ -13,7 +12,7 @@
 using namespace Qt::StringLiterals;
 
 TfrmCAloginEWM::TfrmCAloginEWM(TgtCAManager* manager, QWidget* parent)
-    : QDialog(parent ? parent : DialogOwner())
+    : QDialog(parent)
     , manager_(manager)
 {
     UseDialogFrame(this);

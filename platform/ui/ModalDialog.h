@@ -21,7 +21,11 @@ constexpr int No = 7;
 // workstation's dialogs have; the window kind (dialog or tool window) and staying on top are kept. Each time the
 // window is shown it is named a tool bar's window to the window manager unless it asks for a minimise or maximise
 // button itself: a manager that draws every button on a dialog (openbox) draws only the close button there.
+// It is also owned on the desktop by the window it is opened over (ShowOverActiveWindow).
 void UseDialogFrame(QWidget* window);
+// Each time the window is shown, the window manager is told it stands over the window it is opened from
+// (DialogOwner): the modal dialog or the module's window that is active, not the host's window behind them.
+void ShowOverActiveWindow(QWidget* window);
 
 class TModalDialog : public QDialog
 {

@@ -139,5 +139,17 @@ TEST_F(RealKeysUnderAWindowManager, TheWardsWindowStaysInFrontWhileItsBoxShows)
     const QString stacking = WindowProp({}, u"_NET_CLIENT_LIST_STACKING"_s);
     EXPECT_GT(stacking.indexOf(Hex(ward)), stacking.indexOf(Hex(host)))
         << "the ward's window went behind the host's: " << stacking.toStdString();
+    // The box has the keyboard under the manager: Enter answers it, and the ward's window takes the keys again.
+    ASSERT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == box; }, 10000)) << "the box has not the keyboard";
     Keys({u"Return"_s});
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return !Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(host_->processId())})
+                        .split(u'\n')
+                        .contains(box);
+        },
+        20000))
+        << "Enter did not answer the box";
+    EXPECT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == ward; }, 10000))
+        << "the ward's window did not take the keyboard back";
 }
