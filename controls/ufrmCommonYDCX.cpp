@@ -10,6 +10,7 @@
 #include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uModuleHooks.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -100,6 +101,8 @@ TfrmCommonYDCX::TfrmCommonYDCX(QWidget* parent)
             RunGuarded([this] { RefreshDrugList(); });
     });
     connect(cxGrid_CXYP, &QAbstractItemView::doubleClicked, this, [this] { AcceptDrugRow(); });
+    // Not a base form: the operator's saved grid layouts come back here.
+    ApplyGridLayouts(this);
 }
 
 QString TfrmCommonYDCX::Kind() const

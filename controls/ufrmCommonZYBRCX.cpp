@@ -13,6 +13,7 @@
 #include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uModuleHooks.h"
 #include "ufrmDBGridFilter.h"
 
 #include <QApplication>
@@ -270,6 +271,8 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
     layout->addWidget(grpBRLB, 3);
 
     ConnectSignals();
+    // Not a base form: the operator's saved grid layouts come back here.
+    ApplyGridLayouts(this);
 }
 
 void TfrmCommonZYBRCX::BuildWardTree()

@@ -12,6 +12,7 @@
 #include "ufrmMessage.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -440,7 +441,9 @@ void TgtBGSZManager::LoadForOperator(int operatorNo)
 
 void TgtBGSZManager::ApplyToForm(QWidget* control)
 {
-    if (!qobject_cast<TBaseDLLForm*>(control) && !qobject_cast<TBaseDLLFrame*>(control))
+    // A dialog of its own with a grid saves its layouts under its name as a form does, and gets them back as one.
+    if (!qobject_cast<TBaseDLLForm*>(control) && !qobject_cast<TBaseDLLFrame*>(control)
+        && !qobject_cast<QDialog*>(control))
         return;
     try {
         const QString formName = control->objectName();

@@ -129,7 +129,7 @@ public:
     TgtBGSZMasterList MasterList;
 
     void LoadForOperator(int operatorNo);
-    // Applies the stored layouts to the grids a form or frame owns; errors are swallowed.
+    // Applies the stored layouts to the grids a form, frame or dialog owns; errors are swallowed.
     void ApplyToForm(QWidget* control);
     // Takes the layout of a grid of the form (or frame) into memory and, with saveNow, stores it.
     bool SaveGridSettings(QWidget* form, TDataGrid* grid, bool saveNow);

@@ -15,6 +15,7 @@ void RegisterEnvironmentHook(std::function<void()> step);
 void RunEnvironmentHooks();
 
 void SetGridLayoutApplier(std::function<void(QWidget* formOrFrame)> apply);
+// A form or frame at its creation; a dialog with a grid that is no form at the end of its constructor.
 void ApplyGridLayouts(QWidget* formOrFrame);
 
 // Answers false to refuse opening a query of the form (the check shows its own message).

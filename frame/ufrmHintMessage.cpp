@@ -2,6 +2,7 @@
 
 #include "HostWindow.h"
 #include "KeyboardHandOver.h"
+#include "ModalDialog.h"
 #include "Prompt.h"
 #include "WinColor.h"
 
@@ -17,6 +18,7 @@ TfrmHintMessage::TfrmHintMessage(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmHintMessage"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    ShowOverActiveWindow(this);
     SetWidgetColor(this, 0xFFFBF0); // the memo shares the pale blue
 
     cxmMsgContent = new QPlainTextEdit(this);

@@ -4,6 +4,7 @@
 #include "HandlerGuard.h"
 #include "HostWindow.h"
 #include "KeyboardHandOver.h"
+#include "ModalDialog.h"
 #include "WinColor.h"
 #include "uTextRules.h"
 #include "ufrmMessage.h"
@@ -42,7 +43,8 @@ TfrmInputBox::TfrmInputBox(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmInputBox"));
     setWindowTitle(QStringLiteral("输入框"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool);
+    UseDialogFrame(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorFromWin(0xFFFBF0)); // the edits keep their own background

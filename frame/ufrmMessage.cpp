@@ -104,7 +104,9 @@ TfrmMessage::TfrmMessage(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMessage"));
     setWindowTitle(QStringLiteral("提示"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A tool window's small title with the close button only: a close answers as the rules below say.
+    setWindowFlags(Qt::Tool);
+    UseDialogFrame(this);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorFromWin(0xFFFBF0)); // the edits keep their own background

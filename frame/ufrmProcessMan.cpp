@@ -4,10 +4,14 @@
 #include "HostWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QMutexLocker>
 #include <QProgressBar>
 #include <QTableWidget>
+#include <QThread>
+#include <QWindow>
 #include <cmath>
 
 namespace {
@@ -121,7 +125,30 @@ int TFrmProcessMan::AddProcessRow(const QString& caption, quint8 kind, const QVa
     if (wanted > height())
         resize(windowWidth, wanted);
     cxgrdtblvwProcessList->setGeometry(0, 0, windowWidth, height());
+    PaintNow();
     return int(entities_.size()) - 1;
+}
+
+void TFrmProcessMan::PaintNow()
+{
+    raise();
+    // The operation that added the row holds the interface thread until it ends, so the window is put on the screen
+    // and painted here. Meanwhile only the window system's own events are read (the window's mapping and exposure):
+    // no key, click, timer or socket of the window under it runs mid-operation.
+    constexpr QEventLoop::ProcessEventsFlags windowSystemOnly
+        = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+    const auto exposed = [this] { return windowHandle() && windowHandle()->isExposed(); };
+    QElapsedTimer waited;
+    waited.start();
+    while (!exposed() && waited.elapsed() < 2000) {
+        QCoreApplication::processEvents(windowSystemOnly);
+        if (!exposed())
+            QThread::msleep(5);
+    }
+    repaint();
+    cxgrdtblvwProcessList->viewport()->repaint();
+    // What was painted goes out to the display now.
+    QCoreApplication::processEvents(windowSystemOnly);
 }
 
 int TFrmProcessMan::RefreshProcessRow(TProcessEntity* entity)

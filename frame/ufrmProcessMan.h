@@ -55,6 +55,8 @@ public:
     QTableWidget* cxgrdtblvwProcessList;
 
 private:
+    // Shows the window on the screen, painted, before the operation goes on.
+    void PaintNow();
     int RefreshProcessRow(TProcessEntity* entity);
     void PostedUpdate(quint64 entityId, int index);
     int GridRowOf(const TProcessEntity* entity) const;

@@ -292,6 +292,8 @@ bool HostMainForm::RunAction(const QString& name, const QString& param)
     widget->setProperty("WindowHandle", qlonglong(handle));
     pages_.push_back({widget, handle, name, 0});
     tabs_->setCurrentIndex(tabs_->addTab(widget, CaptionOf(name)));
+    hints_.insert(handle, CaptionOf(name));
+    ownWindowHint_ = false;
     statusBar()->showMessage(CaptionOf(name));
 
     const QByteArray action = name.toUtf8();
@@ -349,8 +351,27 @@ void HostMainForm::RemovePage(intptr_t handle)
             // A form being destroyed may still sit in the page: free the page later.
             widget->deleteLater();
         }
+        // A closed page's hint leaves the status line with it.
+        const bool shown = hints_.contains(handle) && statusBar()->currentMessage() == hints_.value(handle);
+        hints_.remove(handle);
+        if (shown)
+            ShowPageHint();
         return;
     }
+}
+
+intptr_t HostMainForm::CurrentPageHandle() const
+{
+    for (const Page& page : pages_)
+        if (page.widget && page.widget == tabs_->currentWidget())
+            return page.handle;
+    return 0;
+}
+
+void HostMainForm::ShowPageHint()
+{
+    ownWindowHint_ = false;
+    statusBar()->showMessage(hints_.value(CurrentPageHandle()));
 }
 
 void HostMainForm::CloseTab(int index)
@@ -399,6 +420,9 @@ void HostMainForm::FitToScreen()
 bool HostMainForm::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
+    // Back from a window of the module's own that showed its hint: the page in front shows its own again.
+    if (event->type() == QEvent::WindowActivate && ownWindowHint_)
+        ShowPageHint();
     // A window manager frames the window only after it is shown: until its frame has been seen the window is
     // fitted again, after that it stays where the user puts it.
     if (!framed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()) {
@@ -473,6 +497,11 @@ void HostMainForm::HandleCommand(const QString& text)
         const QStringList a = Arguments(rest, 2);
         RunAction(a.value(0), a.value(1));
     } else if (word == QStringLiteral("SHOWMODULEHINT@")) {
+        // From the page in front while the host's window has the keyboard, else from a window of its own.
+        const QWidget* active = QApplication::activeWindow();
+        ownWindowHint_ = active && active != this;
+        if (const intptr_t page = CurrentPageHandle(); !ownWindowHint_ && page != 0)
+            hints_.insert(page, rest);
         statusBar()->showMessage(rest);
     } else if (word == QStringLiteral("SETMYPARAMVALUE@")) {
         QStringList a = text.mid(at + 1).split(QLatin1Char(','));

@@ -8,6 +8,7 @@
 #include "HostContextData.h"
 
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -86,6 +87,9 @@ private:
     Page* PageOfAction(const QString& action, bool withoutFormFirst);
     void RemovePage(intptr_t handle);
     void CloseTab(int index);
+    intptr_t CurrentPageHandle() const;
+    // The status line shows the hint of the page in front (nothing without one).
+    void ShowPageHint();
     template <class Call> void CallModule(Call call);
     bool AtRest() const;
     bool EnsureConnection(int wait, bool mayAsk = false);
@@ -100,6 +104,10 @@ private:
     bool openUrls_ = false;
     QTabWidget* tabs_ = nullptr;
     QList<Page> pages_;
+    // The last hint of each page, by its handle; a window of the module's own over the host (its form is no page)
+    // shows its hint only while it is up.
+    QHash<intptr_t, QString> hints_;
+    bool ownWindowHint_ = false;
     QList<HostAction> actions_;
     intptr_t nextPageHandle_ = 0x40000001;
     intptr_t lastFormHandle_ = 0;

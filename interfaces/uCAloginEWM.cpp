@@ -1,6 +1,7 @@
 #include "uCAloginEWM.h"
 
 #include "FormWidgets.h"
+#include "ModalDialog.h"
 #include "uCAManager.h"
 
 #include <QLabel>
@@ -14,6 +15,7 @@ TfrmCAloginEWM::TfrmCAloginEWM(TgtCAManager* manager, QWidget* parent)
     : QDialog(parent)
     , manager_(manager)
 {
+    UseDialogFrame(this);
     setObjectName(u"frmCAloginEWM"_s);
     setWindowTitle(u"CA认证登录"_s);
     img1 = Named<QLabel>(u"img1"_s, this);

@@ -9,6 +9,7 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uModuleGlobals.h"
+#include "uModuleHooks.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
 #include "uSlipReviewParts.h"
@@ -115,6 +116,8 @@ TFrmYF_IRONPDMX::TFrmYF_IRONPDMX(QWidget* parent)
         cxGrid_Iron_View->SetChecked(
             record, mark, qryIron->AsStringAt(record, qryIron->FieldIndex(u"XZ0000"_s)) != u"Y");
     }));
+    // Not a base form: the operator's saved grid layouts come back here.
+    ApplyGridLayouts(this);
 }
 
 void TFrmYF_IRONPDMX::showEvent(QShowEvent* event)

@@ -7,6 +7,7 @@
 #include "HandlerGuard.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uModuleHooks.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -71,6 +72,8 @@ TfrmYK_ShowPDYP::TfrmYK_ShowPDYP(QWidget* parent)
         connect(b, &QRadioButton::clicked, this, Guarded([this] { RunSearch(); }));
     connect(chkSFXSTY, &QCheckBox::clicked, this, Guarded([this] { RunSearch(); }));
     connect(cxGrid_PDYP, &QAbstractItemView::doubleClicked, this, [this] { SetModalResult(ModalResult::Ok); });
+    // Not a base form: the operator's saved grid layouts come back here.
+    ApplyGridLayouts(this);
 }
 
 void TfrmYK_ShowPDYP::SetSheetFilter(const QString& sheetNo, const QString& subSheetNo)

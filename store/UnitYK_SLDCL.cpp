@@ -21,6 +21,7 @@
 #include "uHostParams.h"
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
+#include "uModuleHooks.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
 #include "uStepOutcome.h"
@@ -102,6 +103,8 @@ TfrmYF_JLRCheck::TfrmYF_JLRCheck(QWidget* parent)
     connect(BtnConfirm, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Ok); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
     connect(EdtPasswd, &QLineEdit::returnPressed, this, [this] { SetModalResult(ModalResult::Ok); });
+    // Not a base form: the operator's saved grid layouts come back here.
+    ApplyGridLayouts(this);
 }
 
 PromptReply TfrmYF_JLRCheck::Execute(const PromptRequest& request)

@@ -6,6 +6,7 @@
 #include "HandlerGuard.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
+#include "uModuleHooks.h"
 #include "uWardWidgets.h"
 
 #include <QHBoxLayout>
@@ -63,6 +64,8 @@ TfrmYF_BQZYBRYYJL::TfrmYF_BQZYBRYYJL(QWidget* parent)
         {u"NL0000"_s, u"年龄"_s}, {u"YSXM00"_s, u"开单医生"_s}, {u"YZID00"_s, u"医嘱号"_s}, {u"ZYH000"_s, u"住院号"_s},
         {u"BQMC00"_s, u"病区名称"_s}, {u"RKSJ00"_s, u"入科时间"_s}, {u"YPQLPC"_s, u"请领批次"_s},
         {u"BZ0000"_s, u"备注"_s}});
+    // Not a base form: the operator's saved grid layouts come back here.
+    ApplyGridLayouts(this);
 }
 
 void TfrmYF_BQZYBRYYJL::Fill(const QString& stayId, const QString& drugNo, const QString& drugName)
@@ -88,6 +91,8 @@ TfrmYF_BQYZXX::TfrmYF_BQYZXX(QWidget* parent)
         {u"YZNR01"_s, u"用法内容"_s}, {u"QYYSHS"_s, u"下达医/护"_s}, {u"LRSJ00"_s, u"录入时间"_s},
         {u"TYYSHS"_s, u"停止医/护"_s}, {u"YZID00"_s, u"医嘱号"_s}, {u"YZMXID"_s, u"明细ID"_s}, {u"BZ0000"_s, u"备注"_s},
         {u"TYSJ00"_s, u"停用时间"_s}});
+    // Not a base form: the operator's saved grid layouts come back here.
+    ApplyGridLayouts(this);
 }
 
 void TfrmYF_BQYZXX::Fill(const QString& orderId, const QString& bed, const QString& patientName)

@@ -5,6 +5,7 @@
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uModuleGlobals.h"
+#include "uModuleHooks.h"
 #include "uUnitDoseRun.h"
 #include "uWardWidgets.h"
 #include "ufrmInputBox.h"
@@ -75,6 +76,8 @@ TfrmYF_FDPLSPJ::TfrmYF_FDPLSPJ(const QString& mode, QWidget* parent)
     connect(btnXZ, &QPushButton::clicked, this, Guarded([this] { btnXZClick(); }));
     connect(btnQR, &QPushButton::clicked, this, Guarded([this] { btnQRClick(); }));
     connect(btnQX, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
+    // Not a base form: the operator's saved grid layouts come back here.
+    ApplyGridLayouts(this);
 }
 
 void TfrmYF_FDPLSPJ::showEvent(QShowEvent* event)

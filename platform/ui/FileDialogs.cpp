@@ -21,8 +21,8 @@ bool AskFileName(FileDialogRequest& request)
     QString selected = request.filters.value(request.filterIndex);
     const QString filter = request.filters.join(QStringLiteral(";;"));
     const QString chosen = request.save
-        ? QFileDialog::getSaveFileName(HostMainWindow(), request.caption, request.fileName, filter, &selected)
-        : QFileDialog::getOpenFileName(HostMainWindow(), request.caption, request.fileName, filter, &selected);
+        ? QFileDialog::getSaveFileName(DialogOwner(), request.caption, request.fileName, filter, &selected)
+        : QFileDialog::getOpenFileName(DialogOwner(), request.caption, request.fileName, filter, &selected);
     if (chosen.isEmpty()) {
         return false;
     }

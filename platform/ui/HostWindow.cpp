@@ -32,6 +32,21 @@ void SetHostMainWindow(QWidget* window)
         window->setProperty(mark, true);
 }
 
+QWidget* DialogOwner()
+{
+    if (!qApp)
+        return nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) {
+        const Qt::WindowType type = active->windowType();
+        if (type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
+            && !active->testAttribute(Qt::WA_ShowWithoutActivating))
+            return active;
+    }
+    return HostMainWindow();
+}
+
 void CentreOnHostMainWindow(QWidget* window)
 {
     QRect area;

@@ -11,6 +11,11 @@ QWidget* HostMainWindow();
 // Marks the window (a property on the widget, so the module's copy of this layer sees it too);
 // nullptr clears every mark.
 void SetHostMainWindow(QWidget* window);
+// The window a box or dialog of the module is shown over, its owner on the desktop: the modal dialog shown last,
+// else the window of the program that has the keyboard (a form of its own over the host's window), else the host's
+// main window. Owned by the host's window while a dialog or a form of its own was up, the window manager raised the
+// host's window over that one and the box hid it.
+QWidget* DialogOwner();
 // Centres a top-level widget on the host's main window (on the screen when there is none).
 void CentreOnHostMainWindow(QWidget* window);
 // A top-level window of its own: made no larger than the free area of the screen it opens on (the host's

@@ -10,11 +10,73 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QWindow>
+
+namespace {
+
+class DialogFrame : public QObject
+{
+public:
+    DialogFrame(QWidget* window, bool frame)
+        : QObject(window)
+        , frame_(frame)
+    {
+        setObjectName(QStringLiteral("DialogFrame"));
+        window->installEventFilter(this);
+    }
+    bool frame_;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Sent before the window is mapped: the manager reads its kind and owner when it takes the window on.
+        if (event->type() != QEvent::Show || watched != parent())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow())
+            return false;
+        const bool buttons = window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+        if (frame_ && !buttons) {
+            // Set again, so that the native window made since takes it.
+            window->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, false);
+            window->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, true);
+        }
+        // Owned on the desktop by the window it is opened over; its owner as an object stays whoever made it.
+        QWidget* owner = DialogOwner();
+        if (owner && owner->window() != window && window->windowHandle() && owner->window()->windowHandle())
+            window->windowHandle()->setTransientParent(owner->window()->windowHandle());
+        return false;
+    }
+};
+
+DialogFrame* FrameOf(QWidget* window)
+{
+    return window->findChild<DialogFrame*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+void UseDialogFrame(QWidget* window)
+{
+    const Qt::WindowFlags kept = window->windowFlags() & (Qt::WindowType_Mask | Qt::WindowStaysOnTopHint);
+    window->setWindowFlags(kept | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (DialogFrame* frame = FrameOf(window))
+        frame->frame_ = true;
+    else
+        new DialogFrame(window, true);
+}
+
+void ShowOverActiveWindow(QWidget* window)
+{
+    if (!FrameOf(window))
+        new DialogFrame(window, false);
+}
 
 TModalDialog::TModalDialog(QWidget* parent)
     : QDialog(parent ? parent : HostMainWindow())
 {
     setModal(true);
+    UseDialogFrame(this);
 }
 
 int TModalDialog::ShowModal()

@@ -17,6 +17,16 @@ constexpr int Yes = 6;
 constexpr int No = 7;
 } // namespace ModalResult
 
+// The frame of a box or dialog on the desktop: a title bar with the close button only, no minimise or maximise, as a
+// workstation's dialogs have; the window kind (dialog or tool window) and staying on top are kept. Each time the
+// window is shown it is named a tool bar's window to the window manager unless it asks for a minimise or maximise
+// button itself: a manager that draws every button on a dialog (openbox) draws only the close button there.
+// It is also owned on the desktop by the window it is opened over (ShowOverActiveWindow).
+void UseDialogFrame(QWidget* window);
+// Each time the window is shown, the window manager is told it stands over the window it is opened from
+// (DialogOwner): the modal dialog or the module's window that is active, not the host's window behind them.
+void ShowOverActiveWindow(QWidget* window);
+
 class TModalDialog : public QDialog
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "TreeView.h"
 #include "XlsxReader.h"
 #include "uDrugCategoryTrees.h"
+#include "uHisPubClass.h"
 #include "uModuleGlobals.h"
 #include "ufrmCommonZYBRCX.h"
 #include "ufrmDBGridFilter.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -220,6 +222,29 @@ TEST_F(InpatientChooserSuite, OkWithAnEmptyListStaysOpen)
     });
     EXPECT_EQ(SelectInpatient(0, 9500, -1, u"0"_s, {}, {}, {}), -1.0);
     EXPECT_TRUE(stillOpen);
+}
+
+// The chooser is a dialog, not a form: a layout its column chooser saved comes back the next time it opens.
+TEST_F(InpatientChooserSuite, ASavedColumnLayoutComesBackWhenTheChooserOpensAgain)
+{
+    ModuleGlobalsSnapshot saved;
+    ModuleFileName = u"libDLL_YF_QPNV.so"_s;
+    CurOperatorNo = 1001;
+    CurSystemCode = u"YF"_s;
+    testDb->Exec(u"delete from XT_BGSZMX; delete from XT_BGSZJY"_sql);
+    FreeGridSettingsManager();
+    InitGridSettingsManager();
+    const auto freeManager = qScopeGuard([] { FreeGridSettingsManager(); });
+    {
+        TfrmCommonZYBRCX first;
+        first.cxGridZYBR->ColumnByField(u"XB0000"_s)->SetVisible(false);
+        first.cxGridZYBR->ColumnByField(u"XM0000"_s)->SetWidth(140);
+        ASSERT_TRUE(GridSettingsManager->SaveGridSettings(&first, first.cxGridZYBR, true));
+    }
+    TfrmCommonZYBRCX again;
+    EXPECT_FALSE(again.cxGridZYBR->ColumnByField(u"XB0000"_s)->Visible());
+    EXPECT_EQ(again.cxGridZYBR->ColumnByField(u"XM0000"_s)->Width(), 140);
+    EXPECT_TRUE(again.cxGridZYBR->ColumnByField(u"ZYH000"_s)->Visible());
 }
 
 TEST_F(InpatientChooserSuite, FilterNarrowsTheListAndExportWritesItOut)

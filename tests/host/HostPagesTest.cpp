@@ -154,6 +154,43 @@ TEST(HostPages, APageBroughtToTheFrontAgainShowsItsHintAndKeepsItsWork)
     SetPromptService(nullptr);
 }
 
+// A page closed takes its hint from the status line: the page left in front shows its own, and with no page left
+// the line is empty.
+TEST(HostPages, AClosedPageTakesItsHintFromTheStatusLine)
+{
+    TestDatabase testDb;
+    HostDatabase db(testDb.ConnInfo());
+    ScriptedPrompter prompter;
+    SetPromptService(&prompter);
+    RegisterForm<TfrmYF_YPCKD>();
+    RegisterForm<TfrmYF_ZYDMCFFY>();
+    QTemporaryDir dir;
+    HostContextData data;
+    LoadHostContext(db, QStringLiteral("1001"), QStringLiteral("401"), {}, data);
+    {
+        HostMainForm window(db, data, dir.filePath(QStringLiteral("c.log")), false);
+        window.UseModule(&ShowDLLNormalForm, &OperateDllNormalForm);
+        window.show();
+        QTabWidget* pages = window.Pages();
+        ASSERT_TRUE(window.RunAction(QStringLiteral("ACT_YF_CKDSR"), {}));
+        ASSERT_TRUE(window.RunAction(QStringLiteral("ACT_YF_ZYDMCFFY"), {}));
+        Settle();
+        const auto hint = [&] { return window.statusBar()->currentMessage(); };
+        ASSERT_EQ(hint(), QString::fromUtf16(kNarcoticHint));
+        Q_EMIT pages->tabCloseRequested(1);
+        Settle();
+        ASSERT_EQ(pages->count(), 1);
+        EXPECT_EQ(hint(), QString::fromUtf16(kStockOutHint));
+        Q_EMIT pages->tabCloseRequested(0);
+        Settle();
+        ASSERT_EQ(pages->count(), 0);
+        EXPECT_EQ(hint(), QString());
+        window.CloseModuleForms();
+        Settle();
+    }
+    SetPromptService(nullptr);
+}
+
 TEST(HostPages, AFormThatStaysOpenKeepsItsPageAndTheWindow)
 {
     TestDatabase testDb;

@@ -1,0 +1,155 @@
+// The module's boxes and dialogs under a window manager (openbox), as at a workstation: each shows the close button
+// only, stands over the window it was opened from, and that window stays in front of the host's window meanwhile.
+
+#include "RealKeys.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// What a program of its own printed on the display.
+QString FramesProbe(const XDisplay& display, const QString& program)
+{
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, display.name);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationDirPath() + u"/"_s + program);
+    EXPECT_TRUE(probe.waitForFinished(120000)) << probe.errorString().toStdString();
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+
+// One line of xprop's answer about a window of the display.
+QString WindowProp(const QString& window, const QString& property)
+{
+    QProcess prop;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, XDisplay::Get().name);
+    prop.setProcessEnvironment(env);
+    prop.start(
+        u"xprop"_s, window.isEmpty() ? QStringList {u"-root"_s, property} : QStringList {u"-id"_s, window, property});
+    prop.waitForFinished(10000);
+    return QString::fromUtf8(prop.readAllStandardOutput()).trimmed();
+}
+
+QString Hex(const QString& window)
+{
+    return u"0x"_s + QString::number(window.toULongLong(), 16);
+}
+
+} // namespace
+
+// The message box, the input box and a modal dialog, over the host's window, over a form of its own and over a
+// dialog.
+TEST(RealKeysWindowFrames, BoxesAndDialogsShowTheCloseButtonOnlyAndStandOverTheWindowTheyWereOpenedFrom)
+{
+    const XDisplay& display = XDisplay::Get();
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "no X server can start here: " << display.noServer.toStdString();
+    WindowManager wm(display.name);
+    ASSERT_TRUE(wm.error.isEmpty()) << wm.error.toStdString();
+    EXPECT_EQ(FramesProbe(display, u"x11_dialog_frames"_s),
+        u"box: owner=药房管理 close=yes minimise=no maximise=no\n"
+        "box over a form: owner=病区口服发药 close=yes minimise=no maximise=no form in front=yes\n"
+        "dialog: owner=药房管理 close=yes minimise=no maximise=no\n"
+        "box over a dialog: owner=选择病区 close=yes minimise=no maximise=no dialog in front=yes\n"
+        "input box: owner=药房管理 close=yes minimise=no maximise=no"_s);
+}
+
+// A row added to the progress window while a batch print holds the interface thread: the window is on the screen,
+// painted, before the print goes on, and the timers of the window under it wait.
+TEST(RealKeysWindowFrames, TheProgressWindowIsPaintedWhenARowIsAddedAndNoTimerRunsMeanwhile)
+{
+    const XDisplay& display = XDisplay::Get();
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "no X server can start here: " << display.noServer.toStdString();
+    for (const bool withManager : {false, true}) {
+        SCOPED_TRACE(withManager ? "openbox" : "bare display");
+        std::unique_ptr<WindowManager> wm;
+        if (withManager) {
+            wm = std::make_unique<WindowManager>(display.name);
+            ASSERT_TRUE(wm->error.isEmpty()) << wm->error.toStdString();
+        }
+        EXPECT_EQ(FramesProbe(display, u"x11_progress_window"_s), u"painted=yes timer ticks during the call=0"_s);
+    }
+}
+
+class RealKeysUnderAWindowManager : public RealKeys
+{
+protected:
+    void SetUp() override
+    {
+        RealKeys::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        wm_ = std::make_unique<WindowManager>(XDisplay::Get().name);
+        ASSERT_TRUE(wm_->error.isEmpty()) << wm_->error.toStdString();
+    }
+    void TearDown() override
+    {
+        RealKeys::TearDown();
+        wm_.reset();
+    }
+    std::unique_ptr<WindowManager> wm_;
+};
+
+// The oral run of 内科病区 under openbox: Alt+F dispenses its first patient and "发药成功!" shows over the ward's
+// window, which stays in front of the host's window; the box offers the close button only.
+TEST_F(RealKeysUnderAWindowManager, TheWardsWindowStaysInFrontWhileItsBoxShows)
+{
+    qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const QByteArray promptMode = qgetenv("YF_PROMPT_MODE");
+    qunsetenv("YF_PROMPT_MODE");
+    host_ = run_.Start({u"--db"_s, db_->ConnInfo(), u"--operator"_s, u"1011"_s, u"--dept"_s, u"402"_s, u"--passwords"_s,
+        WritePasswords(*db_, run_.File(u"answers.pw"_s)), u"--commands-log"_s, run_.CommandsLog(), u"--action"_s,
+        u"ACT_YF_BQKFFY"_s});
+    qputenv("YF_PROMPT_MODE", promptMode);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
+    const QString chooser = ShownWindow(u"选择病区"_s);
+    ASSERT_FALSE(chooser.isEmpty()) << "the ward chooser did not open";
+    Xdo({u"windowactivate"_s, u"--sync"_s, chooser});
+    Keys({u"Return"_s});
+    const QString ward = ShownWindow(u"病区口服发药.*--内科病区"_s);
+    ASSERT_FALSE(ward.isEmpty()) << "the ward's window did not open";
+    const QString host = ShownWindow(u"^药房管理 - "_s);
+    ASSERT_FALSE(host.isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == ward; }, 10000))
+        << "the ward's window did not take the keyboard";
+    Keys({u"alt+f"_s});
+    const QString box = ShownWindow(u"^提示$"_s);
+    ASSERT_FALSE(box.isEmpty()) << "Alt+F showed nothing";
+    QString actions;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            actions = WindowProp(box, u"_NET_WM_ALLOWED_ACTIONS"_s);
+            return actions.contains(u"_NET_WM_ACTION_CLOSE"_s);
+        },
+        10000))
+        << actions.toStdString();
+    QThread::msleep(300); // the manager restacks once it has framed the box
+    EXPECT_FALSE(actions.contains(u"_NET_WM_ACTION_MINIMIZE"_s)) << actions.toStdString();
+    EXPECT_FALSE(actions.contains(u"_NET_WM_ACTION_MAXIMIZE"_s)) << actions.toStdString();
+    EXPECT_TRUE(WindowProp(box, u"WM_TRANSIENT_FOR"_s).endsWith(Hex(ward)))
+        << WindowProp(box, u"WM_TRANSIENT_FOR"_s).toStdString() << " is not the ward's window "
+        << Hex(ward).toStdString();
+    const QString stacking = WindowProp({}, u"_NET_CLIENT_LIST_STACKING"_s);
+    EXPECT_GT(stacking.indexOf(Hex(ward)), stacking.indexOf(Hex(host)))
+        << "the ward's window went behind the host's: " << stacking.toStdString();
+    // The box has the keyboard under the manager: Enter answers it, and the ward's window takes the keys again.
+    ASSERT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == box; }, 10000)) << "the box has not the keyboard";
+    Keys({u"Return"_s});
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return !Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(host_->processId())})
+                        .split(u'\n')
+                        .contains(box);
+        },
+        20000))
+        << "Enter did not answer the box";
+    EXPECT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == ward; }, 10000))
+        << "the ward's window did not take the keyboard back";
+}

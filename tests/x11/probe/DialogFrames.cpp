@@ -1,0 +1,148 @@
+// The module's boxes and dialogs under the window manager of the display: which window each stands over (its
+// owner on the desktop), which buttons its frame offers and whether the window it was opened over stays in front of
+// the host's window while it shows. Prints one line a case; the test compares them.
+#include "HostWindow.h"
+#include "KeyboardHandOver.h"
+#include "ModalDialog.h"
+#include "Prompt.h"
+#include "ufrmInputBox.h"
+#include "ufrmMessage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString XProp(const QStringList& args)
+{
+    QProcess prop;
+    prop.start(QStringLiteral("xprop"), args);
+    prop.waitForFinished(5000);
+    return QString::fromUtf8(prop.readAllStandardOutput());
+}
+
+QString Actions(QWidget* window)
+{
+    return XProp({QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+}
+
+// Once the manager has taken the window on (it names its actions): the window's owner, its buttons.
+QString Frame(QWidget* window, const QList<QWidget*>& named)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!Actions(window).contains(QStringLiteral("_NET_WM_ACTION_CLOSE")) && waited.elapsed() < 10000)
+        QThread::msleep(50);
+    QThread::msleep(300); // the manager restacks once it has framed the window
+    const QString actions = Actions(window);
+    const QString transient
+        = XProp({QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("WM_TRANSIENT_FOR")});
+    QString owner = QStringLiteral("none");
+    for (QWidget* w : named)
+        if (transient.contains(QStringLiteral("0x") + QString::number(w->winId(), 16)))
+            owner = w->windowTitle();
+    const auto has = [&](const char* action) {
+        return actions.contains(QLatin1String(action)) ? QStringLiteral("yes") : QStringLiteral("no");
+    };
+    return QStringLiteral("owner=%1 close=%2 minimise=%3 maximise=%4")
+        .arg(owner, has("_NET_WM_ACTION_CLOSE"), has("_NET_WM_ACTION_MINIMIZE"), has("_NET_WM_ACTION_MAXIMIZE"));
+}
+
+// "yes" when the window stands above the host's window in the manager's stacking order.
+QString Above(QWidget* window, QWidget* main)
+{
+    const QString stacking = XProp({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const qsizetype at = stacking.indexOf(QStringLiteral("0x") + QString::number(window->winId(), 16));
+    const qsizetype mainAt = stacking.indexOf(QStringLiteral("0x") + QString::number(main->winId(), 16));
+    return at > mainAt && mainAt >= 0 ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+// Runs the check once the modal window the call shows is up, then closes that window.
+void WhenShown(std::function<void(QWidget*)> check)
+{
+    QTimer::singleShot(300, [check] {
+        QWidget* box = QApplication::activeModalWidget();
+        QElapsedTimer waited;
+        waited.start();
+        while (!box && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            box = QApplication::activeModalWidget();
+        }
+        if (!box) {
+            std::printf("no modal window came up\n");
+            std::fflush(stdout);
+            return;
+        }
+        check(box);
+        if (auto* dialog = qobject_cast<QDialog*>(box))
+            dialog->done(ModalResult::Ok);
+    });
+}
+
+void Say(const QString& line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("药房管理"));
+    main.resize(800, 600);
+    SetHostMainWindow(&main);
+    main.show();
+    TakeKeyboardNow(&main);
+
+    QTimer::singleShot(0, [&] {
+        // A box over the host's window.
+        WhenShown([&](QWidget* box) { Say(QStringLiteral("box: ") + Frame(box, {&main})); });
+        TfrmMessage::Execute(QStringLiteral("保存成功!"), 0, 0, {}, 0, 0);
+
+        // A box over a form of its own (the ward's run): the form stays in front of the host's window.
+        QWidget form(&main, Qt::Window);
+        form.setWindowTitle(QStringLiteral("病区口服发药"));
+        form.resize(600, 400);
+        HandKeyboardOver(&form);
+        form.show();
+        TakeKeyboardNow(&form);
+        WhenShown([&](QWidget* box) {
+            Say(QStringLiteral("box over a form: ") + Frame(box, {&main, &form}) + QStringLiteral(" form in front=")
+                + Above(&form, &main));
+        });
+        TfrmMessage::Execute(QStringLiteral("发药成功!"), 0, 0, {}, 0, 0);
+        form.hide();
+
+        // A box over a modal dialog: the dialog stays in front of the host's window.
+        TModalDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("选择病区"));
+        dialog.resize(400, 300);
+        WhenShown([&](QWidget* shown) {
+            Say(QStringLiteral("dialog: ") + Frame(shown, {&main}));
+            WhenShown([&](QWidget* box) {
+                Say(QStringLiteral("box over a dialog: ") + Frame(box, {&main, &dialog})
+                    + QStringLiteral(" dialog in front=") + Above(&dialog, &main));
+            });
+            TfrmMessage::Execute(QStringLiteral("请选择病区!"), 3, 1, {}, 3, 0);
+        });
+        dialog.ShowModal();
+
+        // The input box.
+        WhenShown([&](QWidget* box) { Say(QStringLiteral("input box: ") + Frame(box, {&main})); });
+        PromptRequest request;
+        request.kind = PromptKind::Input;
+        request.text = QStringLiteral("请输入退回原因");
+        TfrmInputBox::Execute(request);
+        app.quit();
+    });
+    return app.exec();
+}
