@@ -100,8 +100,9 @@ TEST(HostPages, APagePerEmbeddedFormReusedRenamedAndClosed)
 }
 
 // Two pages among the host's tabs: each time one is brought to the front again, by its tab or by its action run
-// again, the status line shows its hint, and what was typed on it is still there (it is not shown anew).
-TEST(HostPages, APageBroughtToTheFrontAgainShowsItsHintAndKeepsItsWork)
+// again, the status line shows its hint, and what was typed on it is still there (it is not shown anew); closed,
+// it takes its hint away.
+TEST(HostPages, APageBroughtToTheFrontAgainShowsItsHintAndKeepsItsWorkAndTakesItsHintWhenClosed)
 {
     TestDatabase testDb;
     HostDatabase db(testDb.ConnInfo());
@@ -148,39 +149,13 @@ TEST(HostPages, APageBroughtToTheFrontAgainShowsItsHintAndKeepsItsWork)
         EXPECT_EQ(narcotic->shows, 1);
         EXPECT_EQ(stockOut->typed->text(), QStringLiteral("阿莫西林"));
         EXPECT_EQ(narcotic->typed->text(), QStringLiteral("王复核"));
-        window.CloseModuleForms();
-        Settle();
-    }
-    SetPromptService(nullptr);
-}
 
-// A page closed takes its hint from the status line: the page left in front shows its own, and with no page left
-// the line is empty.
-TEST(HostPages, AClosedPageTakesItsHintFromTheStatusLine)
-{
-    TestDatabase testDb;
-    HostDatabase db(testDb.ConnInfo());
-    ScriptedPrompter prompter;
-    SetPromptService(&prompter);
-    RegisterForm<TfrmYF_YPCKD>();
-    RegisterForm<TfrmYF_ZYDMCFFY>();
-    QTemporaryDir dir;
-    HostContextData data;
-    LoadHostContext(db, QStringLiteral("1001"), QStringLiteral("401"), {}, data);
-    {
-        HostMainForm window(db, data, dir.filePath(QStringLiteral("c.log")), false);
-        window.UseModule(&ShowDLLNormalForm, &OperateDllNormalForm);
-        window.show();
-        QTabWidget* pages = window.Pages();
-        ASSERT_TRUE(window.RunAction(QStringLiteral("ACT_YF_CKDSR"), {}));
-        ASSERT_TRUE(window.RunAction(QStringLiteral("ACT_YF_ZYDMCFFY"), {}));
-        Settle();
-        const auto hint = [&] { return window.statusBar()->currentMessage(); };
-        ASSERT_EQ(hint(), QString::fromUtf16(kNarcoticHint));
-        Q_EMIT pages->tabCloseRequested(1);
+        // A page closed takes its hint with it: the page left in front shows its own, with none left the line is
+        // empty.
+        Q_EMIT pages->tabCloseRequested(0);
         Settle();
         ASSERT_EQ(pages->count(), 1);
-        EXPECT_EQ(hint(), QString::fromUtf16(kStockOutHint));
+        EXPECT_EQ(hint(), QString::fromUtf16(kNarcoticHint));
         Q_EMIT pages->tabCloseRequested(0);
         Settle();
         ASSERT_EQ(pages->count(), 0);
