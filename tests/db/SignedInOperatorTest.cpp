@@ -345,12 +345,14 @@ TEST_F(SignedInOperator, RoutinesThatDrawUpOrSyncDocumentsNeedTheirDepartmentSig
     }
     // Signed in at the inpatient pharmacy: neither 401's documents nor an operator it did not sign in.
     ASSERT_EQ(SignInAs(*module, u"ZY01"_s, DemoPassword(u"ZY01"_s), 402), 1011);
+    // The first sign-in since the password encoding came into force notes it on the system's row.
+    const QString signedIn = Books();
     for (const Case& c : cases) {
         if (c.departmentOnly)
             continue;
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Run(c.call), c.refusal);
-        EXPECT_EQ(Books(), before);
+        EXPECT_EQ(Books(), signedIn);
         EXPECT_EQ(remote(), atTheStore);
     }
     db->Exec(u"delete from XT_XTCS00 where NAME00 = 'YF_DBLINK'"_sql);
