@@ -324,14 +324,18 @@ begin
     insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, LYR000, YPQLDH)
     values (v_stock_in, v_doc.CKBMBH, v_doc.YFBMBH, '08', '0', PCZY000, to_char(sysdate(), 'YYYYMMDD'),
             to_char(sysdate(), 'HH24:MI:SS'), -1, PCKDH00);
-    -- One stock-in line per batch a line left, in the line's unit; prices per line unit as lines keep them.
+    -- One stock-in line per batch a line left, in the line's unit when six places of it hold what left exactly,
+    -- else in the dose unit, so that the receipt takes in what was sent and no more; prices per line unit as
+    -- lines keep them.
     for v_moved in
-      select X.YPCKPC, X.YPNM00, X.YPMC00, X.YPGG00, X.CKDW00, X.ZHL000, P.SCPH00, P.YPSXRQ, P.YKRKPC, P.LSDJ00, P.GJDJ00,
-             P.PFDJ00, D.K2J000, -M.SL0000 QTY
+      select X.YPCKPC, X.YPNM00, X.YPMC00, X.YPGG00, P.SCPH00, P.YPSXRQ, P.YKRKPC, P.LSDJ00, P.GJDJ00, P.PFDJ00,
+             D.K2J000, -M.SL0000 QTY,
+             case when W.WHOLE then X.CKDW00 else D.JLDW00 end CKDW00, case when W.WHOLE then X.ZHL000 else 1 end ZHL000
         from YF_DJPCMX M
         join YF_YPCKMX X on X.YPCKPC = M.DJMXID
         join YF_PCKCMX P on P.KCLSH0 = M.KCLSH0
         join BM_YD0000 D on D.YPNM00 = X.YPNM00
+        cross join lateral (select round(-M.SL0000 / X.ZHL000, 6) * X.ZHL000 = -M.SL0000 WHOLE) W
        where M.DJLX00 = v_kind and M.DJH000 = PCKDH00 and M.KCDD00 = 'YF' and M.SL0000 < 0
        order by M.PCMXID
     loop

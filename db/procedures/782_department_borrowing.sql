@@ -79,10 +79,10 @@ begin
   -- The stock-out to add to: the one given while it is still entered for this pharmacy and department.
   if coalesce(trim(PCKDH00), '') <> '' then
     select CKZT00 into v_state from YF_YPCKD0
-     where CKDH00 = trim(PCKDH00) and YFBMBH = v_slip.YFBMBH and CKBMBH = v_slip.CKBMBH and CKLXBH = '01'
+     where CKDH00 = PCKDH00 and YFBMBH = v_slip.YFBMBH and CKBMBH = v_slip.CKBMBH and CKLXBH = '01'
      for update;
     if found and v_state = '0' then
-      v_doc := trim(PCKDH00);
+      v_doc := PCKDH00;
     end if;
   end if;
   if v_doc is null then
