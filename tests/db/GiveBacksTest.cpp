@@ -140,8 +140,8 @@ void WalkInpatientReturnReviewed(GiveBacksTest& t)
         ASSERT_EQ(t.RunAll({{u"update YF_ZYCFMX set BCCXSL = :Q where CFID00 = 8301"_sql, {{u"Q"_s, part}}},
                       {u"call SP_YF_ZYCFTY('0000008301', 1011, null, null, '1', 402)"_sql, {}}}),
             QString());
-        const QString back = t.db->Scalar(
-            u"select CFLSH0 from YF_ZYCF00 where BCCFH0 = '0000008301' and CFZT00 = '0'"_sql);
+        const QString back
+            = t.db->Scalar(u"select CFLSH0 from YF_ZYCF00 where BCCFH0 = '0000008301' and CFZT00 = '0'"_sql);
         ASSERT_EQ(t.RunAll({{u"call SP_YF_ZYCFTYSH(:NO, 1011, null, 402)"_sql, {{u"NO"_s, back}}}}), QString());
     }
     EXPECT_EQ(t.InpatientLineBack(8301), u"3:-0.2"_s);
@@ -192,8 +192,7 @@ void WalkOutpatientReturnCancelled(GiveBacksTest& t)
         returns << t.db->Scalar(u"select max(CFLSH0) from YF_MZCF00 where BCCFH0 = '0000002802'"_sql);
     }
     const auto cancelIt = [&](const QString& no) {
-        return t.db->Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :NO and CFZT00 = '3'"_sql,
-            {{u"NO"_s, no}});
+        return t.db->Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :NO and CFZT00 = '3'"_sql, {{u"NO"_s, no}});
     };
     ASSERT_EQ(t.RunAll({{u"call SP_YF_MZCF00_FYTY(2, :NO, 1001, null, null, 0, null, null, 1001, 401, 'N')"_sql,
                   {{u"NO"_s, returns.first()}}}}),
@@ -222,16 +221,16 @@ void WalkWardReturn(GiveBacksTest& t)
     t.SignIn(u"ZY01"_s, 402);
     const double before = t.StayCosts(70001).toDouble();
     for (const int part : {3, 3, 4}) {
-        ASSERT_EQ(t.RunAll({{u"update YF_YZYPSQ set BCCXSL = :Q where YPQLPC = 9201"_sql, {{u"Q"_s, part}}}}),
-            QString());
+        ASSERT_EQ(
+            t.RunAll({{u"update YF_YZYPSQ set BCCXSL = :Q where YPQLPC = 9201"_sql, {{u"Q"_s, part}}}}), QString());
         const QString row = t.Call(u"SP_YF_YZYPSQ_CXCZ"_s,
             {{u"PYPQLPC"_s, 9201}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PTYYY00"_s, u"出院"_s},
                 {u"PCOMMIT"_s, u"N"_s}},
             u"PCXQLPC"_s);
         ASSERT_FALSE(row.isEmpty());
-        ASSERT_EQ(t.Call(u"SP_YF_ZYBRTY_JP"_s,
-                      {{u"PYPQLPC"_s, row}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}},
-                      u"PZXCGBZ"_s),
+        ASSERT_EQ(
+            t.Call(u"SP_YF_ZYBRTY_JP"_s,
+                {{u"PYPQLPC"_s, row}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}}, u"PZXCGBZ"_s),
             u"1"_s);
     }
     EXPECT_EQ(t.db->Scalar(u"select count(*) || ':' || sum(HJJE00)::float8 || ':' || sum(ZFJE00)::float8"
@@ -267,13 +266,14 @@ void WalkDecoctionFeeRefund(GiveBacksTest& t)
 // back the 6.505 it paid, to the last part.
 void WalkServiceOrderReversal(GiveBacksTest& t)
 {
-    t.db->Exec("insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (9001, '1', 10.00);"
-               "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0) values (91, 9001, 1, 0, null);"
-               "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (91, 6.505);"
-               "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0, CXDJH0) values (94, 9001, 1, 0, null, 91);"
-               "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (94, -3.25);"
-               "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0, CXDJH0) values (95, 9001, 1, 0, null, 91);"
-               "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (95, -3.255)"_sql);
+    t.db->Exec(
+        "insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (9001, '1', 10.00);"
+        "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0) values (91, 9001, 1, 0, null);"
+        "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (91, 6.505);"
+        "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0, CXDJH0) values (94, 9001, 1, 0, null, 91);"
+        "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (94, -3.25);"
+        "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0, CXDJH0) values (95, 9001, 1, 0, null, 91);"
+        "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (95, -3.255)"_sql);
     const ::Books books(*t.db);
     t.SignIn(u"YF01"_s, 401);
     for (const int order : {91, 94, 95}) {
@@ -290,11 +290,9 @@ const MoneyRoutine kMoneyRoutines[] = {
     // Charges.
     {"sp_yf_mzcffy", "charges an outpatient prescription what was priced, once (its header locked)", nullptr},
     {"sp_yf_mzcfcl", "charges and dispenses an outpatient prescription, once (its header locked)", nullptr},
-    {"yf_charge_prescription", "charges a prescription's own share to the account, under its header's lock",
-        nullptr},
+    {"yf_charge_prescription", "charges a prescription's own share to the account, under its header's lock", nullptr},
     {"yf_lock_patient_account", "the account's lock, taken before its balance is read", nullptr},
-    {"yf_credit_prepaid_payment", "credits a card payment for what the run lacks, under the account's lock",
-        nullptr},
+    {"yf_credit_prepaid_payment", "credits a card payment for what the run lacks, under the account's lock", nullptr},
     {"sp_yf_kscfly", "a department's collection charges its prescriptions once (their headers locked)", nullptr},
     {"sp_yf_ksly_mzcf", "a department's collection charges its prescriptions once (their headers locked)", nullptr},
     {"sp_yf_kslycffy", "a department's collection charges its prescriptions once (their headers locked)", nullptr},
@@ -333,8 +331,7 @@ const MoneyRoutine kMoneyRoutines[] = {
     {"sp_ys_jcsqwh_sf", "the TCM fee's cancel gives back its own order's charge once (ServiceOrdersTest)",
         WalkServiceOrderReversal},
     // Records of card refunds.
-    {"sp_sf_ybjsfhmst", "records a card refund for the charge desk once; a second answers the first's record",
-        nullptr},
+    {"sp_sf_ybjsfhmst", "records a card refund for the charge desk once; a second answers the first's record", nullptr},
     {"yf_return_refund_ask", "records a return's card parts as asked, once (the return locked)", nullptr},
     {"yf_return_refund_mark", "marks an asked card part paid or handed to the desk, once", nullptr},
     {"yf_return_refund_forget", "drops the record of a card part still asked", nullptr},
@@ -403,8 +400,7 @@ TEST_F(GiveBacksTest, AReturnRacingACancelGivesBackNoMoreThanTheRule)
     const auto [answer, waited] = WhileHeld({u"update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000002802'"_sql,
                                                 u"call SP_YF_MZCFTY('0000002802', 1001, null, null, '0', 401)"_sql},
         u"YF01"_s, 401,
-        {{u"call SP_YF_MZCF00_FYTY(2, :NO, 1001, null, null, 0, null, null, 1001, 401, 'N')"_sql,
-            {{u"NO"_s, first}}}});
+        {{u"call SP_YF_MZCF00_FYTY(2, :NO, 1001, null, null, 0, null, null, 1001, 401, 'N')"_sql, {{u"NO"_s, first}}}});
     EXPECT_EQ(answer, QString());
     EXPECT_TRUE(waited);
     EXPECT_EQ(db->Scalar(u"select CFZT00 from YF_MZCF00 where CFLSH0 = :NO"_sql, {{u"NO"_s, first}}), u"5"_s);
@@ -463,7 +459,8 @@ TEST_F(GiveBacksTest, ADecoctionFeeFollowsItsOrdersOwnStay)
         proc.ParamByName(u"PCZYKS0"_s).SetAsInteger(402);
         proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
         proc.ExecProc();
-        EXPECT_EQ(QString(proc.ParamByName(u"PZXCGBZ"_s).AsString() + u":"_s + proc.ParamByName(u"PTSXX00"_s).AsString()),
+        EXPECT_EQ(
+            QString(proc.ParamByName(u"PZXCGBZ"_s).AsString() + u":"_s + proc.ParamByName(u"PTSXX00"_s).AsString()),
             u"0:处方号=9802有其他住院病人的药品申请,不能处理代煎费用!"_s);
         tx.Commit();
     }
