@@ -77,6 +77,8 @@ begin
     end if;
   end loop;
   select ZWXM00 into operator_name from BM_YGBM00 where YGBH00 = PCZY000;
+  -- The orders locked first, so of two workstations charging one order the second waits and then finds its fee.
+  perform 1 from BQ_YPYZ00 where YZID00 = any(ids) order by YZID00 for update;
   -- Each stay's costs rise with the fee lines charged to it.
   with charged as (
     insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0, CXBZ00)

@@ -50,7 +50,8 @@ declare
   v_document varchar;
   v_amount numeric;
 begin
-  select * into v_line from YF_YZYPSQ where YPQLPC = p_line;
+  -- The line's lock first (its run holds it already), so that its state is asked after it.
+  select * into v_line from YF_YZYPSQ where YPQLPC = p_line for update;
   if v_line.QLZT00 is distinct from '0' then
     return;
   end if;
