@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -125,6 +126,35 @@ create function yf_planted_reader() returns void language plpgsql as $$ begin
     EXPECT_EQ(booking,
         (QStringList {
             u"yf_planted_format"_s, u"yf_planted_format_schema"_s, u"yf_planted_plain"_s, u"yf_planted_schema"_s}));
+}
+
+// Each routine with the owner's rights that a workstation calls to write a document (an edit routine, a retyping,
+// a reversal) is tried by every road that reads a table it writes: the catalogue's list, not the roads', decides.
+TEST(AdversaryRoads, EveryEditRoutineOfARoadsRowsIsOneOfItsWrites)
+{
+    TestDatabase db;
+    QStringList missing;
+    for (const auto& r : adversary::Routines()) {
+        QStringList calls = r.edits + r.after + r.nothingMore;
+        calls << r.call;
+        for (const auto& target : r.targets) {
+            const QStringList editors
+                = db.Scalar(uR"sql(select string_agg(distinct lower(p.proname), ',') from pg_proc p,
+  regexp_matches(p.prosrc, '(insert\s+into|update|delete\s+from)\s+(?:[a-z_0-9%]+\.)?([a-z_0-9]+)', 'gi') m
+ where p.prosecdef and lower(p.proname) = any (yf_module_routines()) and p.proname ~* '(_edit$|rekind|pccx$)'
+   and lower(m[2]) = lower(:T))sql"_sql,
+                        {{u"T"_s, target.table}})
+                      .split(u',', Qt::SkipEmptyParts);
+            for (const QString& editor : editors) {
+                const QRegularExpression called(
+                    u"\\b%1\\s*\\("_s.arg(editor), QRegularExpression::CaseInsensitiveOption);
+                if (std::none_of(
+                        calls.begin(), calls.end(), [&](const QString& c) { return called.match(c).hasMatch(); }))
+                    missing << r.name + u": "_s + editor + u" of "_s + target.table;
+            }
+        }
+    }
+    EXPECT_EQ(missing, QStringList()) << "write rows a road reads, but the road never calls them";
 }
 
 TEST(AdversaryRoads, EveryRoutineThatWritesTheBooksHasARoadOrTheMapSaysWhyNot)

@@ -292,13 +292,24 @@ Sql Payers()
            "  from SF_DJZFFS group by 1"_sql;
 }
 
+// The dose units of a stock unit (P_STOCK) and of a measure unit (P_MEASURE) of the requisition line whose id the
+// column LINE holds, as the store's confirmation takes them: a lateral table.
+Sql LineUnits(const Sql& line)
+{
+    return " cross join lateral (select coalesce(nullif(x.ZHL000, 0), nullif(d.K2J000, 0), 1) P_STOCK,"
+           "   coalesce(nullif(x.JLZHL0, 0), nullif(d.ZJJL2J, 0),"
+           "            coalesce(nullif(x.ZHL000, 0), d.K2J000) / nullif(d.K2ZJJL, 0), 1) P_MEASURE"
+           "   from YK_YPQLMX x left join BM_YD0000 d on d.YPNM00 = x.YPNM00 where x.YPQLPC = "_sql
+        + line + ") u "_sql;
+}
+
 // Per requisition line, what the store keeper's work rows issue of it, in dose units: what its delivery books.
 Sql KeepersWork()
 {
     return "select t.YPQLPC::text K,"
            "       sum(coalesce(t.PCLYSL, 0) * u.P_STOCK + coalesce(t.JLQLSL, 0) * u.P_MEASURE)::text V"
-           "  from YK_YPQLMX_TEMP t cross join yf_requisition_line_units(t.YPQLPC) u"
-           " where t.YPQLPC is not null group by t.YPQLPC"_sql;
+           "  from YK_YPQLMX_TEMP t"_sql
+        + LineUnits("t.YPQLPC"_sql) + " where t.YPQLPC is not null group by t.YPQLPC"_sql;
 }
 
 Sql MarkQuery()
@@ -780,20 +791,20 @@ Sql DeliveryRule()
            "         || ', the line says issued ' || coalesce(trim_scale(i.ISSUED)::text, 'none')"
            "         || ', its stock-out lines ' || trim_scale(c.SENT)"
            "         || coalesce(', the keeper''s work rows ' || trim_scale(w.WORK), '')"
-           "    from YK_YPQLD0 q join YK_YPQLMX l on l.YPQLDH = q.YPQLDH"
-           "    cross join yf_requisition_line_units(l.YPQLPC) u"
-           "    cross join lateral (select coalesce(-sum(m.SL0000), 0) OUT from YK_YPMXZ0 m"
-           "                         where m.RCLXBH = 'YKQL' and m.DJH000 = q.CKDH00 and m.DJMXID = l.YPQLPC) o"
-           "    cross join lateral (select coalesce(l.SFSL00, 0) * u.P_STOCK + coalesce(l.JLSFSL, 0) * u.P_MEASURE"
-           "                               ISSUED) i"
-           "    cross join lateral (select coalesce(sum(x.CKSL00 * x.ZHL000), 0) SENT from YF_YPCKMX x"
-           "                         where x.CKDH00 = q.CKDH00 and x.YPQLPC = l.YPQLPC) c"
-           "    cross join lateral (select cast((select J -> 'work' ->> l.YPQLPC::text from BASE) as numeric) WORK) w"
-           "   where q.CKDH00 in (select DJH000 from LEDGER where PLACE = 'store' and KIND = 'YKQL')"
-           "     and coalesce(l.CXBZ00, 'Z') = 'Z'"
-           "     and not (abs(o.OUT - i.ISSUED) <= 0.0001 * (u.P_STOCK + u.P_MEASURE) + 0.0001"
-           "              and abs(o.OUT - c.SENT) <= 0.0001 * u.P_STOCK + 0.0001"
-           "              and (w.WORK is null or abs(o.OUT - w.WORK) <= 0.0001))"_sql;
+           "    from YK_YPQLD0 q join YK_YPQLMX l on l.YPQLDH = q.YPQLDH"_sql
+        + LineUnits("l.YPQLPC"_sql)
+        + "    cross join lateral (select coalesce(-sum(m.SL0000), 0) OUT from YK_YPMXZ0 m"
+          "                         where m.RCLXBH = 'YKQL' and m.DJH000 = q.CKDH00 and m.DJMXID = l.YPQLPC) o"
+          "    cross join lateral (select coalesce(l.SFSL00, 0) * u.P_STOCK + coalesce(l.JLSFSL, 0) * u.P_MEASURE"
+          "                               ISSUED) i"
+          "    cross join lateral (select coalesce(sum(x.CKSL00 * x.ZHL000), 0) SENT from YF_YPCKMX x"
+          "                         where x.CKDH00 = q.CKDH00 and x.YPQLPC = l.YPQLPC) c"
+          "    cross join lateral (select cast((select J -> 'work' ->> l.YPQLPC::text from BASE) as numeric) WORK) w"
+          "   where q.CKDH00 in (select DJH000 from LEDGER where PLACE = 'store' and KIND = 'YKQL')"
+          "     and coalesce(l.CXBZ00, 'Z') = 'Z'"
+          "     and not (abs(o.OUT - i.ISSUED) <= 0.0001 * (u.P_STOCK + u.P_MEASURE) + 0.0001"
+          "              and abs(o.OUT - c.SENT) <= 0.0001 * u.P_STOCK + 0.0001"
+          "              and (w.WORK is null or abs(o.OUT - w.WORK) <= 0.0001))"_sql;
 }
 
 // What a return gives back goes to the patient who returned: the payment rows and refund rows of a return's
