@@ -539,6 +539,9 @@ begin
   end if;
   perform yf_note_signed_in(staff, p_dept);
   p_result := staff::integer;
+exception when lock_not_available then
+  -- Another session holds a table the sign-in reads (the system's settings, the staff) past the lock timeout.
+  raise exception 'yf_sign_in:登录所需的系统参数或人员资料正被其他会话锁定,暂时无法登录。请稍后再试;如仍无法登录,请系统管理员结束锁定它们的会话!*';
 end
 $$;
 

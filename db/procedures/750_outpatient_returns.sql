@@ -97,6 +97,13 @@ begin
   if found then
     raise exception 'SP_YF_MZCFTYWC:%与原处方明细不符,不能退药!*', v_line.YPMC00;
   end if;
+  select yf_stock_drug_name(r.YPNM00) YPMC00 into v_line
+    from YF_MZCFMX r join YF_MZCFMX s on s.CFID00 = r.BCCFID and s.CFLSH0 = v_src.CFLSH0
+   where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' and coalesce(s.SFZBY0, 'N') <> 'N'
+   order by r.CFID00 limit 1;
+  if found then
+    raise exception 'SP_YF_MZCFTYWC:%未从本药房发出,不能退药!*', v_line.YPMC00;
+  end if;
 
   for v_line in
     select r.BCCFID, -r.YPZSL0 QTY from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
@@ -182,6 +189,13 @@ begin
   end if;
   if exists (select 1 from YF_MZCFMX where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) < 0) then
     raise exception 'SP_YF_MZCFTY:请输入大于0的退药数量!*';
+  end if;
+  -- Only a line charged and handed out gives anything back: the patient's own drug was neither.
+  select yf_stock_drug_name(YPNM00) YPMC00 into v_kind from YF_MZCFMX
+   where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0 and coalesce(SFZBY0, 'N') <> 'N'
+   order by CFID00 limit 1;
+  if found then
+    raise exception 'SP_YF_MZCFTY:%未从本药房发出,不能退药!*', v_kind.YPMC00;
   end if;
   if exists (select 1 from YF_MZCFMX
               where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0

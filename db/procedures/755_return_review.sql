@@ -108,6 +108,16 @@ begin
     return;
   end if;
   perform 1 from YF_MZCF00 where CFLSH0 = v_rx.BCCFH0 for update;
+  -- Asked again under the source's lock: a later return of the same lines worked its refund out with this one
+  -- counted, so this one taken back would leave that one more than its share. The later one goes first.
+  if exists (select 1 from YF_MZCFMX r
+               join YF_MZCFMX l on l.BCCFID = r.BCCFID and l.CXBZ00 = '-' and l.CFID00 > r.CFID00
+               join YF_MZCF00 h on h.CFLSH0 = l.CFLSH0 and h.CFLSH0 <> PCFLSH0 and h.CFZT00 in ('0', '5')
+              where r.CFLSH0 = PCFLSH0 and r.CXBZ00 = '-') then
+    PTSXX00 := '退药处方' || PCFLSH0 || '之后还有同一处方的退药,请先撤消后面的退药!';
+    PXXXX00 := 'SP_YF_MZCF00_FYTY:BCCFH0=' || v_rx.BCCFH0;
+    return;
+  end if;
 
   for v_line in
     select r.BCCFID, r.YPMC00, -r.YPZSL0 QTY from YF_MZCFMX r
@@ -209,10 +219,16 @@ begin
     PXXXX00 := 'SP_SF_YBJSFHMST:一卡通金额=' || to_char(-v_amount, 'fm9999990.00');
     return;
   end if;
-  PID0000 := nextval('SQ_SF_YBJSFHMST_ID0000');
+  -- Another workstation recording the same document meanwhile: this one waits for it and answers its record.
   insert into SF_YBJSFHMST (ID0000, BRID00, JZDH00, MZZYBZ, JE0000, FLAG00, CZY000, CZYKS0, DJRQ00, DJSJ00, CLBZ00)
-  values (PID0000, PBRID00, PJZDH00, coalesce(PMZZYBZ, '0'), v_amount, PFLAG00, PCZY000, PCZYKS0,
-          to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), '0');
+  values (nextval('SQ_SF_YBJSFHMST_ID0000'), PBRID00, PJZDH00, coalesce(PMZZYBZ, '0'), v_amount, PFLAG00, PCZY000,
+          PCZYKS0, to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), '0')
+  on conflict (JZDH00, BRID00, MZZYBZ) do nothing
+  returning ID0000 into PID0000;
+  if PID0000 is null then
+    select ID0000 into PID0000 from SF_YBJSFHMST
+     where JZDH00 = PJZDH00 and BRID00 = PBRID00 and MZZYBZ = coalesce(PMZZYBZ, '0');
+  end if;
   PZXCGBZ := 1; PTSXX00 := ''; PXXXX00 := '';
 end
 $$;

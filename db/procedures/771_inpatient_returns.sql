@@ -2,6 +2,29 @@
 -- the source lines' BCCXSL; it waits in state '0' for review or is completed at once. None of these
 -- commits: the caller sends COMMIT or ROLLBACK. Refusals raise their user text before "!*".
 
+-- What giving back P_QTY more of an inpatient prescription line credits the stay: what the line was charged
+-- (its fee line under the prescription's charge document, else its price times its quantity to the cent) for
+-- all that has come back with it less what came back before, so that the parts sum to the charge; all of it
+-- once all came back.
+create or replace function yf_inpatient_line_back(P_CFID00 numeric, P_QTY numeric) returns numeric
+language plpgsql stable as $$
+declare
+  v_line YF_ZYCFMX%rowtype;
+  v_charged numeric;
+begin
+  select * into v_line from YF_ZYCFMX where CFID00 = P_CFID00;
+  if not found then
+    return 0;
+  end if;
+  select sum(f.HJJE00) into v_charged
+    from ZY_FYMX00 f join YF_ZYCF00 h on h.DJH000 = f.DJH000 and h.CFLSH0 = v_line.CFLSH0
+   where f.DJID00 = P_CFID00;
+  v_charged := coalesce(v_charged, round(v_line.LSDJ00 * v_line.YPZSL0, 2));
+  return yf_outpatient_charge_back(v_charged, v_line.YPZSL0, coalesce(v_line.ZCXSL0, 0) + P_QTY)
+         - yf_outpatient_charge_back(v_charged, v_line.YPZSL0, coalesce(v_line.ZCXSL0, 0));
+end
+$$;
+
 -- Completes a waiting return: each source line's ZCXSL0 grows by what its return line gives back, the
 -- drugs go back into the pharmacy's stock (in dose units) and into the batches the source lines were taken
 -- from, the stay is credited under a new charge document and the return becomes '2'. Locks the return,
@@ -36,6 +59,7 @@ begin
   if v_src.CFZT00 is distinct from '2' or v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 then
     raise exception '%:被冲处方%未发药,不能退药!*', P_CALLER, v_src.CFLSH0;
   end if;
+  perform yf_check_stay_account(P_CALLER, v_ret.ZYID00);
 
   -- A return gives back its source lines' drugs in their units and at their prices, whatever its own lines
   -- say now.
@@ -62,12 +86,17 @@ begin
     raise exception '%:%未从本药房发出,不能退药!*', P_CALLER, v_line.YPMC00;
   end if;
 
+  -- Each line gives back what its source line charged for all that has come back with it less what came back
+  -- before it (yf_inpatient_line_back), worked out before the source's ZCXSL0 grows.
   for v_line in
-    select r.BCCFID, -r.YPZSL0 QTY from YF_ZYCFMX r where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
+    select r.CFID00, r.BCCFID, -r.YPZSL0 QTY from YF_ZYCFMX r
+     where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
   loop
     if v_line.QTY is null or not (v_line.QTY > 0) then
       raise exception '%:冲销数量必须大于0!*', P_CALLER using errcode = 'YF006';
     end if;
+    update YF_ZYCFMX set HJJE00 = -yf_inpatient_line_back(v_line.BCCFID, v_line.QTY)
+     where CFID00 = v_line.CFID00 and CFLSH0 = P_CFLSH0;
     update YF_ZYCFMX set ZCXSL0 = coalesce(ZCXSL0, 0) + v_line.QTY
      where CFID00 = v_line.BCCFID and CFLSH0 = v_src.CFLSH0
        and YPZSL0 - coalesce(ZCXSL0, 0) >= v_line.QTY;
@@ -88,7 +117,7 @@ begin
 
   v_document := to_char(nextval('SQ_SF_DJH000'));
   insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)
-    select v_document, CFID00, v_ret.ZYID00, to_char(YPNM00), YPMC00, round(LSDJ00 * YPZSL0, 2), '药房'
+    select v_document, CFID00, v_ret.ZYID00, to_char(YPNM00), YPMC00, HJJE00, '药房'
       from YF_ZYCFMX
      where CFLSH0 = P_CFLSH0 and CXBZ00 = '-'
      order by CFID00;
@@ -155,7 +184,7 @@ begin
   end if;
 
   v_no := SF_YK_GETLSH('ZYYF_ZYCFH_CX');
-  select -sum(round(LSDJ00 * BCCXSL, 2)) into v_total
+  select -sum(yf_inpatient_line_back(CFID00, BCCXSL)) into v_total
     from YF_ZYCFMX where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0;
 
   insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRID00, BRXM00, XB0000, CSRQ00, CH0000, DQBQ00, DQKS00,
@@ -172,7 +201,7 @@ begin
                          JYSL00, BCCFID)
   select nextval('SQ_YF_ZYCFMX_CFID00'), v_no, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, -BCCXSL, CFDW00,
          ZHL000, CSL000, JLDW00, DJL000, PCMC00, YYTS00, YFSMMC, YPYFMC, ZJYFMC, XMYFMC, YYFF00, YYSJ00, YYSJDW,
-         ZQCD00, ZB0000, YBLB00, ZFBL00, -round(LSDJ00 * BCCXSL, 2), 'N', '-', THBZ00, 0, 0, 0, CFID00
+         ZQCD00, ZB0000, YBLB00, ZFBL00, -yf_inpatient_line_back(CFID00, BCCXSL), 'N', '-', THBZ00, 0, 0, 0, CFID00
     from YF_ZYCFMX
    where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0
    order by CFID00;

@@ -210,6 +210,7 @@ begin
     if v_qty is null or not (v_qty > 0) then
       raise exception 'SP_YF_ZYBRTY_JP:%的退药数量必须大于0!*', v_line.YPMC00 using errcode = 'YF006';
     end if;
+    perform yf_check_stay_account('SP_YF_ZYBRTY_JP', v_line.ZYID00);
     if nvl(v_src.ZCXSL0, 0) + v_qty > v_src.YPZSL0 then
       raise exception 'SP_YF_ZYBRTY_JP:%的退药数量超过发药数量!*', v_line.YPMC00;
     end if;

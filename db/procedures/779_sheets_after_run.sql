@@ -75,11 +75,20 @@ begin
   v_order := trim(PCFLSH0)::numeric;
   -- The order's lines are locked first, so two workstations cannot both charge or refund.
   perform 1 from YF_YZYPSQ where YZID00 = v_order order by YPQLPC for update;
-  select max(ZYID00), max(nvl(ZYTS00, 0)) into v_stay, v_doses from YF_YZYPSQ where YZID00 = v_order;
+  -- The fee follows the order's own stay (the lines' one stay for a line without its order).
+  select ZYID00 into v_stay from BQ_YPYZ00 where YZID00 = v_order;
   if v_stay is null then
+    select max(ZYID00) into v_stay from YF_YZYPSQ where YZID00 = v_order;
+  end if;
+  if v_stay is null or not exists (select 1 from YF_YZYPSQ where YZID00 = v_order) then
     PTSXX00 := '处方号=' || v_order || '不存在!';
     return;
   end if;
+  if exists (select 1 from YF_YZYPSQ where YZID00 = v_order and ZYID00 is distinct from v_stay) then
+    PTSXX00 := '处方号=' || v_order || '有其他住院病人的药品申请,不能处理代煎费用!';
+    return;
+  end if;
+  select max(nvl(ZYTS00, 0)) into v_doses from YF_YZYPSQ where YZID00 = v_order;
   select yf_not_ours('处方号=' || v_order, YFBMBH, PCZYKS0, PCZY000) into PTSXX00
     from YF_YZYPSQ where YZID00 = v_order and yf_not_ours(null, YFBMBH, PCZYKS0, PCZY000) is not null
    order by YPQLPC limit 1;
@@ -96,6 +105,11 @@ begin
   v_standing := coalesce((select sum(HJJE00) from ZY_FYMX00
                            where DJID00 = v_order and ZYID00 = v_stay
                              and XMBH00 in (select BH0000 from BM_TYZD00 where ZDMC00 = '代煎费')), 0);
+  -- The fee line moves the stay's costs: a stay without an account would carry none of it.
+  if not exists (select 1 from ZY_BRZHXX where ZYID00 = v_stay) then
+    PTSXX00 := '处方号=' || v_order || '的住院账户不存在,不能处理代煎费用!';
+    return;
+  end if;
   select ZWXM00 into v_name from BM_YGBM00 where YGBH00 = PCZY000;
   if POPFLAG = '1' then
     if v_standing > 0 then

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <libpq-fe.h>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -229,7 +230,15 @@ QList<QStringList> PlainConnection::Rows(const Sql& sql, const QStringList& para
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const std::string message = PQresultErrorMessage(result);
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        const bool locked = state != nullptr && std::string_view(state) == "55P03";
         PQclear(result);
+        // Another session holds what the sign-in reads past the lock timeout: said in words, the server's text after.
+        if (locked) {
+            throw std::runtime_error("登录所需的系统参数或人员资料正被其他会话锁定,暂时无法登录。请稍后再试;"
+                                     "如仍无法登录,请系统管理员结束锁定它们的会话。\n"
+                + message);
+        }
         throw std::runtime_error(message);
     }
     QList<QStringList> rows;

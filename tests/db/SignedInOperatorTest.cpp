@@ -542,4 +542,26 @@ TEST_F(SignedInOperator, TheMarkOfASignInIsTheOwnersAndNoTableOfTheSessionStands
         + Sql::PlainName(TestDatabase::ModuleRole()));
 }
 
+// A session that never signed in locks the system's settings: a sign-in meanwhile is told in words, once its lock
+// wait gives up, why it cannot proceed and what to do, rather than the server's lock timeout; once the lock is gone
+// it signs in.
+TEST_F(SignedInOperator, ASignInHeldUpByALockSaysWhyAndWhatToDo)
+{
+    std::unique_ptr<Database> other = db->Connect(TestDatabase::SignIn::Nobody);
+    {
+        Transaction held(other.get());
+        other->Execute(u"lock table XT_XTCS00 in access exclusive mode"_sql);
+        module->Execute(u"set lock_timeout = '1s'"_sql);
+        try {
+            SignInAs(*module, u"YF01"_s, DemoPassword(u"YF01"_s), 401);
+            ADD_FAILURE() << "signed in past the lock";
+        } catch (const DbError& e) {
+            EXPECT_EQ(CodedRefusal(e),
+                u"P0001 登录所需的系统参数或人员资料正被其他会话锁定,暂时无法登录。请稍后再试;如仍无法登录,"
+                "请系统管理员结束锁定它们的会话!"_s);
+        }
+    }
+    EXPECT_EQ(SignInAs(*module, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 1001);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // yf-host run as the program it is (in scripted mode but for its own sign-in), on a copy of the demo database.
 
+#include "Database.h"
 #include "HostRun.h"
 #include "HostTestServer.h"
 #include "TestDatabase.h"
@@ -238,6 +239,20 @@ TEST_F(HostProgramTest, ALoginThatCannotBeMadeEndsTheHost)
         << noServer.prompts.join('\n').toStdString();
     EXPECT_FALSE(noServer.errors.contains(QStringLiteral("secret123")));
     EXPECT_FALSE(Written().contains(QStringLiteral("secret123")));
+}
+
+// A session holding the system's settings locked: the host's start says in words, within its lock wait, why it
+// cannot sign in and what to do, rather than the server's lock timeout.
+TEST_F(HostProgramTest, ALockedSignInEndsTheHostSayingWhyAndWhatToDo)
+{
+    std::unique_ptr<Database> other = db->Connect(TestDatabase::SignIn::Nobody);
+    Transaction held(other.get());
+    other->Execute(u"lock table XT_XTCS00 in access exclusive mode"_sql);
+    const HostResult run = Host({"--operator", "1001", "--dept", "401"}, false);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.prompts.join('\n').contains(u"正被其他会话锁定,暂时无法登录"_s))
+        << run.prompts.join('\n').toStdString();
+    EXPECT_TRUE(run.prompts.join('\n').contains(u"请系统管理员结束锁定它们的会话"_s));
 }
 
 TEST_F(HostProgramTest, TheWorkstationsAutomaticLoginSignsInThroughTheModule)
