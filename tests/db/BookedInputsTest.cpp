@@ -32,12 +32,14 @@ protected:
     QString Request(int line, int drug, const QString& unit, double factor, double quantity, double price)
     {
         SignIn(u"HS01"_s, 301);
-        return RunAll({{u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00,"
-                        " YZMXID, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, ZHL000, HZBZ00,"
-                        " QLZT00, CXBZ00, THBZ00, FYBZ00) values (:Q, 70001, 'ZY000001', '杨三', 'N01', 301, 201, 402,"
-                        " :Q, :Q, to_char(sysdate(), 'yyyymmdd'), '1', '0', :D, 'x', :P, :N, :U, :F, 1, '0', 'Z', '0',"
-                        " '1')"_sql,
-            {{u"Q"_s, line}, {u"D"_s, drug}, {u"P"_s, price}, {u"N"_s, quantity}, {u"U"_s, unit}, {u"F"_s, factor}}}});
+        return RunAll(
+            {{u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00,"
+              " YZMXID, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, ZHL000, HZBZ00,"
+              " QLZT00, CXBZ00, THBZ00, FYBZ00) values (:Q, 70001, 'ZY000001', '杨三', 'N01', 301, 201, 402,"
+              " :Q, :Q, to_char(sysdate(), 'yyyymmdd'), '1', '0', :D, 'x', :P, :N, :U, :F, 1, '0', 'Z', '0',"
+              " '1')"_sql,
+                {{u"Q"_s, line}, {u"D"_s, drug}, {u"P"_s, price}, {u"N"_s, quantity}, {u"U"_s, unit},
+                    {u"F"_s, factor}}}});
     }
     // The oral run of 402 over ward 301's stay 70001 for the drug: the patients it left undispensed.
     QString OralRun(int drug)
@@ -179,8 +181,8 @@ TEST_F(BookedInputs, AWriteOffIsFoundByItsExactNumber)
     SignIn(u"YF01"_s, 401);
     const double before = Stock(401, 1002);
     ASSERT_EQ(Run({u"update YK_YPRKD0 set RKZT00 = '3', QRRBH0 = 1001 where RKDH00 = 'HPSW000001'"_sql}), QString());
-    ASSERT_EQ(Call(u"SP_YF_YPTKCKQR_ZF"_s,
-                  {{u"p_RKDH00"_s, u"HPSW000001"_s}, {u"P_QRRBH0"_s, 1001}, {u"P_YFBMBH"_s, 401}}),
+    ASSERT_EQ(
+        Call(u"SP_YF_YPTKCKQR_ZF"_s, {{u"p_RKDH00"_s, u"HPSW000001"_s}, {u"P_QRRBH0"_s, 1001}, {u"P_YFBMBH"_s, 401}}),
         QString());
     ASSERT_DOUBLE_EQ(Stock(401, 1002), before - 2);
 
@@ -235,7 +237,7 @@ TEST_F(BookedInputs, WhatTheStoreIssuedArrivesInDoseUnitsExactly)
             {{u"P_YPQLDH"_s, u"0000009701"_s}, {u"P_YFBMBH"_s, 402}, {u"P_QRRBH0"_s, 1011}}, u"P_YPRKDH"_s);
         ASSERT_FALSE(stockIn.isEmpty());
         EXPECT_EQ(db->Scalar(u"select sum(RKSL00 * ZHL000) from YF_YPRKMX where RKDH00 = :N and YPNM00 = 1001"_sql,
-                             {{u"N"_s, stockIn}})
+                        {{u"N"_s, stockIn}})
                       .toDouble(),
             c.doses);
         Books books(*db);
