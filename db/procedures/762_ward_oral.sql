@@ -10,34 +10,6 @@ language sql immutable as $$
               else P_TEXT end
 $$;
 
--- A request line is handed out and charged in a unit the drug register gives its drug (the factor of its dose,
--- inpatient, stock, outpatient or measure unit) and at the register's retail price for that unit (per stock unit
--- over the stock factor, times the line's factor, to 4 decimals), as the pricing prices a prescription's line:
--- the ward writes the line, and a price or factor of its own would charge the stay other than what leaves. A
--- line that differs refuses with YF006, which the runs take as the patient's refusal.
-create or replace function yf_check_ward_line(p_caller varchar, p_line numeric) returns void
-language plpgsql stable as $$
-declare
-  v_line YF_YZYPSQ%rowtype;
-  v_drug BM_YD0000%rowtype;
-  v_factor numeric;
-begin
-  select * into v_line from YF_YZYPSQ where YPQLPC = p_line;
-  select * into v_drug from BM_YD0000 where YPNM00 = v_line.YPNM00;
-  v_factor := coalesce(nullif(v_line.ZHL000, 0), 1);
-  if not coalesce(v_factor = any (array[1, v_drug.Z2J000, v_drug.K2J000, v_drug.M2J000, v_drug.ZJJL2J]), false) then
-    raise exception '%:%的单位换算%与药品字典不符,不能发药!*', p_caller,
-      coalesce(yf_stock_drug_name(v_line.YPNM00), v_line.YPMC00, ''), trim_scale(v_factor) using errcode = 'YF006';
-  end if;
-  if not coalesce(v_drug.K2J000 > 0 and v_drug.K2J000 <> 'NaN' and yf_stock_price_valid(v_drug.LSJ000)
-                  and v_line.LSDJ00 = round(v_drug.LSJ000 / v_drug.K2J000 * v_factor, 4), false) then
-    raise exception '%:%的单价%与药品字典不符,不能发药!*', p_caller,
-      coalesce(yf_stock_drug_name(v_line.YPNM00), v_line.YPMC00, ''), coalesce(trim_scale(v_line.LSDJ00)::text, '')
-      using errcode = 'YF006';
-  end if;
-end
-$$;
-
 -- Charges a request line still unbilled ('0') to its stay before a run hands it out, as its billing would
 -- have: one fee row of its amount naming the line, the stay's costs raised by it, the line billed under the
 -- fee's document. A billed line is left as it is. A line handed out unbilled would leave charged to nobody.
@@ -149,7 +121,6 @@ begin
          where Q.YPQLPC = any (v_chosen) and Q.ZYID00 = v_patient.ZYID00
          order by Q.YPNM00, Q.YPQLPC
       loop
-        perform yf_check_ward_line('SP_YF_BQYZFY', v_line.YPQLPC);
         call yf_charge_ward_request(v_line.YPQLPC, 'SP_YF_BQYZFY');
         select YPCKPC into v_line_id from YF_YPCKMX where CKDH00 = v_slip and YPNM00 = v_line.YPNM00;
         if v_line_id is null then

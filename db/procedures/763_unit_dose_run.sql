@@ -84,7 +84,6 @@ begin
   end if;
   begin
     for v_id in select unnest(v_lines) loop
-      perform yf_check_ward_line('SP_YF_BQFY00', v_id);
       call yf_charge_ward_request(v_id, 'SP_YF_BQFY00');
     end loop;
     insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, DJZT00, QRR000, QRRQ00,

@@ -59,7 +59,6 @@ begin
   if v_src.CFZT00 is distinct from '2' or v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 then
     raise exception '%:被冲处方%未发药,不能退药!*', P_CALLER, v_src.CFLSH0;
   end if;
-  perform yf_check_stay_account(P_CALLER, v_ret.ZYID00);
 
   -- A return gives back its source lines' drugs in their units and at their prices, whatever its own lines
   -- say now.

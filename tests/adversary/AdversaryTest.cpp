@@ -128,8 +128,9 @@ create function yf_planted_reader() returns void language plpgsql as $$ begin
             u"yf_planted_format"_s, u"yf_planted_format_schema"_s, u"yf_planted_plain"_s, u"yf_planted_schema"_s}));
 }
 
-// Each routine with the owner's rights that a workstation calls to write a document (an edit routine, a retyping,
-// a reversal) is tried by every road that reads a table it writes: the catalogue's list, not the roads', decides.
+// Each routine a workstation calls to write a document (an edit routine, a retyping, a reversal), with the owner's
+// rights or its own, is tried by every road that reads a table it writes: the catalogue's list, not the roads',
+// decides.
 TEST(AdversaryRoads, EveryEditRoutineOfARoadsRowsIsOneOfItsWrites)
 {
     TestDatabase db;
@@ -141,7 +142,7 @@ TEST(AdversaryRoads, EveryEditRoutineOfARoadsRowsIsOneOfItsWrites)
             const QStringList editors
                 = db.Scalar(uR"sql(select string_agg(distinct lower(p.proname), ',') from pg_proc p,
   regexp_matches(p.prosrc, '(insert\s+into|update|delete\s+from)\s+(?:[a-z_0-9%]+\.)?([a-z_0-9]+)', 'gi') m
- where p.prosecdef and lower(p.proname) = any (yf_module_routines()) and p.proname ~* '(_edit$|rekind|pccx$)'
+ where lower(p.proname) = any (yf_module_routines()) and p.proname ~* '(_edit$|rekind|pccx$)'
    and lower(m[2]) = lower(:T))sql"_sql,
                         {{u"T"_s, target.table}})
                       .split(u',', Qt::SkipEmptyParts);

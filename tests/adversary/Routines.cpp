@@ -406,10 +406,14 @@ const std::vector<Routine>& Routines()
             {kPharmacy401, kStranger402, kStore501},
             ReturnsOfFirst({{u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}}), {},
             {kCancelLastReturn, kRestReturned}},
-        // 刘一's prescription 0000000001 paid from his account alone, and a box of it returned at once: what comes
-        // back is refunded to his account, never to another patient's.
+        // 刘一's prescription 0000000001 paid from his account alone, beside its line an own-drug line (granules
+        // he brought, never charged), and a box of the charged line returned at once: what comes back is refunded
+        // to his account, never to another patient's, and nothing for the own-drug line.
         {u"SP_YF_MZCFTY_account"_s,
-            u"update SF_BRZHXX set XJYE00 = 100000, MSTYE0 = 0 where BRID00 = 50001;"_s
+            u"update SF_BRZHXX set XJYE00 = 100000, MSTYE0 = 0 where BRID00 = 50001;"
+            " insert into YF_MZCFMX select * from jsonb_populate_record(null::YF_MZCFMX, (select to_jsonb(m)"
+            " || jsonb_build_object('cfid00', nextval('SQ_YS_CFMX00_CFID00'), 'ypnm00', 1101, 'ypmc00', '板蓝根颗粒',"
+            " 'sfzby0', 'Y', 'ypzsl0', 2) from YF_MZCFMX m where CFLSH0 = '0000000001' order by CFID00 limit 1));"_s
                 + StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s)
                 + u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0);"
                   " update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001' and coalesce(SFZBY0, 'N') = 'N';"_s,
@@ -689,7 +693,8 @@ const std::vector<Routine>& Routines()
             Flagged(u"SP_YF_YPTKCKQR('0000009401', 1001, 401, f, t)"_s), {kPharmacy401, kStoreOwn501, kStranger402},
             {{u"YK_YPRKD0"_s, u"RKDH00 = '0000009401'"_s}, {u"YK_YPRKMX"_s, u"RKDH00 = '0000009401'"_s},
                 {u"YF_YPCKD0"_s, u"CKLXBH = '05' and YFBMBH = 401"_s}}},
-        // A write-off of two vials of the trial drug at 401, reviewed by the store: it leaves the pharmacy once.
+        // A write-off of two vials of the trial drug at 401, reviewed by the store: it leaves the pharmacy once. A
+        // second header of the store stands beside it, its number the same but a trailing blank.
         {u"SP_YF_YPTKCKQR_ZF"_s,
             StockFor(401, u"select 1002 YPNM00"_s)
                 + u"insert into YK_YPRKD0 (RKDH00, YKBMBH, GHDWNM, RKLXBH, RKZT00, CZYBH0, JHRQ00, JHSJ00, XMID00,"
@@ -697,10 +702,17 @@ const std::vector<Routine>& Routines()
                   " '08:00:00', 7101, 7101, 1001);"
                   " insert into YF_CFHSMX (HSID00, CFLSH0, BZMXID, XMID00, YPID00, MXYPBM, MXYPMC, HSSL00, HSDW00,"
                   " HSSL01, HSDW01, BZ0000) values (nextval('SQ_YF_CFHSMX_HSID00'), 'WO00000001', 7101, 7101, 7101,"
-                  " 'X0002', '注射用头孢呋辛钠', 0, '盒', 2, '支', '退库作废');"_s,
+                  " 'X0002', '注射用头孢呋辛钠', 0, '盒', 2, '支', '退库作废');"
+                  " insert into YK_YPRKD0 (RKDH00, YKBMBH, GHDWNM, RKLXBH, RKZT00, CZYBH0, JHRQ00, JHSJ00, XMID00,"
+                  " GCBZID, QRRBH0) select 'WO00000001 ', YKBMBH, GHDWNM, RKLXBH, RKZT00, CZYBH0, JHRQ00, JHSJ00,"
+                  " XMID00, GCBZID, QRRBH0 from YK_YPRKD0 where RKDH00 = 'WO00000001';"_s,
             u"call SP_YF_YPTKCKQR_ZF('WO00000001', 1001, 401)"_s, {kPharmacy401, kStoreOwn501, kStranger402},
             {{u"YK_YPRKD0"_s, u"RKDH00 = 'WO00000001'"_s}, {u"YF_CFHSMX"_s, u"CFLSH0 = 'WO00000001'"_s},
-                {u"YF_KYYPKC"_s, u"YFBMBH = 401"_s}}},
+                {u"YF_KYYPKC"_s, u"YFBMBH = 401"_s}},
+            {}, {},
+            // The fixture's second header, whose number differs by a blank, reviewed after: another document,
+            // which takes none of the write-off's packages.
+            {u"call SP_YF_YPTKCKQR_ZF('WO00000001 ', 1001, 401)"_s}},
 
         // 刘一's TCM fee of his registration 60001, added and paid from his account, cancelled: the money comes back
         // once.

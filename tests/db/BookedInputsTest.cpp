@@ -32,12 +32,14 @@ protected:
     QString Request(int line, int drug, const QString& unit, double factor, double quantity, double price)
     {
         SignIn(u"HS01"_s, 301);
-        return RunAll({{u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00,"
-                        " YZMXID, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, ZHL000, HZBZ00,"
-                        " QLZT00, CXBZ00, THBZ00, FYBZ00) values (:Q, 70001, 'ZY000001', '杨三', 'N01', 301, 201, 402,"
-                        " :Q, :Q, to_char(sysdate(), 'yyyymmdd'), '1', '0', :D, 'x', :P, :N, :U, :F, 1, '0', 'Z', '0',"
-                        " '1')"_sql,
-            {{u"Q"_s, line}, {u"D"_s, drug}, {u"P"_s, price}, {u"N"_s, quantity}, {u"U"_s, unit}, {u"F"_s, factor}}}});
+        return RunAll(
+            {{u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00,"
+              " YZMXID, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, ZHL000, HZBZ00,"
+              " QLZT00, CXBZ00, THBZ00, FYBZ00) values (:Q, 70001, 'ZY000001', '杨三', 'N01', 301, 201, 402,"
+              " :Q, :Q, to_char(sysdate(), 'yyyymmdd'), '1', '0', :D, 'x', :P, :N, :U, :F, 1, '0', 'Z', '0',"
+              " '1')"_sql,
+                {{u"Q"_s, line}, {u"D"_s, drug}, {u"P"_s, price}, {u"N"_s, quantity}, {u"U"_s, unit},
+                    {u"F"_s, factor}}}});
     }
     // The oral run of 402 over ward 301's stay 70001 for the drug: the patients it left undispensed.
     QString OralRun(int drug)
@@ -65,24 +67,24 @@ protected:
     }
 };
 
-// A request the ward wrote at a price or in a unit the register does not give its drug is neither handed out nor
-// charged, by the oral run or the unit-dose run: the patient is named with the reason and his line stays open.
-// 6 boxes of 24 capsules at a capsule's price would hand out 72.00 and charge 3.00; 2 vials at 0 charge nothing.
-TEST_F(BookedInputs, AWardRunRefusesAPriceOrUnitTheRegisterDoesNotGive)
+// A request the ward writes carries the drug register's price for its unit, whatever price it typed, so that either
+// run charges the stay the retail value of what leaves: 6 boxes of 24 capsules typed at a capsule's price are
+// charged 72.00 for the 144 capsules, not 3.00; 2 vials typed at 0 are charged 17.00. A unit the register does not
+// give the drug is refused as it is written.
+TEST_F(BookedInputs, AWardRequestIsChargedAtTheRegistersPriceForItsUnit)
 {
     const struct
     {
         const char* what;
         int drug;
         const char* unit;
-        double factor, quantity, price;
-        QString reason;
+        double factor, quantity, typed, doses, charged;
     } cases[] = {
-        {"boxes at a capsule's price", 1001, "盒", 24, 6, 0.5, u"阿莫西林胶囊的单价0.5与药品字典不符"_s},
-        {"vials at no price", 1002, "支", 1, 2, 0, u"注射用头孢呋辛钠的单价0与药品字典不符"_s},
-        {"a strip of ten capsules", 1001, "板", 10, 1, 5, u"阿莫西林胶囊的单位换算10与药品字典不符"_s},
-        {"a box of a granule's six bags", 1101, "盒", 6, 1, 4.5, u"板蓝根颗粒的单位换算6与药品字典不符"_s},
-        {"capsules at a box's price", 1001, "粒", 1, 3, 12, u"阿莫西林胶囊的单价12与药品字典不符"_s},
+        {"boxes at a capsule's price", 1001, "盒", 24, 6, 0.5, 144, 72},
+        {"vials at no price", 1002, "支", 1, 2, 0, 2, 17},
+        {"capsules at a box's price", 1001, "粒", 1, 3, 12, 3, 1.5},
+        {"a strip at the register's price", 1001, "板", 12, 1, 6, 12, 6},
+        {"bags of granules at the register's price", 1101, "袋", 1, 3, 0.75, 3, 2.25},
     };
     int line = 9901001;
     for (const auto& c : cases) {
@@ -90,44 +92,7 @@ TEST_F(BookedInputs, AWardRunRefusesAPriceOrUnitTheRegisterDoesNotGive)
         for (const bool unitDose : {false, true}) {
             SCOPED_TRACE(unitDose ? "unit-dose run" : "oral run");
             Afresh();
-            ASSERT_EQ(Request(++line, c.drug, QString::fromUtf8(c.unit), c.factor, c.quantity, c.price), QString());
-            const double stock = Stock(402, c.drug);
-            const QString costs = Costs(70001);
-            const Books books(*db);
-            if (unitDose)
-                EXPECT_EQ(UnitDoseRun(line, line), c.reason + u",不能发药"_s);
-            else
-                EXPECT_EQ(OralRun(c.drug), u"N01床杨三(%1,不能发药),"_s.arg(c.reason));
-            EXPECT_EQ(State(line), u"0"_s);
-            EXPECT_EQ(Stock(402, c.drug), stock);
-            EXPECT_EQ(Costs(70001), costs);
-            EXPECT_EQ(books.Booked(), QString());
-        }
-    }
-}
-
-// The same requests at the register's price for their unit are handed out and charged what left, by either run.
-TEST_F(BookedInputs, AWardRunAtTheRegistersPriceHandsOutAndCharges)
-{
-    const struct
-    {
-        const char* what;
-        int drug;
-        const char* unit;
-        double factor, quantity, price, doses, charged;
-    } cases[] = {
-        {"boxes of capsules", 1001, "盒", 24, 6, 12, 144, 72},
-        {"a strip of capsules", 1001, "板", 12, 1, 6, 12, 6},
-        {"vials", 1002, "支", 1, 2, 8.5, 2, 17},
-        {"bags of granules", 1101, "袋", 1, 3, 0.75, 3, 2.25},
-    };
-    int line = 9902001;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const bool unitDose : {false, true}) {
-            SCOPED_TRACE(unitDose ? "unit-dose run" : "oral run");
-            Afresh();
-            ASSERT_EQ(Request(++line, c.drug, QString::fromUtf8(c.unit), c.factor, c.quantity, c.price), QString());
+            ASSERT_EQ(Request(++line, c.drug, QString::fromUtf8(c.unit), c.factor, c.quantity, c.typed), QString());
             const double stock = Stock(402, c.drug);
             const double costs = Costs(70001).toDouble();
             Books books(*db);
@@ -140,6 +105,35 @@ TEST_F(BookedInputs, AWardRunAtTheRegistersPriceHandsOutAndCharges)
             EXPECT_DOUBLE_EQ(Costs(70001).toDouble(), costs + c.charged);
             EXPECT_EQ(BooksReport(books), QString());
         }
+    }
+
+    // The ward changes an open request's price or unit after writing it: the register's price for the unit again.
+    Afresh();
+    ASSERT_EQ(Request(9901101, 1001, u"盒"_s, 24, 1, 12), QString());
+    EXPECT_EQ(Run({u"update YF_YZYPSQ set LSDJ00 = 0.01 where YPQLPC = 9901101"_sql}), QString());
+    EXPECT_EQ(db->Scalar(u"select LSDJ00::float8 from YF_YZYPSQ where YPQLPC = 9901101"_sql), u"12"_s);
+    EXPECT_EQ(Run({u"update YF_YZYPSQ set ZHL000 = 1, QLDW00 = '粒' where YPQLPC = 9901101"_sql}), QString());
+    EXPECT_EQ(db->Scalar(u"select LSDJ00::float8 from YF_YZYPSQ where YPQLPC = 9901101"_sql), u"0.5"_s);
+
+    // A unit factor the register does not give the drug, or a drug without a price, is refused as written or
+    // changed.
+    const struct
+    {
+        const char* what;
+        int drug;
+        double factor;
+        QString refusal;
+    } refused[] = {
+        {"a strip of ten capsules", 1001, 10, u"YF006 阿莫西林胶囊的单位换算10与药品字典不符!"_s},
+        {"a box of six bags", 1101, 6, u"YF006 板蓝根颗粒的单位换算6与药品字典不符!"_s},
+        {"a drug the register does not hold", 999999, 1, u"YF006 999999没有零售价,不能请领!"_s},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(Request(9901201, r.drug, u"盒"_s, r.factor, 1, 5), r.refusal);
+        EXPECT_EQ(RunAll({{u"update YF_YZYPSQ set YPNM00 = :D, ZHL000 = :F where YPQLPC = 9901101"_sql,
+                      {{u"D"_s, r.drug}, {u"F"_s, r.factor}}}}),
+            r.refusal);
     }
 }
 
@@ -179,8 +173,8 @@ TEST_F(BookedInputs, AWriteOffIsFoundByItsExactNumber)
     SignIn(u"YF01"_s, 401);
     const double before = Stock(401, 1002);
     ASSERT_EQ(Run({u"update YK_YPRKD0 set RKZT00 = '3', QRRBH0 = 1001 where RKDH00 = 'HPSW000001'"_sql}), QString());
-    ASSERT_EQ(Call(u"SP_YF_YPTKCKQR_ZF"_s,
-                  {{u"p_RKDH00"_s, u"HPSW000001"_s}, {u"P_QRRBH0"_s, 1001}, {u"P_YFBMBH"_s, 401}}),
+    ASSERT_EQ(
+        Call(u"SP_YF_YPTKCKQR_ZF"_s, {{u"p_RKDH00"_s, u"HPSW000001"_s}, {u"P_QRRBH0"_s, 1001}, {u"P_YFBMBH"_s, 401}}),
         QString());
     ASSERT_DOUBLE_EQ(Stock(401, 1002), before - 2);
 
@@ -235,7 +229,7 @@ TEST_F(BookedInputs, WhatTheStoreIssuedArrivesInDoseUnitsExactly)
             {{u"P_YPQLDH"_s, u"0000009701"_s}, {u"P_YFBMBH"_s, 402}, {u"P_QRRBH0"_s, 1011}}, u"P_YPRKDH"_s);
         ASSERT_FALSE(stockIn.isEmpty());
         EXPECT_EQ(db->Scalar(u"select sum(RKSL00 * ZHL000) from YF_YPRKMX where RKDH00 = :N and YPNM00 = 1001"_sql,
-                             {{u"N"_s, stockIn}})
+                        {{u"N"_s, stockIn}})
                       .toDouble(),
             c.doses);
         Books books(*db);
@@ -246,6 +240,93 @@ TEST_F(BookedInputs, WhatTheStoreIssuedArrivesInDoseUnitsExactly)
         EXPECT_DOUBLE_EQ(Stock(402, 1001), before + c.doses);
         EXPECT_EQ(BooksReport(books), QString());
     }
+}
+
+// The routines that book: the module's entry routines that, themselves or through what they call and the triggers
+// of the tables they write, call the stock routine or write a fee, charge or balance. With each, the text of all it
+// runs.
+const Sql kBookings = uR"(
+with recursive procs as (
+  select lower(p.proname) n, lower(p.prosrc) src from pg_proc p join pg_namespace s on s.oid = p.pronamespace
+   where s.nspname = 'public' and p.prolang in (select oid from pg_language where lanname in ('sql', 'plpgsql'))),
+words as (
+  select distinct p.n, m[1] w from procs p cross join lateral regexp_matches(p.src, '[a-z_][a-z0-9_]*', 'g') m),
+writes as (
+  select distinct p.n, m[1] tab from procs p
+   cross join lateral regexp_matches(p.src, '(?:insert\s+into|update|delete\s+from)\s+([a-z_][a-z0-9_]*)', 'g') m),
+trig as (
+  select lower(c.relname) tab, lower(p.proname) fn from pg_trigger t join pg_class c on c.oid = t.tgrelid
+    join pg_proc p on p.oid = t.tgfoid where not t.tgisinternal),
+edges as (
+  select w.n, w.w callee from words w join procs p on p.n = w.w where p.n <> w.n
+  union
+  select x.n, t.fn from writes x join trig t on t.tab = x.tab),
+calls(root, n) as (
+  select n, n from procs where n = any (yf_module_routines())
+  union
+  select c.root, e.callee from calls c join edges e on e.n = c.n),
+bookings as (
+  select c.root from calls c
+   where exists (select 1 from words w where w.n = c.n and w.w in ('sp_yf_kcbd00', 'sp_yk_kcbd00', 'yf_stock_move'))
+      or exists (select 1 from writes x where x.n = c.n
+                    and x.tab in ('zy_fymx00', 'zy_brzhxx', 'sf_brzhxx', 'sf_fymx00', 'sf_brfy00', 'sf_djzffs',
+                                  'sf_yktzf0'))
+   group by c.root),
+rootwords as (
+  select distinct b.root, w.w from bookings b join calls c on c.root = b.root join words w on w.n = c.n),
+writable as (
+  select lower(c.relname) tab, c.oid from pg_class c join pg_namespace s on s.oid = c.relnamespace
+   where s.nspname = 'public' and c.relkind in ('r', 'v', 'p')
+     and (has_table_privilege(:ROLE, c.oid, 'INSERT') or has_table_privilege(:ROLE, c.oid, 'UPDATE'))),
+reads as (
+  select t.root, w.tab, lower(a.attname) col
+    from rootwords t join writable w on w.tab = t.w
+    join pg_attribute a on a.attrelid = w.oid and a.attnum > 0 and not a.attisdropped
+    join rootwords c on c.root = t.root and c.w = lower(a.attname)
+   where a.atttypid = 'numeric'::regtype
+     and lower(a.attname) ~ ('^(ypnm00|zhl000|jlzhl0|lsdj00|gjdj00|pfdj00|qldj00|fpgjdj|pddj00|gjj000|pfj000|zfbl00'
+                             '|hjje00|zfje00|ckje00|ypzsl0|zcxsl0|bccxsl|rksl00|jlrksl|cksl00|qlsl00|jlqlsl|sfsl00'
+                             '|jlsfsl|pclysl|yksl00|ykkcsl|hssl00|hssl01|jysysl|zhghsl|jczsl0)$')),
+held as (
+  select r.root, r.tab, r.col,
+         exists (select 1 from yf_booked_inputs() i
+                  where i.tab = r.tab and r.col = any (i.cols)
+                    and exists (select 1 from rootwords h where h.root = r.root
+                                   and h.w = case when i.holder = 'ledger' then 'yf_djpcmx' else i.holder end)
+                     or i.tab = r.tab and r.col = any (i.cols)
+                    and exists (select 1 from pg_trigger t where t.tgrelid = r.tab::regclass
+                                   and t.tgname = i.holder and not t.tgisinternal)) HELD
+    from reads r)
+select (select string_agg(root, ' ' order by root) from bookings) || '#'
+       || coalesce((select string_agg(root || ': ' || tab || '.' || col, ', ' order by root, tab, col)
+                      from held where not HELD), '') || '#' || (select count(*) from held)
+)"_sql;
+
+// Every column a booking reads as a quantity, a unit factor, a price, an amount, a share or its drug, of a table a
+// workstation may write, is named with who writes it and what holds it; each holder named is there: a guard of
+// that table, a routine the booking runs, or the ledger the booking reads. The routines and the columns come from
+// the catalogue, so a new booking, or a new column one reads, fails here until it is held.
+TEST_F(BookedInputs, EveryColumnABookingReadsIsHeld)
+{
+    const QStringList answer = db->Scalar(kBookings, {{u"ROLE"_s, TestDatabase::ModuleRole()}}).split(u'#');
+    ASSERT_EQ(answer.size(), 3);
+    // The derivation finds the roads the books know, so that an empty list cannot pass.
+    const QStringList found = answer[0].split(u' ');
+    for (const char* road : {"sp_yf_bqyzfy", "sp_yf_bqfy00", "sp_yf_zycfcl", "sp_yf_mzcfcl", "sp_yf_yprkd0_audit",
+             "sp_yf_ypckd0_audit", "sp_yf_ypslckqr", "sp_yf_yptkckqr_zf", "sp_yf_zybrty_jp", "sp_yf_yppdqr"})
+        EXPECT_TRUE(found.contains(QString::fromLatin1(road))) << road << " among " << answer[0].toStdString();
+    EXPECT_GT(answer[2].toInt(), 100);
+    EXPECT_EQ(answer[1], QString());
+
+    // Each entry names a writer the list knows and a holder that is there.
+    EXPECT_EQ(db->Scalar(u"select string_agg(i.tab || ' ' || i.holder || ' ' || i.writer, ', ')"
+                         " from yf_booked_inputs() i"
+                         " where i.writer not in ('own', 'pricing', 'ward', 'asker', 'receiver')"
+                         "    or i.holder <> 'ledger'"
+                         "   and not exists (select 1 from pg_trigger t where t.tgrelid = i.tab::regclass"
+                         "                     and t.tgname = i.holder and not t.tgisinternal)"
+                         "   and not exists (select 1 from pg_proc p where p.proname = i.holder)"_sql),
+        QString());
 }
 
 } // namespace booked_inputs

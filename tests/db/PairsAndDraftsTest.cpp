@@ -43,9 +43,9 @@ public:
     }
     QString ReverseStockIn(const QString& doc, int operatorNo, int dept)
     {
-        const QString lines = db->Scalar(
-            u"select string_agg(YPRKPC || '*', '' order by YPRKPC) from YF_YPRKMX where RKDH00 = :N"_sql,
-            {{u"N"_s, doc}});
+        const QString lines
+            = db->Scalar(u"select string_agg(YPRKPC || '*', '' order by YPRKPC) from YF_YPRKMX where RKDH00 = :N"_sql,
+                {{u"N"_s, doc}});
         return Call(u"SP_YF_RKPCCX"_s,
             {{u"P_BCRKDH"_s, doc}, {u"PS_YPRKPC"_s, lines}, {u"P_SFCP"_s, 0}, {u"P_CZYBH0"_s, operatorNo},
                 {u"P_YFBMBH"_s, dept}},
@@ -100,8 +100,7 @@ TEST_F(PairsAndDrafts, AConversionsStockOutIsOnlyConfirmed)
     const QString doc = Convert();
     ASSERT_FALSE(doc.isEmpty());
     ASSERT_DOUBLE_EQ(Stock(402, 1001), capsules + 48);
-    const QString line
-        = db->Scalar(u"select min(YPCKPC) from YF_YPCKMX where CKDH00 = :N"_sql, {{u"N"_s, doc}});
+    const QString line = db->Scalar(u"select min(YPCKPC) from YF_YPCKMX where CKDH00 = :N"_sql, {{u"N"_s, doc}});
     const struct
     {
         const char* what;
@@ -175,8 +174,8 @@ TEST_F(PairsAndDrafts, AReceiptOfAPairIsNotUndoneAlone)
         const QString type = db->Scalar(u"select RKLXBH from YF_YPRKD0 where RKDH00 = :N"_sql, {{u"N"_s, receipt}});
         const Books books(*db);
         const double held = Stock(402, p.drug);
-        EXPECT_EQ(ReverseStockIn(receipt, 1011, 402),
-            u"P0001 入库单%1由调拨、申领或归还生成,不能单独冲销!"_s.arg(receipt));
+        EXPECT_EQ(
+            ReverseStockIn(receipt, 1011, 402), u"P0001 入库单%1由调拨、申领或归还生成,不能单独冲销!"_s.arg(receipt));
         const QString ids
             = db->Scalar(u"select '{' || string_agg(YPRKPC::text, ',') || '}' from YF_YPRKMX where RKDH00 = :N"_sql,
                 {{u"N"_s, receipt}});
