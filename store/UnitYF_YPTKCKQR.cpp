@@ -45,7 +45,7 @@ Sql TfrmYF_YPTKCKQR::DocumentSql(bool confirmByStore) const
         + (confirmByStore ? u"AND (R.RKZT00 in ('4','5')) "_sql : u"AND (R.RKZT00 in ('3','1','5')) "_sql)
         + u"AND R.YKBMBH=G.BMBH00 AND R.RKLXBH='06' "
           u"AND NOT EXISTS(SELECT 1 FROM YF_YPCKD0 C WHERE C.CKLXBH='05' AND C.QRRQ00>=R.JHRQ00 AND C.YFBMBH=:YFBMBH"
-          u" AND Trim(C.BZ0000)=Trim(R.RKDH00)) "
+          u" AND C.BZ0000=R.RKDH00) "
           u"AND EXISTS(SELECT 1 FROM YK_YPRKMX X WHERE R.RKDH00=X.RKDH00 AND CXBZ00='Z') "
           u"AND R.CZYBH0=Y.YGBH00 ORDER BY R.JHRQ00 DESC"_sql;
 }

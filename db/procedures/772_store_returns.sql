@@ -50,13 +50,16 @@ begin
     v_out := SF_YK_GETLSH('YF_CKDH00');
     insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000, BZ0000)
     values (v_out, v_doc.GHDWNM, v_doc.YKBMBH, '05', P_QRRBH0, '0', v_day, v_time, -1, p_RKDH00);
-    -- One line per returned line in its priced unit; the metered part joins it as a fraction. A line
-    -- without a store batch leaves the pharmacy batch of its batch number that came from a store batch,
+    -- One line per returned line in its priced unit; the metered part joins it as a fraction, when six places of
+    -- the unit hold it exactly, else the line is in the dose unit, so that what leaves is what the store takes in.
+    -- A line without a store batch leaves the pharmacy batch of its batch number that came from a store batch,
     -- else the batches that expire first.
     insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00, PFDJ00,
                            CKJE00, YKRKPC, SCPH00, YPSXRQ, CXBZ00)
-    select nextval('SQ_YF_YPCKMX_YPCKPC'), v_out, X.YPNM00, X.YPMC00, X.YPGG00, X.RKDW00, X.ZHL000, Q.QTY,
-           X.FPGJDJ, X.LSDJ00, X.PFDJ00, round(Q.QTY * nvl(X.LSDJ00, 0), 2),
+    select nextval('SQ_YF_YPCKMX_YPCKPC'), v_out, X.YPNM00, X.YPMC00, X.YPGG00, Q.UNIT, Q.FACTOR, Q.QTY,
+           round(X.FPGJDJ * Q.FACTOR / nullif(X.ZHL000, 0), 4), round(X.LSDJ00 * Q.FACTOR / nullif(X.ZHL000, 0), 4),
+           round(X.PFDJ00 * Q.FACTOR / nullif(X.ZHL000, 0), 4),
+           round(Q.QTY * nvl(X.LSDJ00, 0) * Q.FACTOR / nullif(X.ZHL000, 0), 2),
            coalesce(nullif(X.YPTHPC, 0),
                     (select P.YKRKPC from YF_PCKCMX P
                       where P.YFBMBH = v_doc.GHDWNM and P.YPNM00 = X.YPNM00 and nvl(P.YKRKPC, 0) <> 0
@@ -64,9 +67,13 @@ begin
                       order by P.YKKCSL desc, P.KCLSH0 limit 1), 0),
            X.SCPH00, X.YPSXRQ, 'Z'
       from YK_YPRKMX X
-      cross join lateral (select (nvl(X.RKSL00, 0) * nvl(X.ZHL000, 0) + nvl(X.JLRKSL, 0) * nvl(X.JLZHL0, 0))
-                                 / nullif(X.ZHL000, 0) QTY0) Q0
-      cross join lateral (select trim_scale(round(Q0.QTY0, 6)) QTY) Q
+      cross join lateral (select nvl(X.RKSL00, 0) * nvl(X.ZHL000, 0) + nvl(X.JLRKSL, 0) * nvl(X.JLZHL0, 0) DOSE,
+                                 trim_scale(round((nvl(X.RKSL00, 0) * nvl(X.ZHL000, 0) + nvl(X.JLRKSL, 0)
+                                                   * nvl(X.JLZHL0, 0)) / nullif(X.ZHL000, 0), 6)) QTY0) Q0
+      cross join lateral (select case when Q0.QTY0 is null or Q0.QTY0 * X.ZHL000 = Q0.DOSE then Q0.QTY0 else Q0.DOSE end QTY,
+                                 case when Q0.QTY0 is null or Q0.QTY0 * X.ZHL000 = Q0.DOSE then X.RKDW00
+                                      else (select D.JLDW00 from BM_YD0000 D where D.YPNM00 = X.YPNM00) end UNIT,
+                                 case when Q0.QTY0 is null or Q0.QTY0 * X.ZHL000 = Q0.DOSE then X.ZHL000 else 1 end FACTOR) Q
      where X.RKDH00 = p_RKDH00 and nvl(X.CXBZ00, 'Z') = 'Z'
      order by X.YPRKPC;
     update YF_YPCKD0 set CKZT00 = '1', QRR000 = P_QRRBH0, QRRQ00 = v_day, QRSJ00 = v_time where CKDH00 = v_out;

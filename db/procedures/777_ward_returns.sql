@@ -346,7 +346,7 @@ begin
     v_factor := coalesce(nullif(new.ZHL000, 0), 1);
     if not coalesce(v_factor = any (array[1, v_drug.Z2J000, v_drug.K2J000, v_drug.M2J000, v_drug.ZJJL2J]), false) then
       raise exception using errcode = 'YF006', message = '@guard@:' || v_name || '的单位换算'
-        || coalesce(trim_scale(v_factor)::text, '') || '与药品字典不符!*';
+        || coalesce(trim_scale(v_factor)::text, '') || '为无效数据!*';
     end if;
     if not coalesce(v_drug.K2J000 > 0 and v_drug.K2J000 <> 'NaN' and yf_stock_price_valid(v_drug.LSJ000), false) then
       raise exception using errcode = 'YF006', message = '@guard@:' || v_name || '没有零售价,不能请领!*';

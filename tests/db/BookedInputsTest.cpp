@@ -124,8 +124,8 @@ TEST_F(BookedInputs, AWardRequestIsChargedAtTheRegistersPriceForItsUnit)
         double factor;
         QString refusal;
     } refused[] = {
-        {"a strip of ten capsules", 1001, 10, u"YF006 阿莫西林胶囊的单位换算10与药品字典不符!"_s},
-        {"a box of six bags", 1101, 6, u"YF006 板蓝根颗粒的单位换算6与药品字典不符!"_s},
+        {"a strip of ten capsules", 1001, 10, u"YF006 阿莫西林胶囊的单位换算10为无效数据!"_s},
+        {"a box of six bags", 1101, 6, u"YF006 板蓝根颗粒的单位换算6为无效数据!"_s},
         {"a drug the register does not hold", 999999, 1, u"YF006 999999没有零售价,不能请领!"_s},
     };
     for (const auto& r : refused) {
@@ -240,6 +240,61 @@ TEST_F(BookedInputs, WhatTheStoreIssuedArrivesInDoseUnitsExactly)
         EXPECT_DOUBLE_EQ(Stock(402, 1001), before + c.doses);
         EXPECT_EQ(BooksReport(books), QString());
     }
+}
+
+// A transfer of ten boxes that leaves one batch's 239 capsules and another's 1: the receipt takes in 239 and 1
+// capsule into the two batches, not the ten boxes' parts to six places (238.999992 and 1.000008).
+TEST_F(BookedInputs, ATransferArrivesInDoseUnitsBatchByBatch)
+{
+    db->Exec(u"update YF_PCKCMX set YKKCSL = YKKCSL + case KCLSH0 when 11 then -1 else 1 end"
+             " where YFBMBH = 401 and KCLSH0 in (1, 11)"_sql);
+    SignIn(u"YF01"_s, 401);
+    ASSERT_EQ(Run({u"update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001'"_sql,
+                  u"update YF_YPCKMX set CKSL00 = 10, YKRKPC = 0 where CKDH00 = '0000000001'"_sql}),
+        QString());
+    Books books(*db);
+    ASSERT_EQ(Call(u"SP_YF_YPCKD0_AUDIT"_s,
+                  {{u"PCKDH00"_s, u"0000000001"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}},
+                  u"PTSXX00"_s),
+        u"确认成功"_s);
+    const QString stockIn
+        = db->Scalar(u"select RKDH00 from YF_YPRKD0 where YPQLDH = '0000000001' and RKLXBH = '08'"_sql);
+    ASSERT_FALSE(stockIn.isEmpty());
+    EXPECT_EQ(db->Scalar(u"select string_agg(trim_scale(RKSL00 * ZHL000)::text, ' ' order by YPRKPC) from YF_YPRKMX"
+                         " where RKDH00 = :N"_sql,
+                  {{u"N"_s, stockIn}}),
+        u"239 1"_s);
+    const double before = Stock(402, 1001);
+    SignIn(u"ZY01"_s, 402);
+    EXPECT_EQ(
+        Call(u"SP_YF_YPRKD0_AUDIT"_s,
+            {{u"PRKDH00"_s, stockIn}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}}, u"PTSXX00"_s),
+        u"确认成功"_s);
+    EXPECT_EQ(db->Scalar(u"select string_agg(trim_scale(SL0000)::text, ' ' order by PCMXID) from YF_DJPCMX"
+                         " where DJH000 = :N and KCDD00 = 'YF'"_sql,
+                  {{u"N"_s, stockIn}}),
+        u"239 1"_s);
+    EXPECT_DOUBLE_EQ(Stock(402, 1001), before + 240);
+    EXPECT_EQ(BooksReport(books), QString());
+}
+
+// A return to the store of one capsule of a line of boxes: the pharmacy's stock-out takes out the capsule, not a
+// box's part to six places (1.000008 capsules).
+TEST_F(BookedInputs, AReturnToTheStoreLeavesInDoseUnitsExactly)
+{
+    db->Exec(u"update YK_YPRKMX set YPNM00 = 1001, YPMC00 = '阿莫西林胶囊', RKDW00 = '盒', ZHL000 = 24, RKSL00 = 0,"
+             " JLRKSL = 1, JLZHL0 = 1, JLRKDW = '粒', YPTHPC = null, SCPH00 = 'A2401', LSDJ00 = 12, PFDJ00 = 11,"
+             " FPGJDJ = 10, GJDJ00 = 10 where RKDH00 = '0000009401'"_sql);
+    SignIn(u"YF01"_s, 401);
+    const double before = Stock(401, 1001);
+    Books books(*db);
+    EXPECT_EQ(Call(u"SP_YF_YPTKCKQR"_s,
+                  {{u"p_RKDH00"_s, u"0000009401"_s}, {u"P_QRRBH0"_s, 1001}, {u"Pczyks0"_s, 401}, {u"PZXCGBZ"_s, 0},
+                      {u"PTSXX00"_s, QVariant()}},
+                  u"PTSXX00"_s),
+        u"审核成功"_s);
+    EXPECT_DOUBLE_EQ(Stock(401, 1001), before - 1);
+    EXPECT_EQ(BooksReport(books), QString());
 }
 
 // The routines that book: the module's entry routines that, themselves or through what they call and the triggers

@@ -54,6 +54,9 @@ protected:
                      "RYZD00, BRZT00) values (:ZY, 'ZY' || :ZYT, :ZY, '病人' || :ZYT, '1', '19600102', 301, 201, :CH, "
                      "'肺炎', '2') on conflict do nothing"_sql,
             {{u"ZY"_s, stay}, {u"ZYT"_s, QString::number(stay)}, {u"CH"_s, bed}});
+        // Its account, which a fee charged to the stay raises.
+        testDb->Exec(
+            u"insert into ZY_BRZHXX (ZYID00, BRID00) values (:ZY, :ZY) on conflict do nothing"_sql, {{u"ZY"_s, stay}});
         for (const auto& [line, drug] : lineDrugs) {
             testDb->Exec(
                 u"insert into BQ_YPYZ00 (YZID00, ZYID00, BQBMBH, ZDMC00, SFR000, SFRQ00) values (:Q, :ZY, 301, "
