@@ -149,6 +149,29 @@ void WalkInpatientReturnReviewed(GiveBacksTest& t)
     EXPECT_EQ(BooksReport(books), QString());
 }
 
+// Units of 0.0625 g at 0.005 given back one at a time, completed at once: the 40 parts give back the 0.20 charged,
+// a part worth less than a cent nothing, and each is still a return.
+void WalkInpatientReturnUnitByUnit(GiveBacksTest& t)
+{
+    t.db->Exec(u"update YF_ZYCFMX set YPZSL0 = 40, LSDJ00 = 0.005 where CFID00 = 8301"_sql);
+    t.SignIn(u"ZY01"_s, 402);
+    ASSERT_EQ(t.Run({u"call SP_YF_ZYCFCL('0000008301', '2', 402, 1011, 0)"_sql}), QString());
+    const ::Books books(*t.db);
+    const double charged = t.StayCosts(70001).toDouble();
+    for (int part = 0; part < 40; ++part) {
+        ASSERT_EQ(t.Run({u"update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 8301"_sql,
+                      u"call SP_YF_ZYCFTY('0000008301', 1011, null, null, '0', 402)"_sql}),
+            QString())
+            << part;
+    }
+    EXPECT_EQ(t.InpatientLineBack(8301), u"40:-0.2"_s);
+    EXPECT_NEAR(t.StayCosts(70001).toDouble(), charged - 0.2, 1e-9);
+    EXPECT_EQ(t.db->Scalar(u"select count(*) from YF_ZYCF00 where BCCFH0 = '0000008301' and CFZT00 = '2'"
+                           " and CFZJE0 < 0"_sql),
+        u"40"_s);
+    EXPECT_EQ(BooksReport(books), QString());
+}
+
 // 0000002802 of 陈二: 2 boxes, own share 0.1667 of 30.00 (5.001) paid in cash; each box returned on its own: 2.50
 // and then the rest, 2.501, through the review.
 void PrepareSubCentOutpatientShare(GiveBacksTest& t)
@@ -311,7 +334,7 @@ const MoneyRoutine kMoneyRoutines[] = {
     {"sp_yf_zycftysh", "the review of an inpatient return, as the return completes it", WalkInpatientReturnReviewed},
     {"yf_complete_inpatient_return",
         "credits the stay from the source line's fee line, cumulatively, under the source's lock",
-        WalkInpatientReturnAtOnce},
+        WalkInpatientReturnUnitByUnit},
     {"sp_yf_mzcfty",
         "an outpatient return: the own share the source line charged for all back less what its returns gave, only "
         "for lines charged and handed out",
