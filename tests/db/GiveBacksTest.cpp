@@ -463,6 +463,27 @@ TEST_F(GiveBacksTest, ACardRefundRecordedAtOnceByTwoWorkstationsIsRecordedOnce)
         u"1:20"_s);
 }
 
+// Two reversals of two paid orders of a patient without an account row, charged at once from two workstations:
+// the second waits for the first one's account row and adds to it, rather than meeting its key.
+TEST_F(GiveBacksTest, TwoReversalsCreditingANewAccountAtOnceBothCountOnce)
+{
+    db->Exec("insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0) values (81, 9002, 1, 0, 77);"
+             "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (81, 5.005);"
+             "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0) values (82, 9002, 1, 0, 78);"
+             "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (82, 3);"
+             "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0, CXDJH0) values (83, 9002, 1, 0, null, 81);"
+             "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (83, -5.005);"
+             "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0, CXDJH0) values (84, 9002, 1, 0, null, 82);"
+             "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (84, -3)"_sql);
+    SignIn(u"YF01"_s, 401);
+    const auto [answer, waited] = WhileHeld({u"call SP_YJ_YWSF00_NEW(83, 401, 1, 'N', null, null, null)"_sql},
+        u"YF01"_s, 401, {{u"call SP_YJ_YWSF00_NEW(84, 401, 1, 'N', null, null, null)"_sql, {}}});
+    EXPECT_EQ(answer, QString());
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(db->Scalar(u"select count(*) || ':' || sum(XJYE00)::float8 from SF_BRZHXX where BRID00 = 9002"_sql),
+        u"1:8.005"_s);
+}
+
 // The decoction fee follows its order's own stay: a request line the ward wrote under order 9802 for another stay
 // is refused, and nothing is charged to either stay.
 TEST_F(GiveBacksTest, ADecoctionFeeFollowsItsOrdersOwnStay)
