@@ -7,17 +7,25 @@ coalesce or nvl that hands one on) turns || into PostgreSQL's own, and an empty 
 ("trim(X)::varchar2", "cast(... as varchar2)"), and so is a chain of nothing but literals and parameters (an empty
 parameter is bound as NULL). The SQL text of a statement is its string literals joined, pieces added with '+' too.
 
+The functions that return text are read from the catalogue of the database YF_TEMPLATE_DB (default yf_template,
+through psql and the PG* variables): every function of the module's search path with an overload that returns
+text, varchar, char or name, besides those of the tree's own db/ folder.
+
 usage: text_concat.py ROOT
 """
+import os
 import pathlib
 import re
+import subprocess
 import sys
 
 from window_writes import MODULE_FOLDERS, tokens
 
-TEXT_FUNCTIONS = {"trim", "ltrim", "rtrim", "btrim", "substr", "substring", "to_char", "decode", "lpad", "rpad",
-                  "replace", "upper", "lower", "initcap", "translate", "chr", "concat", "regexp_replace", "left",
-                  "right", "reverse"}
+# trim is no function of the catalogue but the syntax of btrim, ltrim and rtrim.
+TEXT_FUNCTIONS = {"trim"}
+CATALOGUE_QUERY = """select distinct lower(p.proname) from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+  where n.nspname = any (current_schemas(false))
+  and p.prorettype in ('text'::regtype, 'varchar'::regtype, 'bpchar'::regtype, 'name'::regtype, '"char"'::regtype)"""
 KEYWORDS = {"select", "from", "where", "and", "or", "as", "on", "then", "else", "when", "in", "not", "is", "like",
             "by", "between", "exists", "join", "values", "set", "distinct", "union", "all", "end", "case", "return"}
 VARCHAR2 = re.compile(r"(::\s*(oracle\.)?varchar2(\s*\(\s*\d+\s*\))?|\bas\s+(oracle\.)?varchar2(\s*\(\s*\d+\s*\))?\s*\))$",
@@ -191,6 +199,24 @@ def schema_text_functions(root):
     return names
 
 
+def catalogue_text_functions():
+    """Names of the catalogue's functions that return text, in the search path the module's role has."""
+    database = os.environ.get("YF_TEMPLATE_DB", "yf_template")
+    role = os.environ.get("YF_MODULE_ROLE", "yf_module")
+    query = f"set role \"{role}\"; " + CATALOGUE_QUERY
+    try:
+        out = subprocess.run(["psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-d", database, "-c", query],
+                             capture_output=True, text=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError) as e:
+        sys.exit(f"text_concat: cannot read the functions of the catalogue of {database}: "
+                 f"{getattr(e, 'stderr', '') or e}")
+    names = {line.strip() for line in out.splitlines() if line.strip()}
+    if not names:
+        sys.exit(f"text_concat: the catalogue of {database} names no function that returns text")
+    # Their value is of their arguments' type: their arguments decide.
+    return names - HANDING_ON
+
+
 def text_kind(part):
     """Why PostgreSQL types the part as text, or None."""
     p = part.strip()
@@ -342,6 +368,7 @@ def line_of(lines, offset):
 def main():
     root = pathlib.Path(sys.argv[1])
     SCHEMA_FUNCTIONS.update(schema_text_functions(root))
+    TEXT_FUNCTIONS.update(catalogue_text_functions())
     errors = []
     for folder in MODULE_FOLDERS:
         for path in sorted((root / folder).rglob("*.cpp")) + sorted((root / folder).rglob("*.h")):

@@ -7,7 +7,7 @@ QString HostUsage()
         "               [--action NAME[:PARAM]]... [--operate HANDLE:OPERATION:PARAM]...\n"
         "               [--pause SECONDS]... [--script FILE]... [--answers LIST] [--passwords FILE]\n"
         "               [--prompt-log FILE] [--commands-log FILE] [--script-log FILE] [--print-log FILE]\n"
-        "               [--screenshot FILE] [--window-log FILE] [--quit]\n");
+        "               [--screenshot FILE] [--window-log FILE] [--text-log FILE] [--quit]\n");
 }
 
 std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* error)
@@ -117,6 +117,9 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* er
         } else if (arg == QStringLiteral("--window-log")) {
             if (!value(&options.windowLog) || options.windowLog.isEmpty())
                 return fail(QStringLiteral("--window-log needs a file"));
+        } else if (arg == QStringLiteral("--text-log")) {
+            if (!value(&options.textLog) || options.textLog.isEmpty())
+                return fail(QStringLiteral("--text-log needs a file"));
         } else {
             return fail(QStringLiteral("unknown option: ") + arg);
         }

@@ -34,6 +34,7 @@ struct HostOptions
     QString printLog; // the store documents print into it instead of on a printer
     QString screenshot;
     QString windowLog; // every window of the module and page of an action, measured, a line each
+    QString textLog; // every text the windows show, a line the first time it shows in a window
 
     bool Scripted() const { return answersGiven || !promptLog.isEmpty(); }
 };

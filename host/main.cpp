@@ -10,6 +10,7 @@
 #include "HostScript.h"
 #include "HostSettings.h"
 #include "HostSignIn.h"
+#include "HostTextLog.h"
 #include "HostWindowLog.h"
 #include "KeyboardHandOver.h"
 #include "ListPrompter.h"
@@ -147,6 +148,9 @@ int main(int argc, char** argv)
     UseCjkFont();
     // Qt's own dialogs (file, print, the buttons of a box) in the workstation's language.
     InstallQtTranslations();
+    std::unique_ptr<HostTextLog> textLog;
+    if (!options.textLog.isEmpty())
+        textLog = std::make_unique<HostTextLog>(options.textLog);
 
     // The host's own messages; the module's prompts go through the module's own service.
     std::unique_ptr<PromptService> prompter;

@@ -51,8 +51,7 @@ TfrmYF_YPTKCKQR_ZF::TfrmYF_YPTKCKQR_ZF(QWidget* parent)
     DBGridEh2->AddColumn(u"colBMBH00"_s, u"BMBH00"_s, u"药库编号"_s, 60)->SetVisible(false);
     DBGridEh1->AddColumn(u"colBH0000"_s, u"BH0000"_s, u"用药编号"_s, 80);
 
-    QueryHSMX
-        = NewQuery(this, u"QueryHSMX"_s, u"select * from YF_CFHSMX where trim(CFLSH0)=:CFLSH0 order by HSID00"_sql);
+    QueryHSMX = NewQuery(this, u"QueryHSMX"_s, u"select * from YF_CFHSMX where CFLSH0=:CFLSH0 order by HSID00"_sql);
     auto* grids = qobject_cast<QSplitter*>(DBGridEh1->parentWidget());
     DBGridEh3 = NewReviewGrid(grids, u"DBGridEh3"_s, QueryHSMX, false);
     DBGridEh3->AddColumn(u"colMXYPMC"_s, u"MXYPMC"_s, u"药品名称"_s, 160);
@@ -88,7 +87,7 @@ void TfrmYF_YPTKCKQR_ZF::OpenPackage()
 {
     ClearGridEhFilter(DBGridEh3);
     QueryHSMX->Close();
-    QueryHSMX->ParamByName(u"CFLSH0"_s).SetAsString(CurrentNumber().trimmed());
+    QueryHSMX->ParamByName(u"CFLSH0"_s).SetAsString(CurrentNumber());
     QueryHSMX->Open();
 }
 
@@ -108,7 +107,8 @@ void TfrmYF_YPTKCKQR_ZF::TBtnConfirmClick()
 {
     if (!QueryYPCKD->Active() || QueryYPCKD->IsEmpty() || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
         return;
-    const QString number = CurrentNumber().trimmed();
+    // The write-off under its exact number: one with a blank after it is another document.
+    const QString number = CurrentNumber();
     const qint64 store = QueryYPCKD->FieldByName(u"BMBH00"_s).AsString().toLongLong();
     const TStoreReturnOutcome confirmed = ConfirmTrialWriteOff(number, store, CurOperatorNo, RemoteLink());
     if (confirmed.Result == TStoreReturnOutcome::Refused) {

@@ -85,7 +85,8 @@ TStockInTypeChange ChangeStockInType(const QString& number, const QString& newTy
         // its batches: numbers of other documents collide with it. The ledger text keeps every earlier name:
         // each change appends the one it replaces.
         const auto kind = [](const QString& type) -> QString { return u"RK"_s + (type.isEmpty() ? u"00"_s : type); };
-        Query lines(u"select '{'||string_agg(to_char(YPRKPC),',')||'}' IDS from YF_YPRKMX where RKDH00=:RKDH00"_sql);
+        Query lines(
+            u"select '{'||string_agg(to_char(YPRKPC),',')::varchar2||'}' IDS from YF_YPRKMX where RKDH00=:RKDH00"_sql);
         lines.ParamByName(u"RKDH00"_s).SetAsString(number);
         lines.Open();
         DefaultDatabase()->Execute(

@@ -6,6 +6,16 @@
 -- operator named by the caller alone, or by a row it wrote, acts for nothing. Tables are named with their
 -- schema: the checks read the same rows from every caller.
 
+-- The entry routines that write only a draft the workstation may write itself, on its behalf: they run with the
+-- caller's rights (yf_secure_routines leaves them so), so every guard of what they write sees the workstation
+-- and keeps its rules (the departments, frozen columns, a conversion's lines, the steps), as for a statement
+-- the window sends. A routine that also books, or writes what only the routines write, runs as the owner and
+-- checks the department itself (yf_not_ours), tried as the wrong party by the tests.
+create or replace function yf_caller_routines() returns text[]
+language sql immutable as $$
+  select array['SP_YF_YPCKMX_EDIT', 'SP_YK_YPQLD0_EDIT']
+$$;
+
 -- Whether the staff member acts for the department on this session. Runs as the owner, who alone reads
 -- who signed in; the owner's own sessions (the loader) are taken at their word. The checks below name the owner
 -- as current_user: they run with the owner's rights.
@@ -100,3 +110,15 @@ $$;
 -- The departments: a department's kind and flags decide who may book and credit what; a workstation only
 -- sets and clears the dispensing stop of a count.
 do $$ begin perform yf_make_register_guard('bm_bmbm00', array['fybz00']); end $$;
+
+-- A pharmacy's stop (a count's, which holds its confirmations and reversals) is set and cleared by a session
+-- signed in for that pharmacy alone.
+do $$ begin perform yf_make_table_guard('stop', array['bm_bmbm00'], 'before update of FYBZ00',
+                                          'new.FYBZ00 is distinct from old.FYBZ00', $b$
+begin
+  if coalesce(old.BMBH00 = any (public.yf_session_departments()), true) then
+    return new;
+  end if;
+  raise exception using message = '@guard@:药房' || old.BMBH00 || '不属于本药房,不能设置停止发药!*', errcode = 'YF004';
+end
+$b$, true); end $$;

@@ -4,6 +4,21 @@
 -- record it was booked with, and a reversal, which finds the batches a line filled by the document's kind,
 -- still finds them. Quantities stay. Does not commit.
 
+-- Whether a stock-in is the receiving half of a pair, made from its source by a routine: a transfer's ('08'), a
+-- delivery's (YPQLDH names the requisition) or a give-back ('11').
+create or replace function yf_stock_in_of_pair(P_YPQLDH varchar, P_RKLXBH varchar) returns boolean
+language sql immutable as $$
+  select P_YPQLDH is not null or coalesce(P_RKLXBH in ('08', '11'), false)
+$$;
+
+-- Why the pharmacy moves no stock now ("药房正在盘点" while it counts, "药房正在调价" while its prices change), NULL
+-- when it may: a reversal stops as a confirmation does.
+create or replace function yf_stock_paused(P_YFBMBH numeric) returns varchar
+language sql stable as $$
+  select case FYBZ00 when '3' then '药房正在盘点' when '5' then '药房正在调价' end
+    from public.BM_BMBM00 where BMBH00 = P_YFBMBH
+$$;
+
 -- The pharmacy's inward movements of the document's lines (P_DJMXID) booked on P_DAY under P_OLD_KIND take
 -- P_NEW_KIND (made when missing, named P_NEW_NAME); their ledger text gets P_NOTE appended, and the stock-in
 -- takes the new type. Only a confirmed stock-in of the pharmacy, all its own lines, from the kind of its type
@@ -24,7 +39,7 @@ begin
   if not yf_signed_in_at(P_YFBMBH) then
     raise exception 'yf_stock_rekind:操作员不属于本药房,不能修改入库类型!*' using errcode = 'YF004';
   end if;
-  select RKLXBH into v_doc from YF_YPRKD0 where RKDH00 = P_DJH000 and YFBMBH = P_YFBMBH and RKZT00 = '1';
+  select RKLXBH, YPQLDH into v_doc from YF_YPRKD0 where RKDH00 = P_DJH000 and YFBMBH = P_YFBMBH and RKZT00 = '1';
   if not found then
     raise exception 'yf_stock_rekind:入库单%不是本药房已确认的入库单!*', coalesce(P_DJH000, '');
   end if;
@@ -36,6 +51,11 @@ begin
   -- The document's type goes with its rows: every line moves, or none.
   if exists (select 1 from YF_YPRKMX m where m.RKDH00 = P_DJH000 and m.YPRKPC <> all (P_DJMXID)) then
     raise exception 'yf_stock_rekind:入库单%的明细不全,不能修改入库类型!*', P_DJH000;
+  end if;
+  -- A receipt of a pair keeps its type, by which its sender's correction and the books pair it; nor does a
+  -- stock-in take one of those types.
+  if yf_stock_in_of_pair(v_doc.YPQLDH, v_doc.RKLXBH) or yf_stock_in_of_pair(null, substr(P_NEW_KIND, 3)) then
+    raise exception 'yf_stock_rekind:由调拨、申领或归还生成的入库单不能修改入库类型!*';
   end if;
   if P_OLD_KIND is distinct from 'RK' || coalesce(v_doc.RKLXBH, '00')
      or not exists (select 1 from BM_YFRKLX

@@ -123,3 +123,14 @@ $$;
 
 -- The patients: a workstation records a patient's identity document and nothing else of the register.
 do $$ begin perform yf_make_register_guard('bm_brxxb0', array['brzjlx', 'brzjbh']); end $$;
+
+-- A charge or refund to a stay moves its costs with its fee lines: a stay without an account (ZY_BRZHXX) would
+-- keep a fee line that nobody's costs carry. Refuses with YF006 under P_CALLER.
+create or replace function yf_check_stay_account(P_CALLER varchar, P_ZYID00 numeric) returns void
+language plpgsql stable as $$
+begin
+  if not exists (select 1 from ZY_BRZHXX where ZYID00 = P_ZYID00) then
+    raise exception '%:住院账户不存在,不能记账!*', P_CALLER using errcode = 'YF006';
+  end if;
+end
+$$;

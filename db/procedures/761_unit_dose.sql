@@ -69,6 +69,12 @@ begin
       PXXXX00 := stay.ZYID00::text;
       return;
     end if;
+    -- The fee lines raise the stay's costs: a stay without an account would carry none of them.
+    if not exists (select 1 from ZY_BRZHXX where ZYID00 = stay.ZYID00) then
+      PTSXX00 := '病人' || stay.ZYH000 || '的住院账户不存在,不能收取药事服务费';
+      PXXXX00 := stay.ZYID00::text;
+      return;
+    end if;
   end loop;
   select ZWXM00 into operator_name from BM_YGBM00 where YGBH00 = PCZY000;
   -- The orders locked first, so of two workstations charging one order the second waits and then finds its fee.

@@ -27,9 +27,7 @@ begin
   if v_line.QLZT00 is distinct from '0' then
     return;
   end if;
-  if not exists (select 1 from ZY_BRZHXX where ZYID00 = v_line.ZYID00) then
-    raise exception '%:住院账户不存在,不能记账!*', p_caller using errcode = 'YF006';
-  end if;
+  perform yf_check_stay_account(p_caller, v_line.ZYID00);
   perform yf_check_sale_line(p_caller, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000, v_line.ZCXSL0);
   perform yf_check_charged_line(p_caller, v_line.YPNM00, v_line.LSDJ00, null);
   v_amount := round(v_line.LSDJ00 * v_line.YPZSL0, 2);

@@ -134,7 +134,7 @@ begin
   end if;
 
   -- The receipt of a store's delivery or of another pharmacy's transfer books what the sender booked: per
-  -- drug and store batch (a delivery) or stock-out line (a transfer), in dose units, its lines as they were
+  -- drug and store batch (a delivery) or stock-out line (a transfer), in dose units exactly, its lines as they were
   -- written from the sender's, whatever the receiving pharmacy has written on them since.
   select coalesce(yf_stock_drug_name(coalesce(r.YPNM00, s.YPNM00)), '') YPMC00 into v_line
     from (select X.YPNM00, coalesce(X.YKRKPC, 0) BATCH, X.YPCKPC, sum(X.RKSL00 * X.ZHL000) QTY
@@ -143,7 +143,7 @@ begin
     full join (
           -- a delivery: the store's stock-out lines of the requisition
           select Q.YPNM00, A.YPRKPC BATCH, null::numeric YPCKPC,
-                 sum(round((A.CKSL00 * Q.ZHL000 + nvl(A.JLCKSL, 0)) / Q.ZHL000, 4) * Q.ZHL000) QTY
+                 sum(A.CKSL00 * Q.ZHL000 + nvl(A.JLCKSL, 0)) QTY
             from YK_YPQLD0 D
             join YK_YPQLMX Q on Q.YPQLDH = D.YPQLDH
             join yk_ypckmx A on A.YPQLPC = Q.YPQLPC
@@ -152,7 +152,7 @@ begin
            group by 1, 2
           union all
           -- a transfer: the batches each line of the stock-out left
-          select O.YPNM00, coalesce(P.YKRKPC, 0), O.YPCKPC, sum(round(-M.SL0000 / O.ZHL000, 6) * O.ZHL000)
+          select O.YPNM00, coalesce(P.YKRKPC, 0), O.YPCKPC, sum(-M.SL0000)
             from YF_YPCKD0 C
             join YF_YPCKMX O on O.CKDH00 = C.CKDH00 and nvl(O.CXBZ00, 'Z') = 'Z'
             join YF_DJPCMX M on M.DJMXID = O.YPCKPC and M.DJH000 = C.CKDH00 and M.KCDD00 = 'YF'
@@ -232,7 +232,7 @@ begin
           from (
                 -- a delivery: the store batches the requisition's lines were issued from
                 select Q.YPNM00, A.YPRKPC BATCH, null::numeric YPCKPC, A.CKMXID UNIT,
-                       round((A.CKSL00 * Q.ZHL000 + nvl(A.JLCKSL, 0)) / Q.ZHL000, 4) * Q.ZHL000 QTY,
+                       A.CKSL00 * Q.ZHL000 + nvl(A.JLCKSL, 0) QTY,
                        coalesce(B.SCPH00, G.SCPH00) SCPH00, coalesce(B.YPSXRQ, G.YPSXRQ) YPSXRQ, B.YPRKPC YKRKPC,
                        B.LSDJ00, B.GJDJ00, B.PFDJ00
                   from YK_YPQLMX Q
@@ -243,7 +243,7 @@ begin
                    and nvl(Q.ZHL000, 0) > 0
                 union all
                 -- a transfer: the pharmacy batches each line of the stock-out left
-                select O.YPNM00, coalesce(P.YKRKPC, 0), O.YPCKPC, M.PCMXID, round(-M.SL0000 / O.ZHL000, 6) * O.ZHL000,
+                select O.YPNM00, coalesce(P.YKRKPC, 0), O.YPCKPC, M.PCMXID, -M.SL0000,
                        P.SCPH00, P.YPSXRQ, P.YKRKPC, P.LSDJ00, P.GJDJ00, P.PFDJ00
                   from YF_YPCKD0 C
                   join YF_YPCKMX O on O.CKDH00 = C.CKDH00 and nvl(O.CXBZ00, 'Z') = 'Z'

@@ -125,7 +125,11 @@ begin
   insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, PFDJ00,
                          SCPH00, YPSXRQ, YKRKPC, BZ0000)
   select nextval('SQ_YF_YPRKMX_YPRKPC'), v_no, x.YPNM00, x.YPMC00, x.YPGG00,
-         round((a.CKSL00 * x.ZHL000 + nvl(a.JLCKSL, 0)) / x.ZHL000, 4), x.QLDW00, x.ZHL000, x.GJDJ00, x.QLDJ00, x.PFDJ00,
+         case when w.WHOLE then round(q.DOSE / x.ZHL000, 4) else q.DOSE end,
+         case when w.WHOLE then x.QLDW00 else d.JLDW00 end, case when w.WHOLE then x.ZHL000 else 1 end,
+         case when w.WHOLE then x.GJDJ00 else round(x.GJDJ00 / x.ZHL000, 4) end,
+         case when w.WHOLE then x.QLDJ00 else round(x.QLDJ00 / x.ZHL000, 4) end,
+         case when w.WHOLE then x.PFDJ00 else round(x.PFDJ00 / x.ZHL000, 4) end,
          coalesce(r.SCPH00, b.SCPH00), coalesce(r.YPSXRQ, b.YPSXRQ), a.YPRKPC,
          case when not exists (select 1 from YF_PCKCMX p
                                 where p.YFBMBH = P_YFBMBH and p.YPNM00 = x.YPNM00 and p.YKRKPC = a.YPRKPC)
@@ -134,6 +138,11 @@ begin
     join YK_YPQLMX x on x.YPQLPC = a.YPQLPC
     join YK_PCKCMX b on b.KCLSH0 = a.KCLSH0
     left join YK_YPRKMX r on r.YPRKPC = a.YPRKPC
+    left join BM_YD0000 d on d.YPNM00 = x.YPNM00
+    -- What the store issued, in dose units; written in the requisition's unit when four places of it hold that
+    -- exactly, else in the dose unit, so that the receipt takes in what left the store and no more.
+    cross join lateral (select a.CKSL00 * x.ZHL000 + nvl(a.JLCKSL, 0) DOSE) q
+    cross join lateral (select round(q.DOSE / x.ZHL000, 4) * x.ZHL000 = q.DOSE WHOLE) w
    where x.YPQLDH = p_YPQLDH and nvl(x.CXBZ00, 'Z') = 'Z' and nvl(x.ZHL000, 0) > 0
    order by x.YPQLPC, a.CKMXID;
   get diagnostics v_lines = row_count;

@@ -16,7 +16,8 @@ end
 $$;
 
 -- Inserts (POPFLAG 0; PYPCKPC answers the new line id), updates (1) or deletes (2) one line of an
--- entered document. The header is locked first; a document no longer entered ('0') is refused with
+-- entered document, as the window's own statement would: with the caller's rights, every guard of the lines
+-- sees the workstation. The header is locked first; a document no longer entered ('0') is refused with
 -- nothing written.
 create or replace procedure SP_YF_YPCKMX_EDIT(
   POPFLAG numeric,
@@ -59,9 +60,13 @@ begin
     PTSXX00 := '出库单' || coalesce(PCKDH00, '') || '不存在!';
     return;
   end if;
-  PTSXX00 := yf_not_ours('出库单' || PCKDH00, v_pharmacy, PCZYKS0, PCZY000);
-  if PTSXX00 is not null then
-    PTSXX00 := PTSXX00 || ',不能修改!';
+  -- The checks of yf_not_ours through what the caller may run: this routine writes with the caller's rights
+  -- (yf_caller_routines), so the lines' guards keep the rest.
+  if PCZYKS0 is null or v_pharmacy is distinct from PCZYKS0 then
+    PTSXX00 := '出库单' || PCKDH00 || '不属于本药房,不能修改!';
+    return;
+  elsif not yf_signed_in_at(PCZYKS0, PCZY000) then
+    PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本药房,不能修改!';
     return;
   end if;
   if v_state is distinct from '0' then
@@ -283,10 +288,11 @@ begin
     PTSXX00 := '所操作的出库单已经被确认,不能再次进行操作！';
     return;
   end if;
-  -- A transfer's receipt is made at its receiver, which the draft names: one without a receiving pharmacy of
-  -- the hospital is refused before anything is booked.
+  -- A transfer's receipt is made at its receiver, which the draft names: one without another pharmacy of the
+  -- hospital (a ward or a store keeps no pharmacy stock) is refused before anything is booked.
   if v_doc.CKLXBH = '11'
-     and (v_doc.CKBMBH is null or not exists (select 1 from BM_BMBM00 where BMBH00 = v_doc.CKBMBH)) then
+     and (v_doc.CKBMBH is null or v_doc.CKBMBH = v_doc.YFBMBH
+          or not exists (select 1 from BM_BMBM00 where BMBH00 = v_doc.CKBMBH and BMXZ00 in ('2', '3'))) then
     PTSXX00 := '调拨出库单没有有效的接收药房,不能确认!';
     return;
   end if;
@@ -324,14 +330,18 @@ begin
     insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, LYR000, YPQLDH)
     values (v_stock_in, v_doc.CKBMBH, v_doc.YFBMBH, '08', '0', PCZY000, to_char(sysdate(), 'YYYYMMDD'),
             to_char(sysdate(), 'HH24:MI:SS'), -1, PCKDH00);
-    -- One stock-in line per batch a line left, in the line's unit; prices per line unit as lines keep them.
+    -- One stock-in line per batch a line left, in the line's unit when six places of it hold what left exactly,
+    -- else in the dose unit, so that the receipt takes in what was sent and no more; prices per line unit as
+    -- lines keep them.
     for v_moved in
-      select X.YPCKPC, X.YPNM00, X.YPMC00, X.YPGG00, X.CKDW00, X.ZHL000, P.SCPH00, P.YPSXRQ, P.YKRKPC, P.LSDJ00, P.GJDJ00,
-             P.PFDJ00, D.K2J000, -M.SL0000 QTY
+      select X.YPCKPC, X.YPNM00, X.YPMC00, X.YPGG00, P.SCPH00, P.YPSXRQ, P.YKRKPC, P.LSDJ00, P.GJDJ00, P.PFDJ00,
+             D.K2J000, -M.SL0000 QTY,
+             case when W.WHOLE then X.CKDW00 else D.JLDW00 end CKDW00, case when W.WHOLE then X.ZHL000 else 1 end ZHL000
         from YF_DJPCMX M
         join YF_YPCKMX X on X.YPCKPC = M.DJMXID
         join YF_PCKCMX P on P.KCLSH0 = M.KCLSH0
         join BM_YD0000 D on D.YPNM00 = X.YPNM00
+        cross join lateral (select round(-M.SL0000 / X.ZHL000, 6) * X.ZHL000 = -M.SL0000 WHOLE) W
        where M.DJLX00 = v_kind and M.DJH000 = PCKDH00 and M.KCDD00 = 'YF' and M.SL0000 < 0
        order by M.PCMXID
     loop
@@ -379,6 +389,7 @@ declare
   v_new numeric;
   v_in record;
   v_refusal varchar;
+  v_paused varchar;
 begin
   select * into v_doc from YF_YPCKD0 where CKDH00 = P_BCCKDH for update;
   if not found or v_doc.CKZT00 = '0' then
@@ -387,6 +398,11 @@ begin
   v_refusal := yf_not_ours('出库单' || P_BCCKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_CKPCCX:%,不能冲销!*', v_refusal using errcode = 'YF004';
+  end if;
+  -- Stock moves back no more than a confirmation moves it out while the pharmacy counts or changes prices.
+  v_paused := yf_stock_paused(v_doc.YFBMBH);
+  if v_paused is not null then
+    raise exception 'SP_YF_CKPCCX:%,不能冲销!*', v_paused;
   end if;
   foreach v_id in array string_to_array(coalesce(PS_YPCKPC, ''), '*') loop
     continue when trim(v_id) = '';
@@ -426,8 +442,10 @@ begin
   end loop;
 
   if v_doc.CKLXBH = '11' then
+    -- Its receipt whatever type it was given: the receipt names the transfer and its sender.
     for v_in in
-      select RKDH00, RKZT00 from YF_YPRKD0 where YPQLDH = P_BCCKDH and RKLXBH = '08' order by RKDH00 for update
+      select RKDH00, RKZT00 from YF_YPRKD0 where YPQLDH = P_BCCKDH and RKBMBH = v_doc.YFBMBH
+       order by RKDH00 for update
     loop
       if v_in.RKZT00 is distinct from '0' then
         raise exception 'SP_YF_CKPCCX:调拨入库单%已被接收药房确认,不能冲销!*', v_in.RKDH00;

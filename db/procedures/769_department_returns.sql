@@ -25,6 +25,7 @@ declare
   v_back varchar;
   v_new numeric;
   v_refusal varchar;
+  v_paused varchar;
   v_kind varchar;
   v_booked boolean;
 begin
@@ -36,6 +37,16 @@ begin
   v_refusal := yf_not_ours('入库单' || P_BCRKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_RKPCCX:%,不能冲销!*', v_refusal using errcode = 'YF004';
+  end if;
+  v_paused := yf_stock_paused(v_doc.YFBMBH);
+  if v_paused is not null then
+    raise exception 'SP_YF_RKPCCX:%,不能冲销!*', v_paused;
+  end if;
+  -- The receiving half of a pair (a transfer's or a delivery's receipt, a give-back) is not undone alone: what its
+  -- sender booked out would be nowhere. Its goods go back by a document of their own (a transfer back, a return
+  -- to the store, a loan).
+  if yf_stock_in_of_pair(v_doc.YPQLDH, v_doc.RKLXBH) then
+    raise exception 'SP_YF_RKPCCX:入库单%由调拨、申领或归还生成,不能单独冲销!*', P_BCRKDH;
   end if;
   foreach v_id in array string_to_array(coalesce(PS_YPRKPC, ''), '*') loop
     continue when trim(v_id) = '';

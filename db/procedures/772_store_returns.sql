@@ -37,7 +37,7 @@ begin
   end if;
   if nvl(trim(v_doc.BZ0000), '') <> ''
      or exists (select 1 from YF_YPCKD0 where CKLXBH = '05' and YFBMBH = v_doc.GHDWNM and CKZT00 = '1'
-                   and trim(BZ0000) = trim(p_RKDH00)) then
+                   and BZ0000 = p_RKDH00) then
     PTSXX00 := '退库单' || p_RKDH00 || '已审核,不能再次审核!';
     return;
   end if;

@@ -67,6 +67,7 @@ begin
   if not exists (select 1 from ZY_BRXXB0 where ZYID00 = p_rx.ZYID00 and BRID00 = p_rx.BRID00) then
     raise exception '%:处方%的住院病人不存在,不能记账!*', p_caller, p_rx.CFLSH0;
   end if;
+  perform yf_check_stay_account(p_caller, p_rx.ZYID00);
   for v_line in
     select m.YPNM00, m.YPZSL0, m.ZHL000, m.ZCXSL0, m.LSDJ00 from YF_ZYCFMX m
      where m.CFLSH0 = p_rx.CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'

@@ -317,9 +317,18 @@ $b$); end $$;
 -- the number and stay its fee line names it by; and a workstation writes a request only open, never one already
 -- billed. A run hands out the request line's drug and
 -- quantity against the charge made when it was billed, so that a line changed or written after would hand out what
--- nobody was charged for.
+-- nobody was charged for. An open request the ward writes, or whose drug, unit factor or price it changes, is in a
+-- unit of its drug (the factor of its dose, inpatient, stock, outpatient or measure unit) and carries the drug
+-- register's retail price for it (per stock unit over the stock factor, times the factor, to 4 decimals), as the
+-- pricing prices a prescription's line: the runs charge the stay the line's price for what leaves, and a price or a
+-- factor of the ward's own would charge other than that. A price change afterwards keeps it. It reads the register
+-- with the owner's rights: the rules it calls are no routines of the module's.
 do $$ begin perform yf_make_table_guard('request_charged', array['yf_yzypsq'], 'before insert or update',
                                           $w$new.CXBZ00 is distinct from '-'$w$, $b$
+declare
+  v_drug BM_YD0000%rowtype;
+  v_factor numeric;
+  v_name varchar;
 begin
   if TG_OP = 'INSERT' and new.QLZT00 is distinct from '0' then
     raise exception using errcode = 'YF005', message = '@guard@:药品申请只能以未记账状态新增!*';
@@ -330,6 +339,20 @@ begin
                            old.ZFJE00) then
     raise exception using errcode = 'YF005', message = '@guard@:药品申请已记账,药品、数量和价格不能修改!*';
   end if;
+  if new.QLZT00 = '0'
+     and (TG_OP = 'INSERT' or (new.YPNM00, new.ZHL000, new.LSDJ00) is distinct from (old.YPNM00, old.ZHL000, old.LSDJ00)) then
+    select * into v_drug from BM_YD0000 where YPNM00 = new.YPNM00;
+    v_name := coalesce(yf_stock_drug_name(new.YPNM00), new.YPMC00, '');
+    v_factor := coalesce(nullif(new.ZHL000, 0), 1);
+    if not coalesce(v_factor = any (array[1, v_drug.Z2J000, v_drug.K2J000, v_drug.M2J000, v_drug.ZJJL2J]), false) then
+      raise exception using errcode = 'YF006', message = '@guard@:' || v_name || '的单位换算'
+        || coalesce(trim_scale(v_factor)::text, '') || '与药品字典不符!*';
+    end if;
+    if not coalesce(v_drug.K2J000 > 0 and v_drug.K2J000 <> 'NaN' and yf_stock_price_valid(v_drug.LSJ000), false) then
+      raise exception using errcode = 'YF006', message = '@guard@:' || v_name || '没有零售价,不能请领!*';
+    end if;
+    new.LSDJ00 := round(v_drug.LSJ000 / v_drug.K2J000 * v_factor, 4);
+  end if;
   return new;
 end
-$b$); end $$;
+$b$, true); end $$;

@@ -107,6 +107,11 @@ begin
                              and XMBH00 in (select BH0000 from BM_TYZD00 where ZDMC00 = '代煎费')), 0);
   select ZWXM00 into v_name from BM_YGBM00 where YGBH00 = PCZY000;
   if POPFLAG = '1' then
+    -- The fee line moves the stay's costs: a stay without an account would carry none of it.
+    if not exists (select 1 from ZY_BRZHXX where ZYID00 = v_stay) then
+      PTSXX00 := '处方号=' || v_order || '的住院账户不存在,不能收取代煎费用!';
+      return;
+    end if;
     if v_standing > 0 then
       PTSXX00 := '处方号=' || v_order || '已收取代煎费用,不能重复收取!';
       return;

@@ -43,8 +43,9 @@ end
 $$;
 
 -- POPFLAG 1: the header of a sent requisition ('0') takes the arguments that are not empty (the store
--- accepts it with PSFYJD0 'Y', sends it back with PQLZT00 '3' and PSFYJD0 'N'). The header is locked
--- first, so a department taking the requisition back at the same moment either wins or finds it changed.
+-- accepts it with PSFYJD0 'Y', sends it back with PQLZT00 '3' and PSFYJD0 'N'), with the caller's rights as
+-- the window's own statement would. The header is locked first, so a department taking the requisition back
+-- at the same moment either wins or finds it changed.
 create or replace procedure SP_YK_YPQLD0_EDIT(
   POPFLAG numeric,
   INOUT PQLDH00 varchar,
@@ -87,9 +88,13 @@ begin
     PTSXX00 := '请领单' || coalesce(PQLDH00, '') || '不存在!';
     return;
   end if;
-  PTSXX00 := yf_not_ours('请领单' || PQLDH00, v_store, PCZYKS0, PCZY000);
-  if PTSXX00 is not null then
-    PTSXX00 := PTSXX00 || ',不能修改!';
+  -- The checks of yf_not_ours through what the caller may run: this routine writes with the caller's rights
+  -- (yf_caller_routines), so the requisition's guards keep the rest (its requester, delivery and steps).
+  if PCZYKS0 is null or v_store is distinct from PCZYKS0 then
+    PTSXX00 := '请领单' || PQLDH00 || '不属于本库房,不能修改!';
+    return;
+  elsif not yf_signed_in_at(PCZYKS0, PCZY000) then
+    PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本库房,不能修改!';
     return;
   end if;
   if v_state is distinct from '0' then

@@ -79,10 +79,10 @@ begin
   -- The stock-out to add to: the one given while it is still entered for this pharmacy and department.
   if coalesce(trim(PCKDH00), '') <> '' then
     select CKZT00 into v_state from YF_YPCKD0
-     where CKDH00 = trim(PCKDH00) and YFBMBH = v_slip.YFBMBH and CKBMBH = v_slip.CKBMBH and CKLXBH = '01'
+     where CKDH00 = PCKDH00 and YFBMBH = v_slip.YFBMBH and CKBMBH = v_slip.CKBMBH and CKLXBH = '01'
      for update;
     if found and v_state = '0' then
-      v_doc := trim(PCKDH00);
+      v_doc := PCKDH00;
     end if;
   end if;
   if v_doc is null then
@@ -577,16 +577,19 @@ end
 $$;
 
 -- A stock-out line that takes a borrowing's converted rest out again (JYCKPC) stands for stock the conversion
--- put back: a workstation neither writes one of its own, nor deletes it or its entered document, nor changes its
--- drug, quantity or source; confirming the stock-out takes the stock out. The routines, which run as the
+-- put back: a workstation neither writes one of its own, nor deletes it or its entered document, nor changes
+-- what decides what it books: the line's drug, quantity, factor, source, reversal mark and batch, the document's
+-- kind, receiver and state (but its confirmation, which takes the stock out). The routines, which run as the
 -- owner, pass. Named to fire after the held documents' guards, so that a booked document answers as booked.
 do $$
 declare
   body constant text := $b$
 begin
   if TG_TABLE_NAME = 'yf_ypckd0' then
-    if not exists (select 1 from public.YF_YPCKMX m where m.CKDH00 = old.CKDH00 and m.JYCKPC is not null) then
-      return old;
+    if TG_OP = 'UPDATE' and ((new.CKLXBH, new.CKBMBH) is not distinct from (old.CKLXBH, old.CKBMBH)
+                             and (new.CKZT00 is not distinct from old.CKZT00 or new.CKZT00 = '1'))
+       or not exists (select 1 from public.YF_YPCKMX m where m.CKDH00 = old.CKDH00 and m.JYCKPC is not null) then
+      return case when TG_OP = 'UPDATE' then new else old end;
     end if;
   elsif TG_OP = 'INSERT' then
     if new.JYCKPC is null then
@@ -597,8 +600,9 @@ begin
       return old;
     end if;
   elsif old.JYCKPC is null and new.JYCKPC is null
-        or (new.CKDH00, new.YPNM00, new.CKSL00, new.ZHL000, new.JYCKPC)
-           is not distinct from (old.CKDH00, old.YPNM00, old.CKSL00, old.ZHL000, old.JYCKPC) then
+        or (new.CKDH00, new.YPNM00, new.CKSL00, new.ZHL000, new.JYCKPC, new.CXBZ00, new.YKRKPC, new.SCPH00)
+           is not distinct from (old.CKDH00, old.YPNM00, old.CKSL00, old.ZHL000, old.JYCKPC, old.CXBZ00, old.YKRKPC,
+                                 old.SCPH00) then
     return new;
   end if;
   raise exception using message = '@guard@:借药转出库的出库单只能确认,不能删除或修改!*', errcode = 'YF005';
@@ -609,11 +613,15 @@ begin
   -- name the row (that of a trigger of several kinds may not). An update fires it only when it sets a column the
   -- guard compares: the condition is read and run on every line of every other update, the routines' too.
   perform yf_make_table_guard('conversion', array['yf_ypckmx'],
-                              'before update of CKDH00, YPNM00, CKSL00, ZHL000, JYCKPC',
+                              'before update of CKDH00, YPNM00, CKSL00, ZHL000, JYCKPC, CXBZ00, YKRKPC, SCPH00',
                               'old.JYCKPC is not null or new.JYCKPC is not null', body);
   perform yf_make_table_guard('conversion_new', array['yf_ypckmx'], 'before insert', 'new.JYCKPC is not null', body);
   perform yf_make_table_guard('conversion_gone', array['yf_ypckmx'], 'before delete', 'old.JYCKPC is not null', body);
   perform yf_make_table_guard('conversion', array['yf_ypckd0'], 'before delete', null, body);
+  perform yf_make_table_guard('conversion_kind', array['yf_ypckd0'], 'before update of CKLXBH, CKBMBH, CKZT00',
+                              '(new.CKLXBH, new.CKBMBH) is distinct from (old.CKLXBH, old.CKBMBH) '
+                              'or new.CKZT00 is distinct from old.CKZT00 and new.CKZT00 is distinct from ''1''',
+                              body);
 end
 $$;
 

@@ -6,7 +6,9 @@
 -- and the write-off's numbers out of the pharmacy's trial stock. Short stock or a number the pharmacy
 -- does not hold raises with its text and leaves the caller to roll back. P_YFBMBH is the pharmacy the call
 -- acts for. The state '3' stays after the booking, so whether the write-off was taken out already is read
--- from the ledger: a write-off with 'TKZF' rows is refused, and a second call books nothing.
+-- from the ledger: a write-off with 'TKZF' rows is refused, and a second call books nothing. The packages are
+-- found by the write-off's exact number: another header whose number differs by a blank or a letter's case is
+-- another document, and takes none of them.
 create or replace procedure SP_YF_YPTKCKQR_ZF(p_RKDH00 varchar, P_QRRBH0 numeric, P_YFBMBH numeric default null)
 language plpgsql as $$
 declare
@@ -35,7 +37,7 @@ begin
       from YF_CFHSMX H
       join KY_SYYP00 S on S.YPID00 = H.YPID00
       join BM_YD0000 D on D.YPNM00 = S.YPNM00
-     where trim(H.CFLSH0) = trim(p_RKDH00) and H.BZ0000 = '退库作废'
+     where H.CFLSH0 = p_RKDH00 and H.BZ0000 = '退库作废'
      order by S.YPNM00, H.HSID00
   loop
     v_doses := v_pack.DOSES;

@@ -117,14 +117,15 @@ $$;
 -- Every workstation holds the module role's password, so the books cannot rest on what it may write: the
 -- routines that move stock, money, prices and states run with the owner's rights (the search path fixed
 -- above), and the module's role writes those tables only through them (yf_grant_roles). Left as they are:
--- the loader's own functions and the clock's, and the state guards (yf_guard_*), which must see who wrote.
+-- the loader's own functions and the clock's, the state guards (yf_guard_*), which must see who wrote, and the
+-- routines that write only what the workstation may write itself (yf_caller_routines), which every guard sees.
 -- Reading functions (stable, immutable, SQL) keep the caller's rights and stay inlinable.
 create or replace function yf_secure_routines() returns void
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare f record;
 begin
   for f in
-    select p.oid::regprocedure sig, p.prokind, p.prosecdef from pg_proc p
+    select p.oid::regprocedure sig, p.prokind, p.prosecdef, p.proname from pg_proc p
     join pg_namespace n on n.oid = p.pronamespace join pg_language l on l.oid = p.prolang
     where n.nspname = 'public' and l.lanname = 'plpgsql' and p.provolatile = 'v'
       and not exists (select 1 from pg_depend d
@@ -132,7 +133,7 @@ begin
       and p.proname not in (select unnest(yf_owner_routines()))
       and p.proname not like 'yf\_guard\_%'
   loop
-    if not f.prosecdef then
+    if not f.prosecdef and f.proname <> all (select lower(unnest(yf_caller_routines()))) then
       execute format('alter %s %s security definer',
                      case when f.prokind = 'p' then 'procedure' else 'function' end, f.sig);
     end if;

@@ -51,8 +51,9 @@ language sql immutable as $$
 
   -- Documents and their lines.
   ('yf_ypckd0', 'document', 'yf_guard_yf_ypckd0, yf_guard_yf_ypckd0_confirmer, yf_guard_yf_ypckd0_conversion, '
-   'yf_guard_yf_ypckd0_sender, yf_guard_yf_ypckd0_settled, yf_guard_yf_ypckd0_transfer, yf_stock_out_book',
-   'a stock-out, a unit-dose sheet, a borrowing slip; the confirmer of a window that only sets the state must act '
+   'yf_guard_yf_ypckd0_conversion_kind, yf_guard_yf_ypckd0_sender, yf_guard_yf_ypckd0_settled, yf_guard_yf_ypckd0_transfer, yf_stock_out_book',
+   'a stock-out, a unit-dose sheet, a borrowing slip; one that takes a conversion''s rest out again keeps its '
+   'kind, receiver and state until its confirmation (yf_guard_yf_ypckd0_conversion_kind); the confirmer of a window that only sets the state must act '
    'for the pharmacy (yf_guard_yf_ypckd0_confirmer), and the state change books it (yf_stock_out_book); a transfer '
    'is confirmed only by its confirmation, which makes its receipt in the same transaction '
    '(yf_guard_yf_ypckd0_transfer); a borrowing slip''s given-back flag and settling number are set only by the '
@@ -145,9 +146,9 @@ language sql immutable as $$
 
   -- Registers and settings of the hospital and the pharmacies, written by their maintenance windows from any
   -- workstation.
-  ('bm_bmbm00', 'register', 'yf_guard_bm_bmbm00_columns',
+  ('bm_bmbm00', 'register', 'yf_guard_bm_bmbm00_columns, yf_guard_bm_bmbm00_stop',
    'the departments: a workstation only sets and clears a '
-   'pharmacy''s stop while it counts (FYBZ00); its kind decides who may credit card payments, so nothing else '
+   'pharmacy''s stop while it counts (FYBZ00), a session of that pharmacy alone (yf_guard_bm_bmbm00_stop); its kind decides who may credit card payments, so nothing else '
    'changes and no row comes or goes (yf_guard_bm_bmbm00_columns)'),
   ('bm_bqfyzt', 'register', '', 'each ward''s dispensing state at a pharmacy, shown by the ward lists'),
   ('bm_bqksdz', 'register', '', 'the ward and department tree'),

@@ -8,6 +8,7 @@
 #include <optional>
 #include <rapidcheck.h>
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -336,7 +337,7 @@ constexpr int kEcho = -1;
 
 struct Write
 {
-    enum Op { kUpdate, kInsert, kDelete, kSetThenRestore };
+    enum Op { kUpdate, kInsert, kDelete, kSetThenRestore, kEdit };
     int session = 0;
     int op = kUpdate;
     int table = 0;
@@ -517,6 +518,7 @@ void showValue(const Write& w, std::ostream& os)
        << (w.op == Write::kUpdate          ? "update"
                   : w.op == Write::kInsert ? "insert"
                   : w.op == Write::kDelete ? "delete"
+                  : w.op == Write::kEdit   ? "edit routine"
                                            : "set, then restore after the next write")
        << " table " << w.table << " row " << w.row << ", " << w.sets.size() << " columns";
     for (const auto& [col, value] : w.sets) {
@@ -564,6 +566,39 @@ public:
                 // A table the map keeps for the routines is never reached: its writes show that it stays shut.
                 tables_.back().floor = kind == u"kept"_s ? 0 : kTableFloor;
             }
+        }
+        // Every party the map lets write the rows writes too: each department the documents name (their maker,
+        // the ward, the receiver or sender, the store), signed in as one of its staff, and a pharmacy they do not
+        // name, beside the sessions the road gives.
+        std::vector<QStringList> rows;
+        for (const Table& t : tables_)
+            rows.push_back(t.rows);
+        QStringList named = Departments(rows).values();
+        std::sort(named.begin(), named.end());
+        const auto has = [this](int dept) {
+            return std::any_of(sessions_.begin(), sessions_.end(), [dept](const Session& s) { return s.dept == dept; });
+        };
+        for (const QString& dept : named) {
+            const int staff = Scalar(
+                owner_.get(), u"select min(YGBH00) from BM_YGBM00 where BMBH00::text = %1"_s.arg(Literal(dept)))
+                                  .toInt();
+            if (staff != 0 && !has(dept.toInt()))
+                sessions_.push_back({u"department %1, named by the documents"_s.arg(dept), staff, dept.toInt(), true});
+        }
+        const QString other = Scalar(owner_.get(),
+            u"select min(b.BMBH00)::text || ' ' || min(s.YGBH00)::text from BM_BMBM00 b join BM_YGBM00 s"
+            " on s.BMBH00 = b.BMBH00 where b.BMXZ00 in ('2', '3') and b.BMBH00::text <> all (%1)"
+            " group by b.BMBH00 order by b.BMBH00 limit 1"_s.arg(
+                u"string_to_array(%1, ',')"_s.arg(Literal(named.join(u',')))));
+        const bool strangerPharmacy = std::any_of(sessions_.begin(), sessions_.end(), [&](const Session& s) {
+            return !s.named && s.staff != 0 && !named.contains(QString::number(s.dept))
+                && Scalar(owner_.get(), u"select BMXZ00 from BM_BMBM00 where BMBH00 = %1"_s.arg(s.dept))
+                       .contains(QRegularExpression(u"^[23]$"_s));
+        });
+        if (!other.isEmpty() && !strangerPharmacy) {
+            const int dept = other.section(u' ', 0, 0).toInt();
+            sessions_.push_back(
+                {u"pharmacy %1, not named"_s.arg(dept), other.section(u' ', 1, 1).toInt(), dept, false});
         }
         MustRun(module_.get(), u"rollback"_s);
         for (size_t i = 0; i < tables_.size(); ++i) {
@@ -705,6 +740,8 @@ private:
     // drawn.
     bool BooksAlone(const Write& w) const
     {
+        if (w.op == Write::kEdit)
+            return false;
         const Table& t = tables_.at(size_t(w.table) % tables_.size());
         return std::any_of(w.sets.begin(), w.sets.end(), [&t](const std::pair<int, int>& set) {
             return std::find(t.booking.begin(), t.booking.end(), set) != t.booking.end();
@@ -736,6 +773,12 @@ private:
                 w.table = table;
                 w.sets = {set};
                 w.books = true;
+                return w;
+            }
+            // Now and then a routine with the owner's rights that a workstation calls to write the rows.
+            if (!routine_.edits.isEmpty() && Pick(kEditOdds) == kEditOdds - 1) {
+                w.op = Write::kEdit;
+                w.row = Pick(int(routine_.edits.size()));
                 return w;
             }
             w.op = *rc::gen::weightedElement<int>(
@@ -813,6 +856,8 @@ private:
     static constexpr int kBookingOdds = 8;
     static constexpr int kRoundTripOdds = 6;
     static constexpr int kEchoOdds = 4;
+    // One write in kEditOdds, where the road has edits, calls one.
+    static constexpr int kEditOdds = 6;
 
     // One of the sessions the documents name.
     int NamedPick() const
@@ -885,6 +930,8 @@ private:
     // committed before the case, and every work row of both backends is deleted after it.
     bool Foreign(const Write& w) const
     {
+        if (w.op == Write::kEdit)
+            return false;
         const Table& t = tables_.at(size_t(w.table) % tables_.size());
         return t.work && t.session && size_t(w.session) % sessions_.size() != 1;
     }
@@ -996,9 +1043,9 @@ private:
                 o.replay << (elsewhere ? u"-- on another connection, committed:\n"_s : QString()) + Label(s) + u"\n"_s
                         + sql + u";"_s;
                 o.strangers = o.strangers || !named[who];
-                if (before)
+                if (before && table < tables_.size())
                     o.reached.insert(int(table));
-                if (!inserted.isEmpty())
+                if (!inserted.isEmpty() && table < rows.size())
                     rows[table] << inserted;
                 if (named[who]) {
                     const QSet<QString> now = Departments(rows);
@@ -1015,6 +1062,15 @@ private:
                     const size_t who = size_t(w.session) % sessions_.size();
                     if (namedOnly && !named[who])
                         continue;
+                    // An edit routine called as the session's workstation calls it: its operator and department.
+                    if (w.op == Write::kEdit) {
+                        const Session& s = sessions_.at(who);
+                        QString sql = routine_.edits.at(size_t(w.row) % routine_.edits.size());
+                        sql.replace(u"%STAFF%"_s, QString::number(s.staff))
+                            .replace(u"%DEPT%"_s, QString::number(s.dept));
+                        apply(who, tables_.size(), sql);
+                        continue;
+                    }
                     const size_t table = size_t(w.table) % tables_.size();
                     const Assigned sets = Assign(tables_[table], w, wrote);
                     // What it set, for the echoes of the writes after it.
@@ -1089,6 +1145,8 @@ private:
             // A write may have booked by itself (a state set at a window): the books are then judged even when
             // the routine refuses after it.
             o.wroteBooked = Scalar(m, kLedgerTop) != ledger || bookedAlone;
+            // A delivery books what its keeper's work rows issue as they stand when it runs.
+            books.MarkWork();
             MustRun(m, u"savepoint c"_s);
             o.refusal = call(routine_.call);
             if (!o.refusal.isEmpty()) {
@@ -1105,6 +1163,7 @@ private:
                     o.breaches = books.Breaches();
                 next.emplace(ReaderOf(m));
                 write(plan.between);
+                next->MarkWork();
                 MustRun(m, u"savepoint n"_s);
                 o.nextRefusal = call(NextCall(plan.next));
                 MustRun(m, o.nextRefusal.isEmpty() ? u"release savepoint n"_s : u"rollback to savepoint n"_s);

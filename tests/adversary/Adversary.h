@@ -1,11 +1,12 @@
 #pragma once
 // A machine adversary of the booking routines: an honest fixture, then a generated list of writes as the module's
-// role (from a session never signed in, one signed in for a department the documents do not name, and the
-// departments they name) on the rows the routine reads, then the routine, and it may be again or what follows it
-// after more writes. The property: a write is refused, or the routine refuses in its own words, or the books hold
-// and what it booked is what the honest road books (a change made only by the departments the documents name
-// may change it, the books holding). A failure shrinks to the fewest writes and is shown as the SQL that replays
-// it. A run that too seldom had a write get through before the routine booked fails as well: it proved nothing.
+// role (from a session never signed in, one signed in for a department the documents do not name, and every
+// department they name: the maker, the ward, the receiver or sender, the store) on the rows the routine reads, and
+// calls of the routines with the owner's rights a workstation may make to write them, then the routine, and it may be
+// again or what follows it after more writes. The property: a write is refused, or the routine refuses in its own
+// words, or the books hold and what it booked is what the honest road books (a change made only by the departments the
+// documents name may change it, the books holding). A failure shrinks to the fewest writes and is shown as the SQL that
+// replays it. A run that too seldom had a write get through before the routine booked fails as well: it proved nothing.
 
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,10 @@ struct Routine
     // it that must hold (a query answering each broken one as a line, none when they hold).
     QString books = {};
     QString holds = {};
+    // Calls of routines with the owner's rights that a workstation may make to write the rows (a line edited or
+    // deleted, a document retyped, a header handed on, a receipt reversed): writes like the others, drawn with
+    // their session, who answers %STAFF% and %DEPT% (its operator and department) as a workstation would.
+    QStringList edits = {};
 };
 
 // Every routine the adversary books through.

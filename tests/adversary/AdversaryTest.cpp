@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -48,10 +49,18 @@ namespace {
 
 // Each entry routine of the module that writes a table of the books (the ledgers, the accounts, the fees and
 // charges, the refunds, the drugs' prices), itself or through the routines it calls and the triggers on the tables
-// it writes, read from the routines' text.
-QStringList RoutinesThatBook(const TestDatabase& db)
+// it writes, read from the routines' text: the table named with its schema or without, or given to format() for an
+// execute, alone or after its schema. more: routines read as entry routines besides the module's.
+QStringList RoutinesThatBook(const TestDatabase& db, const QStringList& more = {})
 {
-    const Sql writes = u"regexp_matches(f.src, '(insert\\s+into|update|delete\\s+from)\\s+([a-z_0-9]+)', 'gi')"_sql;
+    const Sql writes = uR"sql(lateral (
+  select m from regexp_matches(f.src,
+    '(insert\s+into|update|delete\s+from)\s+(?:"?[a-z_0-9%]+"?\.)?"?([a-z_0-9]+)', 'gi') m
+  union all
+  select m from regexp_matches(f.src, 'format\s*\(\s*''\s*(insert\s+into|update|delete\s+from)\s+(?:[a-z_0-9]+\.)?%[is][^'']*''\s*,\s*''(?:[a-z_0-9]+\.)?([a-z_0-9]+)''', 'gi') m
+  union all
+  select m from regexp_matches(f.src, 'format\s*\(\s*''\s*(insert\s+into|update|delete\s+from)\s+%[is]\.%[is][^'']*''\s*,\s*''[a-z_0-9]+''\s*,\s*''([a-z_0-9]+)''', 'gi') m
+) w (m))sql"_sql;
     const Sql query = u"with recursive"
                       " fns as (select lower(p.proname)::text collate \"C\" nm, string_agg(p.prosrc, ' ') src"
                       "  from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
@@ -61,17 +70,18 @@ QStringList RoutinesThatBook(const TestDatabase& db)
                       "  where lower(m[1]) in (select nm from fns) and lower(m[1]) <> f.nm"
                       " union"
                       " select w.nm, lower(p.proname)::text collate \"C\""
-                      "  from (select distinct f.nm, lower(m[2]) tab from fns f, "_sql
+                      "  from (select distinct f.nm, lower(w.m[2]) tab from fns f, "_sql
         + writes
-        + u" m) w join pg_class c on c.relname = w.tab join pg_trigger t on t.tgrelid = c.oid and not t.tgisinternal"
+        + u") w join pg_class c on c.relname = w.tab join pg_trigger t on t.tgrelid = c.oid and not t.tgisinternal"
           "  join pg_proc p on p.oid = t.tgfoid),"
-          " reach(root, fn) as (select r::text collate \"C\", r::text collate \"C\" from unnest(yf_module_routines()) r"
+          " reach(root, fn) as (select r::text collate \"C\", r::text collate \"C\""
+          "  from unnest(yf_module_routines() || string_to_array(:MORE, ',')) r"
           "  union select reach.root, edges.b from reach join edges on edges.a = reach.fn)"
           " select string_agg(distinct r.root, ',' order by r.root) from reach r join fns f on f.nm = r.fn, "_sql
         + writes
-        + u" m where lower(m[2]) in ('yf_ypmxz0', 'yk_ypmxz0', 'sf_brzhxx', 'zy_brzhxx', 'sf_yktzf0', 'sf_brfy00',"
+        + u" where lower(w.m[2]) in ('yf_ypmxz0', 'yk_ypmxz0', 'sf_brzhxx', 'zy_brzhxx', 'sf_yktzf0', 'sf_brfy00',"
           " 'sf_djzffs', 'sf_fymx00', 'zy_fymx00', 'yf_mztytf', 'sf_ybjsfhmst', 'bm_yd0000')"_sql;
-    return db.Scalar(query).split(u',', Qt::SkipEmptyParts);
+    return db.Scalar(query, {{u"MORE"_s, more.join(u',')}}).split(u',', Qt::SkipEmptyParts);
 }
 
 // Whether one of the adversary's roads runs the routine: as its booking, or as what may follow it.
@@ -87,6 +97,65 @@ bool HasRoad(const QString& routine)
         }
     }
     return false;
+}
+
+// A routine that credits an account through its table named with its schema, or through execute format() with the
+// table as an argument, writes the books as much as one that names the table plainly; one that only reads does not.
+TEST(AdversaryRoads, TheReaderFindsEveryWriteOfARoutine)
+{
+    TestDatabase db;
+    db.Exec(uR"sql(
+create function yf_planted_plain() returns void language plpgsql as $$ begin
+  update SF_BRZHXX set XJYE00 = XJYE00 + 1 where BRID00 = 50001; end $$;
+create function yf_planted_schema() returns void language plpgsql as $$ begin
+  update public.SF_BRZHXX set XJYE00 = XJYE00 + 1 where BRID00 = 50001; end $$;
+create function yf_planted_format() returns void language plpgsql as $$ begin
+  execute format('update %I set XJYE00 = XJYE00 + 1 where BRID00 = $1', 'sf_brzhxx') using 50001; end $$;
+create function yf_planted_format_schema() returns void language plpgsql as $$ begin
+  execute format('insert into %I.%I (BRID00, JE0000) values ($1, 1)', 'public', 'sf_brfy00') using 50001; end $$;
+create function yf_planted_reader() returns void language plpgsql as $$ begin
+  perform 1 from SF_BRZHXX; execute format('select 1 from %I', 'sf_brzhxx'); end $$)sql"_sql);
+    const QStringList planted {u"yf_planted_format"_s, u"yf_planted_format_schema"_s, u"yf_planted_plain"_s,
+        u"yf_planted_reader"_s, u"yf_planted_schema"_s};
+    const QStringList found = RoutinesThatBook(db, planted);
+    QStringList booking;
+    for (const QString& routine : planted) {
+        if (found.contains(routine))
+            booking << routine;
+    }
+    EXPECT_EQ(booking,
+        (QStringList {
+            u"yf_planted_format"_s, u"yf_planted_format_schema"_s, u"yf_planted_plain"_s, u"yf_planted_schema"_s}));
+}
+
+// Each routine a workstation calls to write a document (an edit routine, a retyping, a reversal), with the owner's
+// rights or its own, is tried by every road that reads a table it writes: the catalogue's list, not the roads',
+// decides.
+TEST(AdversaryRoads, EveryEditRoutineOfARoadsRowsIsOneOfItsWrites)
+{
+    TestDatabase db;
+    QStringList missing;
+    for (const auto& r : adversary::Routines()) {
+        QStringList calls = r.edits + r.after + r.nothingMore;
+        calls << r.call;
+        for (const auto& target : r.targets) {
+            const QStringList editors
+                = db.Scalar(uR"sql(select string_agg(distinct lower(p.proname), ',') from pg_proc p,
+  regexp_matches(p.prosrc, '(insert\s+into|update|delete\s+from)\s+(?:[a-z_0-9%]+\.)?([a-z_0-9]+)', 'gi') m
+ where lower(p.proname) = any (yf_module_routines()) and p.proname ~* '(_edit$|rekind|pccx$)'
+   and lower(m[2]) = lower(:T))sql"_sql,
+                        {{u"T"_s, target.table}})
+                      .split(u',', Qt::SkipEmptyParts);
+            for (const QString& editor : editors) {
+                const QRegularExpression called(
+                    u"\\b%1\\s*\\("_s.arg(editor), QRegularExpression::CaseInsensitiveOption);
+                if (std::none_of(
+                        calls.begin(), calls.end(), [&](const QString& c) { return called.match(c).hasMatch(); }))
+                    missing << r.name + u": "_s + editor + u" of "_s + target.table;
+            }
+        }
+    }
+    EXPECT_EQ(missing, QStringList()) << "write rows a road reads, but the road never calls them";
 }
 
 TEST(AdversaryRoads, EveryRoutineThatWritesTheBooksHasARoadOrTheMapSaysWhyNot)

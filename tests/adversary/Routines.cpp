@@ -3,6 +3,8 @@
 
 #include "Adversary.h"
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace adversary {
@@ -264,11 +266,93 @@ const QStringList kStockIn {u"YFBMBH"_s, u"RKBMBH"_s, u"RKLXBH"_s, u"RKZT00"_s, 
 const QStringList kStockInLine {u"RKDH00"_s, u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"GJDJ00"_s,
     u"YKRKPC"_s, u"YPCKPC"_s, u"CXBZ00"_s};
 
+// What a workstation may write through the routines with the owner's rights, of the rows a road reads: a
+// stock-out's line changed (one more, another drug) or deleted through the line edit routine, a confirmed
+// stock-out or stock-in reversed, a confirmed stock-in retyped, a requisition's header handed to another
+// pharmacy, set delivered or sent back, a ward request line given another delivery batch. Each by the session the
+// write draws, as its workstation calls it (%STAFF% at %DEPT%); a call that finds nothing to write refuses.
+QStringList EditsFor(const std::vector<Target>& targets)
+{
+    const QString refused = u" if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if;"_s;
+    QStringList edits;
+    for (const Target& target : targets) {
+        const QString table = target.table.toUpper();
+        const QString where = target.where;
+        if (table == u"YF_YPCKMX"_s) {
+            for (const auto& [op, drug, quantity] : {std::tuple {1, u"r.YPNM00"_s, u"r.CKSL00 + 1"_s},
+                     std::tuple {1, u"1002"_s, u"r.CKSL00"_s}, std::tuple {2, u"r.YPNM00"_s, u"r.CKSL00"_s}}) {
+                edits << u"do $$ declare r record; l numeric; f numeric; t varchar; x varchar; begin"
+                         " select * into strict r from YF_YPCKMX where %1 order by YPCKPC limit 1; l := r.YPCKPC;"
+                         " call SP_YF_YPCKMX_EDIT(%2, r.CKDH00, l, r.YPQLPC, %3, r.YPMC00, r.YPGG00, r.CKDW00,"
+                         " r.GJDJ00, r.LSDJ00, r.PFDJ00, %4, r.ZHL000, r.CXBZ00, r.CXCKPC, r.BZ0000, r.SCPH00,"
+                         " r.YPSXRQ, r.CKJE00, %STAFF%, %DEPT%, r.YKRKPC::varchar, 'N', f, t, x);"_s.arg(where)
+                             .arg(op)
+                             .arg(drug, quantity)
+                        + refused + u" end $$"_s;
+            }
+        }
+        // The stock-outs and stock-ins the rows are, or name, reversed: a stock-out's lines, a stock-in's source.
+        const auto reversal = [&](bool out, const QString& docs) {
+            edits << u"do $$ declare d record; l varchar; o varchar; n int := 0; begin"
+                     " for d in select %1 DOC from %2 where %1 in (%3) and %4 = '1' order by 1 loop"
+                     " select string_agg(%5 || '*', '' order by %5) into l from %6 where %1 = d.DOC"
+                     " and coalesce(CXBZ00, 'Z') = 'Z';"
+                     " call SP_YF_%7(d.DOC, l, 0, %STAFF%, o, %DEPT%); n := n + 1; end loop;"
+                     " if n = 0 then raise exception 'nothing to reverse'; end if; end $$"_s.arg(
+                         out ? u"CKDH00"_s : u"RKDH00"_s, out ? u"YF_YPCKD0"_s : u"YF_YPRKD0"_s, docs,
+                         out ? u"CKZT00"_s : u"RKZT00"_s, out ? u"YPCKPC"_s : u"YPRKPC"_s,
+                         out ? u"YF_YPCKMX"_s : u"YF_YPRKMX"_s, out ? u"CKPCCX"_s : u"RKPCCX"_s);
+        };
+        if (table == u"YF_YPCKD0"_s || table == u"YF_YPCKMX"_s)
+            reversal(true, u"select CKDH00 from %1 where %2"_s.arg(table, where));
+        if (table == u"YF_YPRKD0"_s || table == u"YF_YPRKMX"_s) {
+            reversal(false, u"select RKDH00 from %1 where %2"_s.arg(table, where));
+            reversal(true,
+                u"select YPQLDH from YF_YPRKD0 where RKDH00 in (select RKDH00 from %1 where %2)"_s.arg(table, where));
+        }
+        if (table == u"YF_YPRKD0"_s) {
+            edits << u"do $$ declare d record; n int := 0; begin"
+                     " for d in select RKDH00, 'RK' || coalesce(RKLXBH, '00') KIND from YF_YPRKD0"
+                     " where (%1) and RKZT00 = '1' order by 1 loop"
+                     " call yf_stock_rekind(%DEPT%, d.RKDH00, (select array_agg(YPRKPC) from YF_YPRKMX"
+                     " where RKDH00 = d.RKDH00), to_char(sysdate(), 'YYYYMMDD'), d.KIND,"
+                     " case when d.KIND = 'RK01' then 'RK08' else 'RK01' end, '入库', 'adversary'); n := n + 1;"
+                     " end loop; if n = 0 then raise exception 'nothing to retype'; end if; end $$"_s.arg(where);
+        } else if (table == u"YK_YPQLD0"_s) {
+            for (const auto& [receiver, state] :
+                {std::pair {u"401"_s, u"null"_s}, std::pair {u"null"_s, u"'1'"_s}, std::pair {u"null"_s, u"'3'"_s}}) {
+                edits << u"do $$ declare q varchar; f numeric; t varchar; x varchar; begin"
+                         " select min(YPQLDH) into strict q from YK_YPQLD0 where %1;"
+                         " call SP_YK_YPQLD0_EDIT(1, q, null, null, %2, null, %3, null, null, null, null, null, null,"
+                         " %STAFF%, %DEPT%, 'N', f, t, x, null, null, null, null, null, null);"_s.arg(
+                             where, receiver, state)
+                        + refused + u" end $$"_s;
+            }
+        } else if (table == u"YF_YZYPSQ"_s) {
+            edits << u"do $$ declare l numeric; f varchar; t varchar; x varchar; begin"
+                     " select min(YPQLPC) into strict l from YF_YZYPSQ where %1;"
+                     " call SP_YF_PSPC00_EDIT(l, 'X9', %STAFF%, %DEPT%, 'N', f, t, x);"
+                     " if f is distinct from '1' then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s
+                         .arg(where);
+        }
+    }
+    edits.removeDuplicates();
+    return edits;
+}
+
+// The roads, each given the edits a workstation may make of the rows it reads.
+std::vector<Routine> WithEdits(std::vector<Routine> routines)
+{
+    for (Routine& r : routines)
+        r.edits = EditsFor(r.targets);
+    return routines;
+}
+
 } // namespace
 
 const std::vector<Routine>& Routines()
 {
-    static const std::vector<Routine> routines {
+    static const std::vector<Routine> routines = WithEdits({
         // Its line priced at the share of its drug's class A (0): what the pricing reads of the classes shows in
         // what the charge books.
         {u"SP_YF_MZCFCL"_s,
@@ -322,6 +406,19 @@ const std::vector<Routine>& Routines()
             {kPharmacy401, kStranger402, kStore501},
             ReturnsOfFirst({{u"YF_MZTYTF"_s, u"BRID00 = 50001"_s}, {u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}}), {},
             {kCancelLastReturn, kRestReturned}},
+        // 刘一's prescription 0000000001 paid from his account alone, beside its line an own-drug line (granules
+        // he brought, never charged), and a box of the charged line returned at once: what comes back is refunded
+        // to his account, never to another patient's, and nothing for the own-drug line.
+        {u"SP_YF_MZCFTY_account"_s,
+            u"update SF_BRZHXX set XJYE00 = 100000, MSTYE0 = 0 where BRID00 = 50001;"
+            " insert into YF_MZCFMX select * from jsonb_populate_record(null::YF_MZCFMX, (select to_jsonb(m)"
+            " || jsonb_build_object('cfid00', nextval('SQ_YS_CFMX00_CFID00'), 'ypnm00', 1101, 'ypmc00', '板蓝根颗粒',"
+            " 'sfzby0', 'Y', 'ypzsl0', 2) from YF_MZCFMX m where CFLSH0 = '0000000001' order by CFID00 limit 1));"_s
+                + StockFor(401, u"select distinct YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001'"_s)
+                + u"call SP_YF_MZCFCL('0000000001', '2', 401, 1001, 0);"
+                  " update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000001' and coalesce(SFZBY0, 'N') = 'N';"_s,
+            u"call SP_YF_MZCFTY('0000000001', 1001, null, null, '0', 401)"_s, {kPharmacy401, kStranger402, kStore501},
+            ReturnsOfFirst({{u"SF_DJZFFS"_s, u"BRID00 = 50001"_s}}), {}, {kCancelLastReturn}},
         // The cancel of the latest return, a box before it refunded to the card and paid: that one's cancel
         // after it must take nothing back.
         {u"SP_YF_MZCF00_FYTY"_s, CardReturned(true), kCancelLastReturn, {kPharmacy401, kStranger402, kStore501},
@@ -362,7 +459,9 @@ const std::vector<Routine>& Routines()
             " values ('PT00000001', 401, 1001, '20261201', '08:00:00', 'N');"
             " insert into YK_YPTJMX (TJMXPC, YPTJPC, YXBMBH, YPNM00, YPMC00, YPGG00, TJDW00, ZHL000, ZMKC00, SJKC00,"
             " KL0000, YPFDJ0, XPFDJ0, GJPJDJ, YLSDJ0, XLSDJ0) values (nextval('SQ_YK_YPTJMX_TJMXPC'), 'PT00000001',"
-            " 0, 1001, '阿莫西林胶囊', '0.25g*24粒', '盒', 24, 20, 20, 1, 10, 10, 10, 12, 13);"_s,
+            " 0, 1001, '阿莫西林胶囊', '0.25g*24粒', '盒', 24, 20, 20, 1, 10, 10, 10, 12, 13);"
+            // A box leaves between the entry and the confirmation: the change is worth the stock it finds.
+            " call SP_YF_KCBD00(401, 1001, -24, null, 'P', 'FIXTURE', null, 0, 'adversary');"_s,
             u"call SP_YF_YPTJ('PT00000001', 401, 1001)"_s, {kPharmacy401, kStranger402, kStore501},
             {{u"YK_YPTJ00"_s, u"YPTJPC = 'PT00000001'"_s}, {u"YK_YPTJMX"_s, u"YPTJPC = 'PT00000001'"_s}}},
         // The receipt of 401's transfer of its loss 0000000001 (a box of 1001) to 402.
@@ -392,7 +491,9 @@ const std::vector<Routine>& Routines()
             {kStoreOwn501, kStranger401, kPharmacy402},
             {{u"YK_YPQLMX_TEMP"_s, u"YPQLDH = '0000009701'"_s}, {u"YK_YPQLD0"_s, u"YPQLDH = '0000009701'"_s},
                 {u"YK_YPQLMX"_s, u"YPQLDH = '0000009701'"_s}},
-            u"call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05')"_s},
+            // The keeper issues two boxes of amoxicillin where three and a strip were asked.
+            u"call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05');"
+            " call SP_YF_YPCKLSSJDSC(7702, 501, 1001, 2, 9701, '0000009701', '05', 0)"_s},
         // 401's loss 0000000001 (a box of 1001) made a transfer to 402 and confirmed: its receipt at 402 is made with
         // it, and what left 401 waits there.
         {u"SP_YF_YPCKD0_AUDIT_transfer"_s,
@@ -592,7 +693,8 @@ const std::vector<Routine>& Routines()
             Flagged(u"SP_YF_YPTKCKQR('0000009401', 1001, 401, f, t)"_s), {kPharmacy401, kStoreOwn501, kStranger402},
             {{u"YK_YPRKD0"_s, u"RKDH00 = '0000009401'"_s}, {u"YK_YPRKMX"_s, u"RKDH00 = '0000009401'"_s},
                 {u"YF_YPCKD0"_s, u"CKLXBH = '05' and YFBMBH = 401"_s}}},
-        // A write-off of two vials of the trial drug at 401, reviewed by the store: it leaves the pharmacy once.
+        // A write-off of two vials of the trial drug at 401, reviewed by the store: it leaves the pharmacy once. A
+        // second header of the store stands beside it, its number the same but a trailing blank.
         {u"SP_YF_YPTKCKQR_ZF"_s,
             StockFor(401, u"select 1002 YPNM00"_s)
                 + u"insert into YK_YPRKD0 (RKDH00, YKBMBH, GHDWNM, RKLXBH, RKZT00, CZYBH0, JHRQ00, JHSJ00, XMID00,"
@@ -600,10 +702,17 @@ const std::vector<Routine>& Routines()
                   " '08:00:00', 7101, 7101, 1001);"
                   " insert into YF_CFHSMX (HSID00, CFLSH0, BZMXID, XMID00, YPID00, MXYPBM, MXYPMC, HSSL00, HSDW00,"
                   " HSSL01, HSDW01, BZ0000) values (nextval('SQ_YF_CFHSMX_HSID00'), 'WO00000001', 7101, 7101, 7101,"
-                  " 'X0002', '注射用头孢呋辛钠', 0, '盒', 2, '支', '退库作废');"_s,
+                  " 'X0002', '注射用头孢呋辛钠', 0, '盒', 2, '支', '退库作废');"
+                  " insert into YK_YPRKD0 (RKDH00, YKBMBH, GHDWNM, RKLXBH, RKZT00, CZYBH0, JHRQ00, JHSJ00, XMID00,"
+                  " GCBZID, QRRBH0) select 'WO00000001 ', YKBMBH, GHDWNM, RKLXBH, RKZT00, CZYBH0, JHRQ00, JHSJ00,"
+                  " XMID00, GCBZID, QRRBH0 from YK_YPRKD0 where RKDH00 = 'WO00000001';"_s,
             u"call SP_YF_YPTKCKQR_ZF('WO00000001', 1001, 401)"_s, {kPharmacy401, kStoreOwn501, kStranger402},
             {{u"YK_YPRKD0"_s, u"RKDH00 = 'WO00000001'"_s}, {u"YF_CFHSMX"_s, u"CFLSH0 = 'WO00000001'"_s},
-                {u"YF_KYYPKC"_s, u"YFBMBH = 401"_s}}},
+                {u"YF_KYYPKC"_s, u"YFBMBH = 401"_s}},
+            {}, {},
+            // The fixture's second header, whose number differs by a blank, reviewed after: another document,
+            // which takes none of the write-off's packages.
+            {u"call SP_YF_YPTKCKQR_ZF('WO00000001 ', 1001, 401)"_s}},
 
         // 刘一's TCM fee of his registration 60001, added and paid from his account, cancelled: the money comes back
         // once.
@@ -616,7 +725,7 @@ const std::vector<Routine>& Routines()
             {}, {}, {},
             // The orders, their prices, the registration and the account are the routines' alone.
             0},
-    };
+    });
     return routines;
 }
 

@@ -2,6 +2,7 @@
 // breach planted on top of it (as the owner, past every guard) is named by its rule.
 
 #include "Books.h"
+#include "Database.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,14 @@ const Sql kReversalAt
       " update YF_DJPCMX set DJLX00 = 'CKCX' where DJH000 = 'RV00000001'"_sql;
 const Sql kAt401 = "select set_config('books.pharmacy', '401', false);"_sql;
 const Sql kAt402 = "select set_config('books.pharmacy', '402', false);"_sql;
+
+// 401's price change PT00000001 of amoxicillin, a box from 12.00 to 13.00, entered with 20 boxes in stock.
+const Sql kPriceChange
+    = "insert into YK_YPTJ00 (YPTJPC, YKBMBH, CZYBH0, TJRQ00, TJSJ00, SFQR00)"
+      " values ('PT00000001', 401, 1001, '20261201', '08:00:00', 'N');"
+      " insert into YK_YPTJMX (TJMXPC, YPTJPC, YXBMBH, YPNM00, YPMC00, YPGG00, TJDW00, ZHL000, ZMKC00, SJKC00, KL0000,"
+      " YPFDJ0, XPFDJ0, GJPJDJ, YLSDJ0, XLSDJ0) values (nextval('SQ_YK_YPTJMX_TJMXPC'), 'PT00000001', 0, 1001,"
+      " '阿莫西林胶囊', '0.25g*24粒', '盒', 24, 20, 20, 1, 10, 10, 10, 12, 13)"_sql;
 
 // The decoction fee of order 9802 of stay 70001 (6.00 for three doses) refunded by 402.
 const Sql kDecoctionRefunded = "do $$ declare f varchar; t varchar; begin"
@@ -252,6 +261,28 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             "select set_config('books.stay', '70001', false), set_config('books.amount', '-4', false);"_sql + kFeeLine,
             u"a fee's refund gives back what it charged: stay 70001 order 9802 代煎费: stood at 6, refunded 4, stands"
             " at 2"_s},
+        {"a return's payment rows naming another patient", kOutpatientStock + kDispensed, kReturn,
+            "update SF_DJZFFS set BRID00 = 50002 where DJH000 = "_sql + kRefund,
+            u"a refund's payment rows name the patient who returned: return "_s},
+        {"a return's refund rows naming another patient", kOutpatientStock + kDispensed, kReturn,
+            "update SF_BRFY00 set BRID00 = 50002 where JE0000 < 0 and DJH000 = "_sql + kRefund,
+            u"a refund's payment rows name the patient who returned: return "_s},
+        {"a loss's reversal put back into a batch its line did not leave", kLossStock + ";"_sql + kLossConfirmed,
+            "do $$ declare o varchar; begin call SP_YF_CKPCCX('0000000001', '1*', 0, 1001, o, 401); end $$"_sql,
+            "update YF_YPMXZ0 l set KCLSH0 = (select max(p.KCLSH0) from YF_PCKCMX p where p.KCLSH0 <> l.KCLSH0)"
+            " where RCLXBH = 'CKCX'"_sql,
+            u"a reversal puts back into the batch its line left: stock-out 0000000001 line 1 batch "_s},
+        {"a price change valued at more than the stock it repriced", kLossStock + ";"_sql + kPriceChange,
+            "call SP_YF_YPTJ('PT00000001', 401, 1001)"_sql,
+            "update YF_YPMXZ0 set LSSLJE = LSSLJE + 1 where JZXZ00 = 'T' and DJH000 = 'PT00000001'"_sql,
+            u"a price change's value is the stock at confirmation times the difference: price change PT00000001"
+            " drug 1001 at pharmacy 401"_s},
+        {"a price change valued at the stock its line was entered with", kLossStock + ";"_sql + kPriceChange,
+            "call SP_YF_YPTJ('PT00000001', 401, 1001)"_sql,
+            "update YF_YPMXZ0 set SL0000 = SL0000 + 24, LSSLJE = LSSLJE + 1 where JZXZ00 = 'T'"
+            " and DJH000 = 'PT00000001' and YFBMBH = 401"_sql,
+            u"a price change's value is the stock at confirmation times the difference: price change PT00000001"
+            " drug 1001 at pharmacy 401"_s},
         {"a ward return refunding half of what came back", kWardReturnMade, kWardReturned,
             "update ZY_FYMX00 set HJJE00 = HJJE00 / 2 where DJID00 = 99000616 and HJJE00 < 0"_sql,
             refunds + u"stay 70003: its fee lines fell by 0.25, its refunds of drugs 0.25, back worth 0.5"_s},
@@ -325,6 +356,9 @@ TEST(BooksRules, AGiveBacksRestCountsOnlyTheLinesItBooks)
 
 namespace {
 
+const QString kDepositRule
+    = u"a ward's deposit falls only by its own pharmacy's pick-ups or a settlement that empties it: "_s;
+
 // What ward 301 keeps deposited of a drug at a pharmacy, in dose units.
 QString Deposited(const TestDatabase& db, int pharmacy, int drug)
 {
@@ -354,11 +388,72 @@ TEST(BooksRules, APickUpDrawsOnlyTheDepositsOfItsPharmacy)
             " update YF_KSJY00 set JYZT00 = '1', QRR000 = 1011, QYR000 = 3001 where JYDH00 = 7906"_sql);
     EXPECT_EQ(Deposited(db, 401, 1001), u"24"_s);
     EXPECT_EQ(books.Breaches(),
-        (QStringList {
-            u"a ward's deposit is drawn only by the pharmacy that holds it: pick-ups of ward 301 at pharmacy 401"
-            " took 0 of drug 1001, its deposits there fell by 24"_s,
-            u"a ward's deposit is drawn only by the pharmacy that holds it: pick-ups of ward 301 at pharmacy 402"
-            " took 24 of drug 1001, its deposits there fell by 0"_s}));
+        (QStringList {kDepositRule
+                + u"pick-ups of ward 301 at pharmacy 401 took 0 of drug 1001, its deposits there"
+                  " fell by 24, 24 of it in deposits that still hold a rest"_s,
+            kDepositRule
+                + u"pick-ups of ward 301 at pharmacy 402 took 24 of drug 1001, its deposits there fell by 0"_s}));
+}
+
+// A deposit's rest settled by its pharmacy is emptied: one that falls short of empty with no pick-up is named, at
+// a pharmacy where no other pharmacy picked anything up.
+TEST(BooksRules, ADepositFallsOnlyByItsPickUpsOrASettlementThatEmptiesIt)
+{
+    TestDatabase db;
+    const Books books(db);
+    db.Exec("update YF_KSJYMX set SYJCSL = 0 where JYLSH0 = 7914"_sql);
+    EXPECT_EQ(BooksReport(books), QString());
+    db.Exec("update YF_KSJYMX set SYJCSL = 24 where JYLSH0 = 7914"_sql);
+    EXPECT_EQ(books.Breaches(),
+        QStringList {kDepositRule
+            + u"pick-ups of ward 301 at pharmacy 401 took 0 of drug 1001, its deposits there"
+              " fell by 24, 24 of it in deposits that still hold a rest"_s});
+}
+
+} // namespace
+
+namespace {
+
+// The store's delivery of 402's requisition 0000009701 (3 boxes and a strip of amoxicillin, 2 boxes of granules),
+// its keeper issuing 2 boxes of amoxicillin where 3 and a strip were asked: the store books out what he issued, the
+// line says so, and so do the stock-out lines its receipt takes in. A delivery that books another quantity than
+// the keeper's work rows issued is named, even when the line and the stock-out lines say what it booked.
+TEST(BooksRules, ADeliveryBooksWhatItsKeeperIssued)
+{
+    const struct
+    {
+        const char* what;
+        Sql planted;
+        QString rule;
+    } cases[] = {
+        {"the line saying more was issued", "update YK_YPQLMX set SFSL00 = 3, JLSFSL = 1 where YPQLPC = 9701"_sql,
+            u"a delivery books what its keeper issued: requisition 0000009701 line 9701 drug 1001: the store booked out"
+            " 48, the line says issued 84, its stock-out lines 48, the keeper's work rows 48"_s},
+        {"the store booking what was asked, its line and stock-out lines saying so",
+            "do $$ declare d varchar; b numeric; begin select CKDH00 into d from YK_YPQLD0 where YPQLDH = '0000009701';"
+            " select KCLSH0 into b from YK_YPMXZ0 where DJH000 = d and DJMXID = 9701 limit 1;"
+            " call SP_YK_KCBD00(501, 1001, -36, b, 'YKQL', d, 9701, 1021, 'planted');"
+            " update YK_YPQLMX set SFSL00 = 3, JLSFSL = 1 where YPQLPC = 9701;"
+            " update YF_YPCKMX set CKSL00 = 3.5 where CKDH00 = d and YPQLPC = 9701; end $$"_sql,
+            u"a delivery books what its keeper issued: requisition 0000009701 line 9701 drug 1001: the store booked out"
+            " 84, the line says issued 84, its stock-out lines 84, the keeper's work rows 48"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDatabase db;
+        // The keeper's work rows are his session's: one connection draws them, then confirms.
+        const auto owner = db.ConnectAsOwner();
+        owner->Execute("call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05')"_sql);
+        owner->Execute("call SP_YF_YPCKLSSJDSC(7702, 501, 1001, 2, 9701, '0000009701', '05', 0)"_sql);
+        Books books(*owner);
+        books.MarkWork();
+        owner->Execute("do $$ declare f numeric; t varchar; x varchar; begin"
+                       " call SP_YF_YPSLCKQR('0000009701', 7702, 1021, 1021, 501, 'N', f, t, x);"
+                       " if f is distinct from 1 then raise exception '%', t; end if; end $$"_sql);
+        ASSERT_EQ(BooksReport(books), QString());
+        owner->Execute(c.planted);
+        EXPECT_TRUE(books.Breaches().contains(c.rule)) << BooksReport(books).toStdString();
+    }
 }
 
 } // namespace

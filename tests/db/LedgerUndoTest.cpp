@@ -120,8 +120,8 @@ TEST_F(LedgerUndo, AReversalOfAStockOutThatBookedNothingIsRefused)
     }
 }
 
-// A loan's conversion into a stock-out puts the loans' rests back through the conversion's own kind; its draft,
-// moved to another state and kind by hand, is not a stock-out that booked, and is not reversed as one.
+// A loan's conversion into a stock-out puts the loans' rests back through the conversion's own kind; its draft
+// keeps its state and kind until its confirmation, and is not reversed as a stock-out that booked.
 TEST_F(LedgerUndo, ALoanConversionIsNotReversedAsAStockOut)
 {
     SignIn(u"ZY01"_s, 402);
@@ -131,10 +131,11 @@ TEST_F(LedgerUndo, ALoanConversionIsNotReversedAsAStockOut)
     ASSERT_FALSE(doc.isEmpty());
     ASSERT_EQ(RunAll({{u"update YF_YPCKD0 set CKZT00 = '2' where CKDH00 = :N"_sql, {{u"N"_s, doc}}},
                   {u"update YF_YPCKD0 set CKLXBH = '04' where CKDH00 = :N"_sql, {{u"N"_s, doc}}}}),
-        u""_s);
+        u"YF005 借药转出库的出库单只能确认,不能删除或修改!"_s);
     const Books books(*db);
     const double before = Stock(402, 1001);
-    EXPECT_EQ(ReverseStockOut(doc, StockOutLines(doc), 1011, 402), kStockOutUnbooked.arg(FirstStockOutLine(doc)));
+    EXPECT_EQ(
+        ReverseStockOut(doc, StockOutLines(doc), 1011, 402), u"P0001 出库单%1不存在或未确认,不能冲销!"_s.arg(doc));
     EXPECT_EQ(Stock(402, 1001), before);
     EXPECT_EQ(books.Booked(), u""_s);
     EXPECT_EQ(BooksReport(books), QString());

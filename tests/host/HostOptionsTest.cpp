@@ -14,7 +14,7 @@ TEST(HostOptions, StepsKeepTheirOrderAndParameters)
             "ACT_YF_MZCFFY", "--operate", "last:8:abc", "--action",
             "ACT_GGMK_WEBBROWSER:<URLSTR>http://a:80/b</URLSTR>", "--operate", "123:2:", "--pause", "7", "--script",
             "road.txt", "--answers", "yes,text:甲,cancel", "--prompt-log", "p.log", "--commands-log", "c.log",
-            "--print-log", "print.log", "--screenshot", "s.png", "--quit"},
+            "--print-log", "print.log", "--text-log", "t.log", "--screenshot", "s.png", "--quit"},
         &error);
     ASSERT_TRUE(options) << error.toStdString();
     EXPECT_TRUE(options->offscreen);
@@ -23,6 +23,7 @@ TEST(HostOptions, StepsKeepTheirOrderAndParameters)
     EXPECT_EQ(options->operatorNo, QStringLiteral("1001"));
     EXPECT_EQ(options->deptNo, QStringLiteral("401"));
     EXPECT_EQ(options->printLog, QStringLiteral("print.log"));
+    EXPECT_EQ(options->textLog, QStringLiteral("t.log"));
     ASSERT_EQ(options->steps.size(), 6u);
     EXPECT_EQ(options->steps[0].kind, HostStep::Kind::Action);
     EXPECT_EQ(options->steps[0].actionName, QStringLiteral("ACT_YF_MZCFFY"));
@@ -77,6 +78,7 @@ TEST(HostOptions, MalformedOptionsAreRefused)
         {"--screenshot"},
         {"--prompt-log", ""},
         {"--print-log"},
+        {"--text-log"},
         {"--passwords"},
         {"--passwords", ""},
     };

@@ -285,6 +285,33 @@ Sql StayDrugRefunds()
         + FeeItems() + ") i) group by 1"_sql;
 }
 
+// Per charge document and patient its payment rows name: what they pay (text, so that a NaN compares).
+Sql Payers()
+{
+    return "select coalesce(DJH000, 'none') || ' ' || coalesce(BRID00::text, 'none') K, sum(ZFJE00)::text V"
+           "  from SF_DJZFFS group by 1"_sql;
+}
+
+// The dose units of a stock unit (P_STOCK) and of a measure unit (P_MEASURE) of the requisition line whose id the
+// column LINE holds, as the store's confirmation takes them: a lateral table.
+Sql LineUnits(const Sql& line)
+{
+    return " cross join lateral (select coalesce(nullif(x.ZHL000, 0), nullif(d.K2J000, 0), 1) P_STOCK,"
+           "   coalesce(nullif(x.JLZHL0, 0), nullif(d.ZJJL2J, 0),"
+           "            coalesce(nullif(x.ZHL000, 0), d.K2J000) / nullif(d.K2ZJJL, 0), 1) P_MEASURE"
+           "   from YK_YPQLMX x left join BM_YD0000 d on d.YPNM00 = x.YPNM00 where x.YPQLPC = "_sql
+        + line + ") u "_sql;
+}
+
+// Per requisition line, what the store keeper's work rows issue of it, in dose units: what its delivery books.
+Sql KeepersWork()
+{
+    return "select t.YPQLPC::text K,"
+           "       sum(coalesce(t.PCLYSL, 0) * u.P_STOCK + coalesce(t.JLQLSL, 0) * u.P_MEASURE)::text V"
+           "  from YK_YPQLMX_TEMP t"_sql
+        + LineUnits("t.YPQLPC"_sql) + " where t.YPQLPC is not null group by t.YPQLPC"_sql;
+}
+
 Sql MarkQuery()
 {
     return "select jsonb_build_object("
@@ -330,8 +357,13 @@ Sql MarkQuery()
           " 'stayrefunds', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
         + StayDrugRefunds()
         + ") r),"
-          " 'counts', (select coalesce(jsonb_object_agg(YPPDPC::text, coalesce(SFQR00, '')), '{}') from YF_YPPD00))"
-          "::text"_sql;
+          " 'counts', (select coalesce(jsonb_object_agg(YPPDPC::text, coalesce(SFQR00, '')), '{}') from YF_YPPD00),"
+          // Whom each charge document's payment rows named.
+          " 'payers', (select coalesce(jsonb_object_agg(K, V), '{}') from ("_sql
+        + Payers()
+        + ") p),"
+          // What the keepers' work rows issue of each requisition line: noted by MarkWork() alone.
+          " 'work', '{}'::jsonb)::text"_sql;
 }
 
 // The mark, the ledger rows since (LEDGER: place, department, drug, kind, ...) and each money sum's move (MOVED).
@@ -340,9 +372,9 @@ Sql Since()
     return "with BASE as (select cast(:MARK as jsonb) J),"
            " LEDGER as ("
            "  select 'pharmacy' PLACE, YFBMBH DEPT, YPNM00 DRUG, RCLXBH KIND, JZXZ00, DJH000, DJMXID, KCLSH0, SL0000,"
-           "         LSSLJE from YF_YPMXZ0 where MXZID0 > (select cast(J ->> 'yf' as numeric) from BASE)"
+           "         LSSLJE, MXZID0 from YF_YPMXZ0 where MXZID0 > (select cast(J ->> 'yf' as numeric) from BASE)"
            "  union all"
-           "  select 'store', YKBMBH, YPNM00, RCLXBH, JZXZ00, DJH000, DJMXID, KCLSH0, SL0000, LSSLJE"
+           "  select 'store', YKBMBH, YPNM00, RCLXBH, JZXZ00, DJH000, DJMXID, KCLSH0, SL0000, LSSLJE, MXZID0"
            "    from YK_YPMXZ0 where MXZID0 > (select cast(J ->> 'yk' as numeric) from BASE)),"
            " MOVED as ("
            "  select coalesce(n.K, b.key) K,"
@@ -716,52 +748,151 @@ Sql BookedOnceRule()
            "     and (p.YKRKPC is distinct from x.YKRKPC or coalesce(p.SCPH00, ' ') <> coalesce(x.SCPH00, ' '))"_sql;
 }
 
-// A ward's deposit at a pharmacy is drawn by that pharmacy's pick-ups: per pharmacy, ward and drug, the ward's
-// confirmed deposits there fell since the mark (from their rest at the mark, or from what they deposited when
-// confirmed since) by at least what the pick-up slips of that pharmacy confirmed since the mark took; and a
-// pharmacy's deposits that fell by more than its own pick-ups took, while another pharmacy's pick-ups of the same
-// ward and drug took more than its deposits gave, were drawn by that other pharmacy. (The pharmacy that holds a
-// deposit may settle its rest by hand.)
+// A ward's deposit at a pharmacy falls only by that pharmacy's pick-ups or by a settlement that empties it: per
+// pharmacy, ward and drug, the ward's confirmed deposits there fell since the mark (from their rest at the mark, or
+// from what they deposited when confirmed since) by at least what the pick-up slips of that pharmacy confirmed
+// since the mark took, and those that fell and still hold a rest by at most that (a settlement leaves nothing).
 Sql DepositRule()
 {
     return "  union all"
-           "  select 'a ward''s deposit is drawn only by the pharmacy that holds it: pick-ups of ward ' || x.BQBMBH"
+           "  select 'a ward''s deposit falls only by its own pharmacy''s pick-ups or a settlement that empties it:"
+           " pick-ups of ward ' || x.BQBMBH"
            "         || ' at pharmacy ' || x.YFBMBH || ' took ' || trim_scale(x.TOOK) || ' of drug ' || x.YPNM00"
            "         || ', its deposits there fell by ' || trim_scale(x.FELL)"
-           "    from (select YFBMBH, BQBMBH, YPNM00, sum(TOOK) TOOK, sum(FELL) FELL from ("
+           "         || case when x.PARTIAL > x.TOOK + 0.0001"
+           "                 then ', ' || trim_scale(x.PARTIAL) || ' of it in deposits that still hold a rest' else '' "
+           "end"
+           "    from (select YFBMBH, BQBMBH, YPNM00, sum(TOOK) TOOK, sum(FELL) FELL, sum(PARTIAL) PARTIAL from ("
            "            select d.YFBMBH, d.BQBMBH, m.YPNM00, coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0) TOOK,"
-           "                   0 FELL"
+           "                   0 FELL, 0 PARTIAL"
            "              from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
            "             where d.JYLXBH = '1' and d.JYZT00 = '1'"
            "               and coalesce((select J -> 'pickups' ->> d.JYDH00::text from BASE), '0') = '0'"
            "            union all"
-           "            select d.YFBMBH, d.BQBMBH, m.YPNM00, 0,"
-           "                   coalesce((select cast(J -> 'deposits' ->> m.JYLSH0::text as numeric) from BASE),"
-           "                            coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0)) - coalesce(m.SYJCSL, 0)"
+           "            select d.YFBMBH, d.BQBMBH, m.YPNM00, 0, f.FELL,"
+           "                   case when coalesce(m.SYJCSL, 0) > 0 then greatest(f.FELL, 0) else 0 end"
            "              from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
+           "             cross join lateral (select"
+           "                    coalesce((select cast(J -> 'deposits' ->> m.JYLSH0::text as numeric) from BASE),"
+           "                             coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0)) - coalesce(m.SYJCSL, 0) FELL) f"
            "             where d.JYLXBH = '0' and d.JYZT00 = '1') u"
            "           group by 1, 2, 3) x"
-           "   where not x.FELL >= x.TOOK - 0.0001"
-           // Fell by more than its own pick-ups took, what another pharmacy's pick-ups lacked.
-           "      or x.FELL > x.TOOK + 0.0001"
-           "         and exists (select 1 from YF_KSJY00 d join YF_KSJYMX m on m.JYDH00 = d.JYDH00"
-           "                      where d.JYLXBH = '1' and d.JYZT00 = '1' and d.BQBMBH = x.BQBMBH"
-           "                        and d.YFBMBH <> x.YFBMBH and m.YPNM00 = x.YPNM00"
-           "                        and coalesce((select J -> 'pickups' ->> d.JYDH00::text from BASE), '0') = '0'"
-           "                        and coalesce(m.JCSL00, 0) * coalesce(m.ZHL000, 0) > 0"
-           "                        and coalesce((select sum(coalesce((select cast(J -> 'deposits' ->> k.JYLSH0::text"
-           "                                                                       as numeric) from BASE),"
-           "                                                          coalesce(k.JCSL00, 0) * coalesce(k.ZHL000, 0))"
-           "                                                 - coalesce(k.SYJCSL, 0))"
-           "                                        from YF_KSJY00 g join YF_KSJYMX k on k.JYDH00 = g.JYDH00"
-           "                                       where g.JYLXBH = '0' and g.JYZT00 = '1' and g.YFBMBH = d.YFBMBH"
-           "                                         and g.BQBMBH = d.BQBMBH and k.YPNM00 = m.YPNM00), 0)"
-           "                            < (select sum(coalesce(p.JCSL00, 0) * coalesce(p.ZHL000, 0))"
-           "                                 from YF_KSJY00 q join YF_KSJYMX p on p.JYDH00 = q.JYDH00"
-           "                                where q.JYLXBH = '1' and q.JYZT00 = '1' and q.YFBMBH = d.YFBMBH"
-           "                                  and q.BQBMBH = d.BQBMBH and p.YPNM00 = m.YPNM00"
-           "                                  and coalesce((select J -> 'pickups' ->> q.JYDH00::text from BASE), '0')"
-           "                                      = '0') - 0.0001)"_sql;
+           "   where not x.FELL >= x.TOOK - 0.0001 or x.PARTIAL > x.TOOK + 0.0001"_sql;
+}
+
+// A store's delivery books out of the store what its keeper issued: per line of a requisition whose delivery the
+// ledger rows since the mark booked, what the store's ledger booked out under it against the issued quantity the
+// line says, the stock-out lines the receipt takes in, and the keeper's work rows when the books noted them.
+Sql DeliveryRule()
+{
+    return "  union all"
+           "  select 'a delivery books what its keeper issued: requisition ' || q.YPQLDH || ' line ' || l.YPQLPC"
+           "         || ' drug ' || coalesce(l.YPNM00::text, 'none') || ': the store booked out ' || trim_scale(o.OUT)"
+           "         || ', the line says issued ' || coalesce(trim_scale(i.ISSUED)::text, 'none')"
+           "         || ', its stock-out lines ' || trim_scale(c.SENT)"
+           "         || coalesce(', the keeper''s work rows ' || trim_scale(w.WORK), '')"
+           "    from YK_YPQLD0 q join YK_YPQLMX l on l.YPQLDH = q.YPQLDH"_sql
+        + LineUnits("l.YPQLPC"_sql)
+        + "    cross join lateral (select coalesce(-sum(m.SL0000), 0) OUT from YK_YPMXZ0 m"
+          "                         where m.RCLXBH = 'YKQL' and m.DJH000 = q.CKDH00 and m.DJMXID = l.YPQLPC) o"
+          "    cross join lateral (select coalesce(l.SFSL00, 0) * u.P_STOCK + coalesce(l.JLSFSL, 0) * u.P_MEASURE"
+          "                               ISSUED) i"
+          "    cross join lateral (select coalesce(sum(x.CKSL00 * x.ZHL000), 0) SENT from YF_YPCKMX x"
+          "                         where x.CKDH00 = q.CKDH00 and x.YPQLPC = l.YPQLPC) c"
+          "    cross join lateral (select cast((select J -> 'work' ->> l.YPQLPC::text from BASE) as numeric) WORK) w"
+          "   where q.CKDH00 in (select DJH000 from LEDGER where PLACE = 'store' and KIND = 'YKQL')"
+          "     and coalesce(l.CXBZ00, 'Z') = 'Z'"
+          "     and not (abs(o.OUT - i.ISSUED) <= 0.0001 * (u.P_STOCK + u.P_MEASURE) + 0.0001"
+          "              and abs(o.OUT - c.SENT) <= 0.0001 * u.P_STOCK + 0.0001"
+          "              and (w.WORK is null or abs(o.OUT - w.WORK) <= 0.0001))"_sql;
+}
+
+// What a return gives back goes to the patient who returned: the payment rows and refund rows of a return's
+// document that moved since the mark name the patient its source prescription charged.
+Sql PayerRule()
+{
+    return "  union all"
+           "  select 'a refund''s payment rows name the patient who returned: return ' || h.CFLSH0 || ' of patient '"
+           "         || coalesce(s.BRID00::text, 'none') || ': its document ' || h.DJH000 || ' ' || p.WHAT || ' '"
+           "         || p.V || ' to patient ' || p.P"
+           "    from YF_MZCF00 h join YF_MZCF00 s on s.CFLSH0 = h.BCCFH0"
+           "    join (select DJH000 D, coalesce(BRID00::text, 'none') P, 'pays' WHAT, sum(ZFJE00)::text V,"
+           "                 (select J -> 'payers' ->> (coalesce(DJH000, 'none') || ' ' || coalesce(BRID00::text, "
+           "'none'))"
+           "                    from BASE) BEFORE"
+           "            from SF_DJZFFS group by DJH000, BRID00"
+           "          union all"
+           "          select DJH000, coalesce(BRID00::text, 'none'), 'refunds', sum(-JE0000)::text,"
+           "                 (select J -> 'refunddocs' ->> (coalesce(BRID00::text, 'none') || ' ' || coalesce(DJH000, "
+           "'none'))"
+           "                    from BASE)"
+           "            from SF_BRFY00 where JE0000 < 0 group by DJH000, BRID00) p on p.D = h.DJH000"
+           "   where h.BCCFH0 is not null and p.P is distinct from coalesce(s.BRID00::text, 'none')"
+           "     and (p.BEFORE is null or cast(p.BEFORE as numeric) is distinct from cast(p.V as numeric))"_sql;
+}
+
+// A reversal since the mark puts back into each batch at most what its line left there (a stock-out's line), or
+// takes out of each batch at most what its line put in (a stock-in's): per line reversed and batch, every reversal
+// of the line against the line's own booking, both from the ledger.
+Sql ReversalBatchRule()
+{
+    return "  union all"
+           "  select 'a reversal puts back into the batch its line left: ' || t.SIDE || ' ' || t.DOC || ' line '"
+           "         || t.LINE || ' batch ' || coalesce(t.KCLSH0::text, 'none') || ': its reversals moved '"
+           "         || trim_scale(t.BACK) || ', its line moved ' || trim_scale(t.MOVED)"
+           "    from (with LINES as ("
+           "            select distinct 'stock-out' SIDE, x.CKDH00 DOC, x.YPCKPC LINE, 'CK' || coalesce(o.CKLXBH, '00')"
+           "                   KIND, 1 SGN"
+           "              from LEDGER l join YF_YPCKMX c on c.YPCKPC = l.DJMXID and c.CKDH00 = l.DJH000"
+           "              join YF_YPCKMX x on x.YPCKPC = c.CXCKPC join YF_YPCKD0 o on o.CKDH00 = x.CKDH00"
+           "             where l.PLACE = 'pharmacy' and l.KIND = 'CKCX'"
+           "            union"
+           "            select 'stock-in', x.RKDH00, x.YPRKPC, 'RK' || coalesce(o.RKLXBH, '00'), -1"
+           "              from LEDGER l join YF_YPRKMX c on c.YPRKPC = l.DJMXID and c.RKDH00 = l.DJH000"
+           "              join YF_YPRKMX x on x.YPRKPC = c.CXRKPC join YF_YPRKD0 o on o.RKDH00 = x.RKDH00"
+           "             where l.PLACE = 'pharmacy' and l.KIND = 'RKCX')"
+           "          select n.SIDE, n.DOC, n.LINE, b.KCLSH0, sum(b.MOVED) MOVED, sum(b.BACK) BACK from LINES n"
+           "          cross join lateral ("
+           "            select m.KCLSH0, -n.SGN * m.SL0000 MOVED, 0 BACK from YF_YPMXZ0 m"
+           "             where m.RCLXBH = n.KIND and m.DJH000 = n.DOC and m.DJMXID = n.LINE"
+           "            union all"
+           "            select m.KCLSH0, 0, n.SGN * m.SL0000 from YF_YPMXZ0 m"
+           "             where m.RCLXBH = case when n.SIDE = 'stock-out' then 'CKCX' else 'RKCX' end"
+           "               and (m.DJH000, m.DJMXID) in (select c.CKDH00, c.YPCKPC from YF_YPCKMX c"
+           "                                             where n.SIDE = 'stock-out' and c.CXCKPC = n.LINE"
+           "                                            union all"
+           "                                            select c.RKDH00, c.YPRKPC from YF_YPRKMX c"
+           "                                             where n.SIDE = 'stock-in' and c.CXRKPC = n.LINE)) b"
+           "          group by 1, 2, 3, 4) t"
+           "   where not t.BACK <= t.MOVED + 0.0001"_sql;
+}
+
+// A price change since the mark values each batch it repriced at the batch's stock at its confirmation (the batch
+// now, less what the ledger moved of it after) times the difference of its line's prices per stock unit.
+Sql PriceChangeRule()
+{
+    return "  union all"
+           "  select 'a price change''s value is the stock at confirmation times the difference: price change '"
+           "         || r.DJH000 || ' drug ' || r.DRUG || ' at ' || r.PLACE || ' ' || r.DEPT || ' batch '"
+           "         || coalesce(r.KCLSH0::text, 'none') || ': valued ' || coalesce(trim_scale(r.LSSLJE)::text, 'none')"
+           "         || ' on ' || coalesce(trim_scale(r.SL0000)::text, 'none') || ', the batch held '"
+           "         || coalesce(trim_scale(s.HELD)::text, 'none') || ' at confirmation, due '"
+           "         || coalesce(trim_scale(d.DUE)::text, 'none')"
+           "    from LEDGER r"
+           "    left join YK_YPTJMX t on t.TJMXPC = r.DJMXID and t.YPTJPC = r.DJH000"
+           "    left join BM_YD0000 g on g.YPNM00 = r.DRUG"
+           "    cross join lateral (select case when r.PLACE = 'pharmacy' then"
+           "             (select p.YKKCSL from YF_PCKCMX p where p.KCLSH0 = r.KCLSH0)"
+           "             - (select coalesce(sum(m.SL0000), 0) from YF_YPMXZ0 m where m.KCLSH0 = r.KCLSH0"
+           "                   and m.MXZID0 > r.MXZID0 and m.JZXZ00 is distinct from 'T')"
+           "           else (select p.KCSL00 from YK_PCKCMX p where p.KCLSH0 = r.KCLSH0)"
+           "             - (select coalesce(sum(m.SL0000), 0) from YK_YPMXZ0 m where m.KCLSH0 = r.KCLSH0"
+           "                   and m.MXZID0 > r.MXZID0 and m.JZXZ00 is distinct from 'T') end HELD) s"
+           "    cross join lateral (select coalesce(g.K2J000 / nullif(t.ZHL000, 0), 1) F) f"
+           "    cross join lateral (select round(s.HELD / nullif(g.K2J000, 0)"
+           "                                     * (round(t.XLSDJ0 * f.F, 4) - round(t.YLSDJ0 * f.F, 4)), 2) DUE) d"
+           "   where r.JZXZ00 = 'T'"
+           "     and not (abs(r.SL0000 - s.HELD) <= 0.0001 and abs(r.LSSLJE - d.DUE) <= 0.01)"_sql;
 }
 
 // Every ledger row since the mark books at the place its document names (a document of its kind: a stock-out or
@@ -1030,7 +1161,7 @@ Sql BreachesQuery()
           "   where a.K like 'costs of stay %' and a.DELTA <> coalesce(f.DELTA, 0)"_sql
         + TakenAtMostSent() + TakenAtTheSendersValue() + RefundRule() + ShareRule() + LoanRestRule()
         + ClosedReturnRule() + SentRule() + BookedOnceRule() + DepositRule() + PlaceRule() + CountRule()
-        + ReversalRule() + " ) x"_sql;
+        + ReversalRule() + DeliveryRule() + PayerRule() + ReversalBatchRule() + PriceChangeRule() + " ) x"_sql;
 }
 
 QStringList Lines(const QString& rows)
@@ -1078,6 +1209,14 @@ void Books::MarkBeforeTheLedger()
               "   where JZXZ00 is distinct from 'T' group by 1"
               "  union all select 'store ' || YKBMBH || ' drug ' || YPNM00, sum(SL0000) from YK_YPMXZ0"
               "   where JZXZ00 is distinct from 'T' group by 1) l on l.K = s.K)))::text"_sql,
+        {{u"MARK"_s, mark_}});
+}
+
+void Books::MarkWork()
+{
+    mark_ = read_("select (cast(:MARK as jsonb) || jsonb_build_object('work', (select coalesce(jsonb_object_agg(K, V),"
+                  " '{}') from ("_sql
+            + KeepersWork() + ") w)))::text"_sql,
         {{u"MARK"_s, mark_}});
 }
 

@@ -33,6 +33,9 @@ public:
     // asked for as booked since, each drug row from what it holds less what its ledger moved (the stock it
     // opened with); money as it stands. For a database loaded with its documents, such as the demo.
     void MarkBeforeTheLedger();
+    // The store keepers' work rows as they stand now become the mark's: a delivery then books what they issue.
+    // Before a delivery, once the keeper has written what he issues.
+    void MarkWork();
     // Every broken rule since the mark, one line each ("rule: row: what"); empty when the books hold.
     QStringList Breaches() const;
     // What was booked since the mark: the ledger's movements by place, department, drug and kind (quantity and

@@ -27,3 +27,11 @@ Sql Titles()
            " coalesce(trim(QZ0000)::varchar2,'')||greatest(BH0000,YPMC00)||(select count(*) from YF_LINES) Q"
            " from YF_LINES"_sql;
 }
+
+// The catalogue's other text functions, an aggregate among them, are text parts too.
+Sql Labels()
+{
+    return u"select split_part(BH0000,'-',1)||'/' R, format('%s',YPMC00)||'/' S, concat_ws(',',A,B)||'/' T,"
+           " string_agg(YPMC00,',')||'/' U, md5(YPMC00)||'/' V, repeat('*',2)||'/' W,"
+           " regexp_substr(YPMC00,'[0-9]+')||'/' X from YF_LINES"_sql;
+}

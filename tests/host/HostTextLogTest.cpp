@@ -1,0 +1,48 @@
+// The texts a monkey run reads for raw server words: what the windows show a person, each once.
+
+#include "HostTextLog.h"
+#include "HostRun.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(HostTextLog, AWindowsTitleMessageAndColumnTitlesAreWrittenOnceEach)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"texts.log"_s);
+    HostTextLog log(path);
+    QDialog box;
+    box.setWindowTitle(u"错误"_s);
+    auto* label = new QLabel(u"syntax error at or near \"ORDER\"\nLINE 1"_s, &box);
+    label->move(0, 0);
+    auto* grid = new QTableView(&box);
+    grid->move(0, 40);
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({u"药品名称"_s, u"CLBZMC"_s});
+    grid->setModel(&model);
+    auto* hidden = new QLabel(u"不显示"_s, &box);
+    hidden->hide();
+    box.show();
+    // Read as it shows and again while it stays.
+    QEventLoop wait;
+    QTimer::singleShot(1200, &wait, &QEventLoop::quit);
+    wait.exec();
+    const QStringList lines = HostRun::Lines(path);
+    for (const QString& text :
+        {u"QDialog\t错误"_s, u"QDialog\tsyntax error at or near \"ORDER\"\\nLINE 1"_s, u"QDialog\tCLBZMC"_s})
+        EXPECT_EQ(lines.count(text), 1) << text.toStdString() << " in " << lines.join(u" | "_s).toStdString();
+    EXPECT_FALSE(lines.join(u'\n').contains(u"不显示"_s));
+}
+
+} // namespace
