@@ -35,10 +35,9 @@ begin
      where r.CXDJH0 = v_order.CXDJH0 and r.YJDJH0 <> p_yjdjh0 and coalesce(r.SFDJH0, 0) <> 0;
     v_back := least(-v_amount, greatest(v_back, 0));
     if v_back > 0 then
-      update SF_BRZHXX set XJYE00 = XJYE00 + v_back where BRID00 = v_order.BRID00 and JFLBID = '1';
-      if not found then
-        insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (v_order.BRID00, '1', v_back);
-      end if;
+      -- An account made meanwhile by another workstation's give-back is waited for and added to.
+      insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (v_order.BRID00, '1', v_back)
+      on conflict (BRID00, JFLBID) do update set XJYE00 = SF_BRZHXX.XJYE00 + excluded.XJYE00;
     end if;
   end if;
   v_document := nextval('SQ_YJ_YW0000_SFDJH0');

@@ -183,7 +183,10 @@ begin
   end if;
 
   v_no := SF_YK_GETLSH('ZYYF_ZYCFH_CX');
-  select -sum(yf_inpatient_line_back(CFID00, BCCXSL)) into v_total
+  -- A part that gives back nothing of a charge finer than a cent still is a return (its total below 0), which
+  -- its review lists: it then carries the value of what comes back.
+  select coalesce(nullif(-sum(yf_inpatient_line_back(CFID00, BCCXSL)), 0), -sum(round(LSDJ00 * BCCXSL, 2)))
+    into v_total
     from YF_ZYCFMX where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0;
 
   insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRID00, BRXM00, XB0000, CSRQ00, CH0000, DQBQ00, DQKS00,

@@ -109,44 +109,55 @@ struct MoneyRoutine
     void (*walk)(GiveBacksTest&);
 };
 
-// An inpatient prescription's line in three parts: 3 bags at 0.335 (charged 1.01) given back one at a time, each
-// completed at once; the stay's costs fall by exactly what was charged.
-void WalkInpatientReturnAtOnce(GiveBacksTest& t)
+// An inpatient prescription's line (of prescription 0000<line>, stay `stay`) of `quantity` at `price`, dispensed and
+// given back in `parts`, each completed at once or through the review: the stay's costs fall by exactly `charged`,
+// each part still a return (its total below 0) even when it gives back nothing of a charge finer than a cent.
+void WalkInpatientReturn(GiveBacksTest& t, int line, int stay, int quantity, double price, const QList<int>& parts,
+    bool reviewed, const QString& charged)
 {
-    t.db->Exec(u"update YF_ZYCFMX set YPZSL0 = 3, LSDJ00 = 0.335 where CFID00 = 6301"_sql);
+    const QString no = u"000000"_s + QString::number(line);
+    t.db->Exec(u"update YF_ZYCFMX set YPZSL0 = :Q, LSDJ00 = :P where CFID00 = :L"_sql,
+        {{u"Q"_s, quantity}, {u"P"_s, price}, {u"L"_s, line}});
     t.SignIn(u"ZY01"_s, 402);
-    ASSERT_EQ(t.Run({u"call SP_YF_ZYCFCL('0000006301', '2', 402, 1011, 0)"_sql}), QString());
+    ASSERT_EQ(t.RunAll({{u"call SP_YF_ZYCFCL(:NO, '2', 402, 1011, 0)"_sql, {{u"NO"_s, no}}}}), QString());
     const ::Books books(*t.db);
-    const double charged = t.StayCosts(70002).toDouble();
-    for (int part = 0; part < 3; ++part) {
-        ASSERT_EQ(t.Run({u"update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 6301"_sql,
-                      u"call SP_YF_ZYCFTY('0000006301', 1011, null, null, '0', 402)"_sql}),
+    const double before = t.StayCosts(stay).toDouble();
+    for (const int part : parts) {
+        ASSERT_EQ(
+            t.RunAll({{u"update YF_ZYCFMX set BCCXSL = :Q where CFID00 = :L"_sql, {{u"Q"_s, part}, {u"L"_s, line}}},
+                {u"call SP_YF_ZYCFTY(:NO, 1011, null, null, :REVIEW, 402)"_sql,
+                    {{u"NO"_s, no}, {u"REVIEW"_s, reviewed ? u"1"_s : u"0"_s}}}}),
             QString());
+        if (reviewed) {
+            const QString back = t.db->Scalar(
+                u"select CFLSH0 from YF_ZYCF00 where BCCFH0 = :NO and CFZT00 = '0'"_sql, {{u"NO"_s, no}});
+            ASSERT_EQ(t.RunAll({{u"call SP_YF_ZYCFTYSH(:NO, 1011, null, 402)"_sql, {{u"NO"_s, back}}}}), QString());
+        }
     }
-    EXPECT_EQ(t.InpatientLineBack(6301), u"3:-1.01"_s);
-    EXPECT_NEAR(t.StayCosts(70002).toDouble(), charged - 1.01, 1e-9);
+    EXPECT_EQ(t.InpatientLineBack(line), QString::number(parts.size()) + u":-"_s + charged);
+    EXPECT_NEAR(t.StayCosts(stay).toDouble(), before - charged.toDouble(), 1e-9);
+    EXPECT_EQ(t.db->Scalar(u"select count(*) from YF_ZYCF00 where BCCFH0 = :NO and CFZT00 = '2' and CFZJE0 < 0"_sql,
+                  {{u"NO"_s, no}}),
+        QString::number(parts.size()));
     EXPECT_EQ(BooksReport(books), QString());
 }
 
-// Units of 0.0625 g at 0.005: 40 charged 0.20, given back as 13, 13 and 14 through the review: 0.20, never more.
+// 3 bags of 1101 at 0.335 (charged 1.01) given back one at a time.
+void WalkInpatientReturnAtOnce(GiveBacksTest& t)
+{
+    WalkInpatientReturn(t, 6301, 70002, 3, 0.335, {1, 1, 1}, false, u"1.01"_s);
+}
+
+// Units of 0.0625 g at 0.005: 40 charged 0.20, given back as 13, 13 and 14 through the review.
 void WalkInpatientReturnReviewed(GiveBacksTest& t)
 {
-    t.db->Exec(u"update YF_ZYCFMX set YPZSL0 = 40, LSDJ00 = 0.005 where CFID00 = 8301"_sql);
-    t.SignIn(u"ZY01"_s, 402);
-    ASSERT_EQ(t.Run({u"call SP_YF_ZYCFCL('0000008301', '2', 402, 1011, 0)"_sql}), QString());
-    const ::Books books(*t.db);
-    const double charged = t.StayCosts(70001).toDouble();
-    for (const int part : {13, 13, 14}) {
-        ASSERT_EQ(t.RunAll({{u"update YF_ZYCFMX set BCCXSL = :Q where CFID00 = 8301"_sql, {{u"Q"_s, part}}},
-                      {u"call SP_YF_ZYCFTY('0000008301', 1011, null, null, '1', 402)"_sql, {}}}),
-            QString());
-        const QString back
-            = t.db->Scalar(u"select CFLSH0 from YF_ZYCF00 where BCCFH0 = '0000008301' and CFZT00 = '0'"_sql);
-        ASSERT_EQ(t.RunAll({{u"call SP_YF_ZYCFTYSH(:NO, 1011, null, 402)"_sql, {{u"NO"_s, back}}}}), QString());
-    }
-    EXPECT_EQ(t.InpatientLineBack(8301), u"3:-0.2"_s);
-    EXPECT_NEAR(t.StayCosts(70001).toDouble(), charged - 0.2, 1e-9);
-    EXPECT_EQ(BooksReport(books), QString());
+    WalkInpatientReturn(t, 8301, 70001, 40, 0.005, {13, 13, 14}, true, u"0.2"_s);
+}
+
+// The same units given back one at a time: a part worth less than a cent gives back nothing.
+void WalkInpatientReturnUnitByUnit(GiveBacksTest& t)
+{
+    WalkInpatientReturn(t, 8301, 70001, 40, 0.005, QList<int>(40, 1), false, u"0.2"_s);
 }
 
 // 0000002802 of 陈二: 2 boxes, own share 0.1667 of 30.00 (5.001) paid in cash; each box returned on its own: 2.50
@@ -311,7 +322,7 @@ const MoneyRoutine kMoneyRoutines[] = {
     {"sp_yf_zycftysh", "the review of an inpatient return, as the return completes it", WalkInpatientReturnReviewed},
     {"yf_complete_inpatient_return",
         "credits the stay from the source line's fee line, cumulatively, under the source's lock",
-        WalkInpatientReturnAtOnce},
+        WalkInpatientReturnUnitByUnit},
     {"sp_yf_mzcfty",
         "an outpatient return: the own share the source line charged for all back less what its returns gave, only "
         "for lines charged and handed out",
@@ -438,6 +449,27 @@ TEST_F(GiveBacksTest, ACardRefundRecordedAtOnceByTwoWorkstationsIsRecordedOnce)
     EXPECT_EQ(db->Scalar(u"select count(*) || ':' || sum(JE0000)::float8 from SF_YBJSFHMST"
                          " where JZDH00 = 'SF0000555201'"_sql),
         u"1:20"_s);
+}
+
+// Two reversals of two paid orders of a patient without an account row, charged at once from two workstations:
+// the second waits for the first one's account row and adds to it, rather than meeting its key.
+TEST_F(GiveBacksTest, TwoReversalsCreditingANewAccountAtOnceBothCountOnce)
+{
+    db->Exec("insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0) values (81, 9002, 1, 0, 77);"
+             "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (81, 5.005);"
+             "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0) values (82, 9002, 1, 0, 78);"
+             "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (82, 3);"
+             "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0, CXDJH0) values (83, 9002, 1, 0, null, 81);"
+             "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (83, -5.005);"
+             "insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZXSL00, SFDJH0, CXDJH0) values (84, 9002, 1, 0, null, 82);"
+             "insert into YJ_YWJJ00 (YJDJH0, ZFJE00) values (84, -3)"_sql);
+    SignIn(u"YF01"_s, 401);
+    const auto [answer, waited] = WhileHeld({u"call SP_YJ_YWSF00_NEW(83, 401, 1, 'N', null, null, null)"_sql},
+        u"YF01"_s, 401, {{u"call SP_YJ_YWSF00_NEW(84, 401, 1, 'N', null, null, null)"_sql, {}}});
+    EXPECT_EQ(answer, QString());
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(db->Scalar(u"select count(*) || ':' || sum(XJYE00)::float8 from SF_BRZHXX where BRID00 = 9002"_sql),
+        u"1:8.005"_s);
 }
 
 // The decoction fee follows its order's own stay: a request line the ward wrote under order 9802 for another stay
