@@ -727,9 +727,9 @@ bool TPricingFormBase::LineKeyPress(QKeyEvent* k)
             lookups_.cbegin(), lookups_.cend(), [editor](const LineLookup& l) { return l.edit == editor; });
         const bool cell = editor && editor != DBGridEh1 && DBGridEh1->isAncestorOf(editor) && !lookup;
         // The cell's text goes to its line before Enter moves on (its editor would write it only later,
-        // onto the line moved to), and the grid keeps the keys typed after it.
-        if (cell)
-            DBGridEh1->setFocus(Qt::OtherFocusReason);
+        // onto the line moved to), and the grid keeps the keys typed after it. A refused text stays in its cell.
+        if (cell && !DBGridEh1->CommitEditor())
+            return true;
         DBGridEh1Enter();
         return true;
     }

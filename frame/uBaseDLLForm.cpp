@@ -260,7 +260,9 @@ protected:
         auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!button || event->isAmbiguous() || event->key() != button->shortcut() || !button->isEnabled())
             return false;
-        CommitCellBeingTyped();
+        // A text the cell's record refused keeps its cell: the button's step waits for it.
+        if (!CommitCellBeingTyped())
+            return true;
         if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus))
             button->setFocus(Qt::ShortcutFocusReason);
         button->click();
@@ -283,7 +285,8 @@ protected:
     // A grid cell still being typed into hands its text to the record first, as leaving the cell would:
     // the button (saving, confirming) acts on what was typed. Buttons take no focus, so the cell would
     // otherwise keep its text until after the click.
-    static void CommitCellBeingTyped()
+    // False when the record refused the text: its editor stays open with it.
+    static bool CommitCellBeingTyped()
     {
         QWidget* focus = QApplication::focusWidget();
         for (QWidget* w = focus ? focus->parentWidget() : nullptr; w; w = w->parentWidget()) {
@@ -293,10 +296,14 @@ protected:
             // The view's own cell editor (not a lookup laid over the cell): its focus going back to the
             // view writes and closes it.
             QWidget* editor = view->indexWidget(view->currentIndex());
-            if (editor && (editor == focus || editor->isAncestorOf(focus)))
-                view->setFocus(Qt::OtherFocusReason);
-            return;
+            if (!editor || (editor != focus && !editor->isAncestorOf(focus)))
+                return true;
+            if (auto* grid = qobject_cast<TDataGrid*>(view))
+                return grid->CommitEditor();
+            view->setFocus(Qt::OtherFocusReason);
+            return true;
         }
+        return true;
     }
 };
 

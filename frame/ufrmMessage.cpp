@@ -324,6 +324,7 @@ int TfrmMessage::ShowMessageForm(
     request.buttons = ButtonMask(buttons);
     request.defaultButton = DefaultOf(defaultButton);
     request.scrollBars = scrollBars;
+    CountBoxShown();
     const PromptReply reply = Prompt().Ask(request);
     switch (reply.button) {
     case PromptButton::Ok:

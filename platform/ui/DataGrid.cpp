@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "HandlerGuard.h"
+#include "Prompt.h"
 #include "WinColor.h"
 
 #include <QAbstractTableModel>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 // Number patterns
 
@@ -299,6 +301,48 @@ constexpr const char* kEditorEnded = "yfEditorEnded";
 // column.
 constexpr const char* kEnterPressed = "yfEnterPressed";
 
+// The text an editor holds (its user property).
+static QString EditorText(const QWidget* editor)
+{
+    const QMetaProperty user = editor->metaObject()->userProperty();
+    return user.isValid() ? user.read(editor).toString() : QString();
+}
+
+// Keeps an editor in being while its text is handed to its record: a view reset under the commit releases the
+// editor to be deleted later, and a refusal's box runs the event loop that would delete it under the commit. The
+// deletion it held back is asked again once the commit is over.
+class EditorDeletionHold : public QObject
+{
+public:
+    explicit EditorDeletionHold(QWidget* editor)
+        : editor_(editor)
+    {
+        editor->installEventFilter(this);
+    }
+    ~EditorDeletionHold() override
+    {
+        if (!editor_)
+            return;
+        editor_->removeEventFilter(this);
+        if (held_)
+            editor_->deleteLater();
+    }
+    bool Held() const { return held_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::DeferredDelete)
+            return false;
+        held_ = true;
+        return true;
+    }
+
+private:
+    QPointer<QWidget> editor_;
+    bool held_ = false;
+};
+
 class GridDelegate : public QStyledItemDelegate
 {
 public:
@@ -330,8 +374,14 @@ public:
             const auto* press = static_cast<QKeyEvent*>(event);
             const int key = press->key();
             auto* line = qobject_cast<QLineEdit*>(object);
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (!line || line->hasAcceptableInput()))
-                Q_EMIT commitData(static_cast<QWidget*>(object));
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (!line || line->hasAcceptableInput())) {
+                // A refused text ends the key: the editor stays with it for the user to mend.
+                const quint64 refusals = grid_->refusals_;
+                if (!grid_->HoldsRefusedText(static_cast<QWidget*>(object)))
+                    Q_EMIT commitData(static_cast<QWidget*>(object));
+                if (grid_->refusals_ != refusals || grid_->HoldsRefusedText(static_cast<QWidget*>(object)))
+                    return true;
+            }
             // Up and Down leave the cell for the line above or below, as in any list of lines: a number
             // editor would step its value instead, and on the last line the typed text would stay open for
             // the next keys to be added to. A pick list keeps them for its items.
@@ -395,6 +445,8 @@ private:
     void LeaveCellVertically(QWidget* editor, int key)
     {
         Q_EMIT commitData(editor);
+        if (grid_->HoldsRefusedText(editor))
+            return;
         if (grid_->editor_ == editor)
             Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -658,6 +710,8 @@ void TDataGrid::OnCursorMoved()
 void TDataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        emptyCol_ = current.column();
     if (syncing_ || !current.isValid() || !dataSet_ || !dataSet_->Active())
         return;
     syncing_ = true;
@@ -923,13 +977,17 @@ void TDataGrid::SyncColumnOrderFromHeader()
 int TDataGrid::Col() const
 {
     const QModelIndex current = currentIndex();
-    return current.isValid() ? current.column() : -1;
+    if (current.isValid())
+        return current.column();
+    // A grid without lines keeps its column: the keys typed there start the first line as on any line.
+    return model_->rowCount() == 0 && emptyCol_ < ColumnCount() ? emptyCol_ : -1;
 }
 
 void TDataGrid::SetCol(int column)
 {
     if (column < 0 || column >= ColumnCount())
         return;
+    emptyCol_ = column;
     const QModelIndex current = currentIndex();
     const int row = current.isValid() ? current.row() : RowOfRecord(CurrentRecord());
     if (row < 0)
@@ -954,6 +1012,12 @@ int TDataGrid::SumListRecNo() const
 QRect TDataGrid::CellRect(int record, int column) const
 {
     const int row = RowOfRecord(record);
+    if (row < 0 && model_->rowCount() == 0 && column >= 0 && column < ColumnCount()) {
+        // No line yet: the place of the first one.
+        const QRect first(
+            columnViewportPosition(column), 0, columnWidth(column), verticalHeader()->defaultSectionSize());
+        return QRect(viewport()->mapTo(this, first.topLeft()), first.size());
+    }
     if (row < 0 || column < 0 || column >= ColumnCount())
         return {};
     const QRect inViewport = visualRect(model_->index(row, column));
@@ -1173,11 +1237,84 @@ void TDataGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+bool TDataGrid::HoldsRefusedText(const QWidget* editor) const
+{
+    return editor && editor == refused_ && EditorText(editor) == refusedText_;
+}
+
+void TDataGrid::commitData(QWidget* editor)
+{
+    // One commit at a time: a second one (the kit's own after Enter, run from the event loop of the first one's
+    // box) would answer the same text again.
+    if (!editor || committing_)
+        return;
+    // A text refused once is not handed on again unchanged: the cell left closes its editor without a second box.
+    if (HoldsRefusedText(editor))
+        return;
+    const QPersistentModelIndex cell(indexWidget(currentIndex()) == editor ? currentIndex() : QModelIndex());
+    const QVariant before = cell.data(Qt::EditRole);
+    const quint64 boxes = BoxesShown();
+    const QPointer<QWidget> alive(editor);
+    bool released = false;
+    {
+        const EditorDeletionHold hold(editor);
+        committing_ = editor;
+        closeAsked_.reset();
+        QTableView::commitData(editor);
+        committing_ = nullptr;
+        released = hold.Held();
+    }
+    const std::optional<QAbstractItemDelegate::EndEditHint> close = std::exchange(closeAsked_, std::nullopt);
+    if (!alive || released)
+        return;
+    // A box shown and the cell as it was: the record refused the text. The editor stays open with it, selected,
+    // for the user to mend or to leave with Esc.
+    if (BoxesShown() != boxes && cell.isValid() && indexWidget(cell) == editor && cell.data(Qt::EditRole) == before) {
+        refused_ = editor;
+        refusedText_ = EditorText(editor);
+        ++refusals_;
+        editor->setFocus(Qt::OtherFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->selectAll();
+        return;
+    }
+    refused_ = nullptr;
+    if (close)
+        closeEditor(editor, *close);
+}
+
+bool TDataGrid::CommitEditor()
+{
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor || state() != QAbstractItemView::EditingState)
+        return true;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == editor || editor->isAncestorOf(focus))) {
+        // The editor's focus going back to the grid writes and closes it, as the kit leaves a cell.
+        setFocus(Qt::OtherFocusReason);
+    } else {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    return !(refused_ && indexWidget(currentIndex()) == refused_);
+}
+
 void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // The kit's late close of an editor that was closed already (the form moved on at its Enter) does nothing.
     if (editor && editor->property(kEditorEnded).toBool())
         return;
+    // An editor is closed only once its commit is over (the box of a refusal runs the event loop under it).
+    if (editor && editor == committing_) {
+        closeAsked_ = hint;
+        return;
+    }
+    // A refused text stays in its cell while the user is at it: Esc, another cell or the focus elsewhere closes it.
+    if (HoldsRefusedText(editor) && hint != QAbstractItemDelegate::RevertModelCache
+        && editor->window()->focusWidget() == editor && indexWidget(currentIndex()) == editor)
+        return;
+    if (editor && editor == refused_)
+        refused_ = nullptr;
     const bool open = editor && editor == editor_;
     const bool enter = open && editor->property(kEnterPressed).toBool();
     if (open)

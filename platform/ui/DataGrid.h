@@ -231,6 +231,10 @@ public:
     bool Editable() const { return editable_; }
     // Enter moves to the next editable visible column (then the next row's first one).
     bool EnterMovesToNextColumn = true;
+    // Hands the text of the cell being typed into to its record and closes its editor, as leaving the cell
+    // does; false when the record refused the text with a box: the editor stays open over its cell with the
+    // text and the focus, and what was to follow (the next cell, a button's step) is not done.
+    bool CommitEditor();
 
     // Sorting by the column titles
     void SetTitleSort(TTitleSort mode) { titleSort_ = mode; }
@@ -257,6 +261,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -271,6 +276,8 @@ private:
     friend class GridDelegate;
     // Closes the open cell editor without writing its text (its window or the grid is being torn down).
     void DropEditor();
+    // The editor still holds the text its record refused.
+    bool HoldsRefusedText(const QWidget* editor) const;
     void OnDataSetChanged();
     void OnCursorMoved();
     void OnTitleClicked(int section);
@@ -305,6 +312,15 @@ private:
     int columnBatch_ = 0;
     bool batchPending_ = false;
     TTitleSort titleSort_ = TTitleSort::None;
+    int emptyCol_ = 0; // the current column, kept while the grid has no line
+    // The editor whose text is being handed to its record, and the close asked of it meanwhile (the kit's own
+    // after Enter, run from the event loop of a refusal's box): it waits for the commit's end.
+    QPointer<QWidget> committing_;
+    std::optional<QAbstractItemDelegate::EndEditHint> closeAsked_;
+    // The editor whose text its record refused, kept open over its cell, and that text.
+    QPointer<QWidget> refused_;
+    QString refusedText_;
+    quint64 refusals_ = 0;
 };
 
 class TDBGrid : public TDataGrid

@@ -19,6 +19,7 @@ void ShowErrorBox(const QString& text, const QString& detail) noexcept
         request.caption = QStringLiteral("错误");
         request.text = ShownMessageText(text, detail);
         request.detail = detail;
+        CountBoxShown();
         Prompt().Ask(request);
     } catch (...) {
         qWarning().noquote() << "error box could not be shown:" << text;

@@ -15,6 +15,7 @@ public:
 CancellingPrompter defaultPrompter;
 PromptService* current = nullptr;
 PromptService* dialogs = nullptr;
+quint64 boxesShown = 0;
 
 PromptService& Fallback()
 {
@@ -54,6 +55,16 @@ QString PromptKindName(PromptKind kind)
         return QStringLiteral("Hint");
     }
     return {};
+}
+
+quint64 BoxesShown()
+{
+    return boxesShown;
+}
+
+void CountBoxShown()
+{
+    ++boxesShown;
 }
 
 PromptService& Prompt()

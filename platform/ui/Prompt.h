@@ -36,6 +36,11 @@ struct PromptReply
     QString secret; // IdentityCheck: the password typed (never logged)
 };
 
+// Boxes shown so far (message boxes, error boxes), whoever answered them: a step tells by the count whether what it
+// ran was answered with a box, as a cell's text refused while it is handed to its record.
+quint64 BoxesShown();
+void CountBoxShown();
+
 // "Information", "Warning" ...: the kind as scripts and logs write it.
 QString PromptKindName(PromptKind kind);
 

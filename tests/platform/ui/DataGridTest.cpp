@@ -4,17 +4,22 @@
 #include "DataGrid.h"
 #include "DbSuite.h"
 #include "GridDisplay.h"
+#include "HandlerGuard.h"
 #include "WinColor.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -621,6 +626,132 @@ TEST_F(DataGridTest, AWordTypedIntoANumberCellIsRefusedThereAndTheFieldKeepsItsV
     ASSERT_FALSE(prompter.Log().empty());
     EXPECT_EQ(prompter.Log().front().request.text, QStringLiteral("输入的数据非有效数字！"));
     EXPECT_EQ(query->AsStringAt(0, query->FieldIndex(QStringLiteral("YPSL00"))).toDouble(), 12.5);
+}
+
+// A box in a window of its own: its event loop runs under the step that asked, as the host's boxes do, and it
+// closes as a person closes it (Enter, a click on its button, Esc), the cell's editor losing the keyboard meanwhile.
+class WindowPrompter : public PromptService
+{
+public:
+    QString close;
+    QStringList shown;
+    PromptReply Ask(const PromptRequest& request) override
+    {
+        shown << request.text;
+        QDialog box(QApplication::activeWindow());
+        auto* ok = new QPushButton(QStringLiteral("确定"), &box);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+        QTimer::singleShot(100, &box, [&] {
+            if (close == QStringLiteral("click")) {
+                ok->click();
+                return;
+            }
+            QKeyEvent key(
+                QEvent::KeyPress, close == QStringLiteral("Esc") ? Qt::Key_Escape : Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(&box, &key);
+        });
+        box.exec();
+        return {PromptButton::Ok, {}, -1, {}};
+    }
+};
+
+// A column's writer of its own, as a line window hands a quantity to its handler: 0 is refused with a box.
+class RefusingWriter : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return new QLineEdit(parent);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const QString text = static_cast<QLineEdit*>(editor)->text();
+        RunGuarded([&] {
+            if (text.toDouble() <= 0)
+                throw std::runtime_error("数量必须大于0!");
+            model->setData(index, text, Qt::EditRole);
+        });
+    }
+};
+
+// A text refused while its cell hands it to its record (the grid's own writer refusing a word, a column's writer
+// refusing 0), the box closed by Enter, a click or Esc: the box shows once, the editor lives on over its cell with
+// the text selected, the record keeps its value and the form's Enter stops there; 7 typed over it and Enter write
+// 7 and close the cell.
+TEST_F(DataGridTest, ATextRefusedWithABoxWhileItsCellCommitsStaysInTheCellForTheNextKeys)
+{
+    WindowPrompter boxes;
+    SetPromptService(&boxes);
+    const struct
+    {
+        const char* writer;
+        QString typed;
+        QString refusal;
+    } writers[] = {{"the grid's own", QStringLiteral("abc"), QStringLiteral("输入的数据非有效数字！")},
+        {"a column's own", QStringLiteral("0"), QStringLiteral("数量必须大于0!")}};
+    for (const auto& w : writers) {
+        for (const QString& close : {QStringLiteral("Enter"), QStringLiteral("click"), QStringLiteral("Esc")}) {
+            SCOPED_TRACE(std::string(w.writer) + " closed by " + close.toStdString());
+            boxes.close = close;
+            boxes.shown.clear();
+            TDataGrid* g = Standard();
+            g->SetEditable(true);
+            RefusingWriter ownWriter;
+            if (w.writer == writers[0].writer)
+                g->ColumnByField(QStringLiteral("YPSL00"))->EditorFactory
+                    = [](QWidget* parent) { return new QLineEdit(parent); };
+            else
+                g->setItemDelegateForColumn(2, &ownWriter);
+            // The form's Enter: the cell's text to its record first, then the next line unless it was refused.
+            struct FormEnter : QObject
+            {
+                TDataGrid* grid = nullptr;
+                QList<bool> committed;
+                bool eventFilter(QObject*, QEvent* event) override
+                {
+                    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return)
+                        return false;
+                    committed << grid->CommitEditor();
+                    if (committed.last())
+                        grid->DataSet()->Next();
+                    return true;
+                }
+            } form;
+            form.grid = g;
+            g->installEventFilter(&form);
+            QApplication::setActiveWindow(&host);
+            g->setFocus();
+            g->setCurrentIndex(g->model()->index(0, 2));
+            const int quantity = query->FieldIndex(QStringLiteral("YPSL00"));
+
+            for (const QChar c : w.typed)
+                Press(Qt::Key(c.toUpper().unicode()), QString(c));
+            Press(Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(boxes.shown, QStringList {w.refusal});
+            EXPECT_EQ(query->AsStringAt(0, quantity), QStringLiteral("12.5"));
+            auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(0, 2)));
+            ASSERT_NE(editor, nullptr) << "the cell's editor is gone";
+            EXPECT_EQ(editor->text(), w.typed);
+            EXPECT_EQ(editor->selectedText(), w.typed);
+            EXPECT_EQ(query->RecNo(), 1) << "the form went on after a refusal";
+
+            Press(Qt::Key_7, QStringLiteral("7"));
+            Press(Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(query->AsStringAt(0, quantity), QStringLiteral("7"));
+            EXPECT_EQ(g->indexWidget(g->model()->index(0, 2)), nullptr);
+            EXPECT_EQ(boxes.shown.size(), 1);
+            g->setItemDelegateForColumn(2, nullptr);
+            query->First();
+            query->Edit();
+            query->FieldByName(QStringLiteral("YPSL00")).SetAsString(QStringLiteral("12.5"));
+            query->Post();
+        }
+    }
+    SetPromptService(&prompter);
 }
 
 // A line window's Enter goes down its quantity column (the form moves the data set to the next record and
