@@ -45,7 +45,8 @@ void HostTextLog::Scan(QWidget* top)
 {
     Write(top, top->windowTitle());
     for (QWidget* w : top->findChildren<QWidget*>()) {
-        if (!w->isVisible())
+        // A dialog over the window is a window of its own, written under its own name.
+        if (!w->isVisible() || w->window() != top)
             continue;
         if (auto* label = qobject_cast<QLabel*>(w))
             Write(top, label->text());

@@ -17,12 +17,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(HostTextLog, AWindowsTitleMessageAndColumnTitlesAreWrittenOnceEach)
+TEST(HostTextLog, AWindowsTitleMessageAndColumnTitlesAreWrittenOnceEachUnderItsOwnWindow)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"texts.log"_s);
     HostTextLog log(path);
-    QDialog box;
+    QWidget page;
+    page.setWindowTitle(u"门诊处方复核"_s);
+    page.show();
+    QDialog box(&page);
     box.setWindowTitle(u"错误"_s);
     auto* label = new QLabel(u"syntax error at or near \"ORDER\"\nLINE 1"_s, &box);
     label->move(0, 0);
@@ -42,6 +45,9 @@ TEST(HostTextLog, AWindowsTitleMessageAndColumnTitlesAreWrittenOnceEach)
     for (const QString& text :
         {u"QDialog\t错误"_s, u"QDialog\tsyntax error at or near \"ORDER\"\\nLINE 1"_s, u"QDialog\tCLBZMC"_s})
         EXPECT_EQ(lines.count(text), 1) << text.toStdString() << " in " << lines.join(u" | "_s).toStdString();
+    EXPECT_EQ(lines.count(u"QWidget\t门诊处方复核"_s), 1);
+    // The box's texts are its own, not those of the window under it.
+    EXPECT_FALSE(lines.join(u'\n').contains(u"QWidget\tsyntax"_s)) << lines.join(u" | "_s).toStdString();
     EXPECT_FALSE(lines.join(u'\n').contains(u"不显示"_s));
 }
 
