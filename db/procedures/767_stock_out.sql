@@ -135,6 +135,9 @@ declare
   v_numbers varchar[] := '{}';
   v_store_batches numeric[] := '{}';
 begin
+  if old.CKZT00 is not distinct from '1' or new.CKZT00 is distinct from '1' then
+    return null;
+  end if;
   select FYBZ00 into v_flag from BM_BMBM00 where BMBH00 = new.YFBMBH;
   if v_flag = '3' then
     raise exception 'yf_stock_out_book:药房正在盘点,不能确认出库单!*' using errcode = 'YF002';
@@ -236,10 +239,11 @@ $b$, true); end $$;
 -- it and writes the receiving pharmacy's stock-in in the same transaction. No window confirms a transfer by its
 -- state (a loss's review does, for a loss), and the booking on the state change makes no receipt: a workstation
 -- that sets it is refused. The routines, which run as the owner, pass.
-do $$ begin perform yf_make_table_guard('transfer', array['yf_ypckd0'], 'before update of CKZT00',
-                                          'new.CKLXBH = ''11''', $b$
+-- The kind is tested in the body: a trigger's condition is read anew in every statement that may fire it, every
+-- confirmation's too.
+do $$ begin perform yf_make_table_guard('transfer', array['yf_ypckd0'], 'before update of CKZT00', null, $b$
 begin
-  if new.CKZT00 = '1' and old.CKZT00 is distinct from '1' then
+  if new.CKLXBH = '11' and new.CKZT00 = '1' and old.CKZT00 is distinct from '1' then
     raise exception using message = '@guard@:调拨出库单只能通过出库单审核确认!*', errcode = 'YF005';
   end if;
   return new;
@@ -247,9 +251,10 @@ end
 $b$); end $$;
 
 drop trigger if exists yf_stock_out_book on YF_YPCKD0;
+-- The move to confirmed is tested in the function: a trigger's condition is read anew in every statement that sets
+-- the state, every confirmation's too.
 create trigger yf_stock_out_book after update of CKZT00 on YF_YPCKD0
-  for each row when (old.CKZT00 is distinct from '1' and new.CKZT00 = '1')
-  execute function yf_stock_out_book();
+  for each row execute function yf_stock_out_book();
 
 -- Confirms an entered stock-out ('0'): the state change books it (yf_stock_out_book); the document gets
 -- '1' and the confirmer. A transfer ('11') writes the receiving pharmacy's stock-in '08' in '0' with the

@@ -617,11 +617,10 @@ begin
                               'old.JYCKPC is not null or new.JYCKPC is not null', body);
   perform yf_make_table_guard('conversion_new', array['yf_ypckmx'], 'before insert', 'new.JYCKPC is not null', body);
   perform yf_make_table_guard('conversion_gone', array['yf_ypckmx'], 'before delete', 'old.JYCKPC is not null', body);
-  perform yf_make_table_guard('conversion', array['yf_ypckd0'], 'before delete', null, body);
-  perform yf_make_table_guard('conversion_kind', array['yf_ypckd0'], 'before update of CKLXBH, CKBMBH, CKZT00',
-                              '(new.CKLXBH, new.CKBMBH) is distinct from (old.CKLXBH, old.CKBMBH) '
-                              'or new.CKZT00 is distinct from old.CKZT00 and new.CKZT00 is distinct from ''1''',
-                              body);
+  -- The document's trigger carries no condition of its own: a trigger's condition is read anew in every statement
+  -- that may fire it, the confirmations' too, and costs more there than the guard's own first test.
+  perform yf_make_table_guard('conversion', array['yf_ypckd0'], 'before update of CKLXBH, CKBMBH, CKZT00 or delete',
+                              null, body);
 end
 $$;
 

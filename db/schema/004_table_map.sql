@@ -51,9 +51,10 @@ language sql immutable as $$
 
   -- Documents and their lines.
   ('yf_ypckd0', 'document', 'yf_guard_yf_ypckd0, yf_guard_yf_ypckd0_confirmer, yf_guard_yf_ypckd0_conversion, '
-   'yf_guard_yf_ypckd0_conversion_kind, yf_guard_yf_ypckd0_sender, yf_guard_yf_ypckd0_settled, yf_guard_yf_ypckd0_transfer, yf_stock_out_book',
+   'yf_guard_yf_ypckd0_sender, yf_guard_yf_ypckd0_settled, yf_guard_yf_ypckd0_transfer, yf_stock_out_book',
    'a stock-out, a unit-dose sheet, a borrowing slip; one that takes a conversion''s rest out again keeps its '
-   'kind, receiver and state until its confirmation (yf_guard_yf_ypckd0_conversion_kind); the confirmer of a window that only sets the state must act '
+   'kind, receiver and state until its confirmation (yf_guard_yf_ypckd0_conversion); the confirmer of a window '
+   'that only sets the state must act '
    'for the pharmacy (yf_guard_yf_ypckd0_confirmer), and the state change books it (yf_stock_out_book); a transfer '
    'is confirmed only by its confirmation, which makes its receipt in the same transaction '
    '(yf_guard_yf_ypckd0_transfer); a borrowing slip''s given-back flag and settling number are set only by the '

@@ -260,6 +260,12 @@ const DepartmentCase kOtherDepartments[] = {
     {"department requisition processed", {}, u"SP_YF_YFYPQLCL"_s,
         {{u"P_YFBMBH"_s, 402}, {u"P_YPQLDH"_s, u"0000008501"_s}, {u"P_CZYBH0"_s, 1011}}, false,
         u"YF004 请领单0000008501不属于本药房,不能处理!"_s},
+    {"unit-dose line's delivery batch changed", {}, u"SP_YF_PSPC00_EDIT"_s,
+        {{u"PYPQLPC"_s, 1}, {u"PNEWPC0"_s, u"X1"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}},
+        false, u"YF004 请领批次1不属于本药房,不能调整配送批次!"_s},
+    {"requisition copied", {}, u"SP_YF_YKQLD0_COPY"_s,
+        {{u"PYPQLDH"_s, u"0000009701"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}}, true,
+        u"请领单0000009701不属于本药房"_s},
     // A store's requisition edited by the materials store.
     {"requisition header edited by another store", {}, u"SP_YK_YPQLD0_EDIT"_s,
         {{u"POPFLAG"_s, 1}, {u"PQLDH00"_s, u"0000008601"_s}, {u"PCZY000"_s, 1031}, {u"PCZYKS0"_s, 502},
@@ -342,11 +348,10 @@ TEST_F(DepartmentChecks, AnOperatorWhoDoesNotActForTheDepartmentIsRefusedAndNoth
 // The routines named below write on the wrong party's behalf without a case of their own yet.
 TEST_F(DepartmentChecks, EveryOwnersRoutineThatWritesADocumentIsTriedAsTheWrongParty)
 {
-    const QStringList noCaseYet {u"sp_yf_bqfy00_ckqr"_s, u"sp_yf_gxsfsl"_s, u"sp_yf_mzcffy"_s, u"sp_yf_pspc00_edit"_s,
-        u"sp_yf_qldtoyjckqld"_s, u"sp_yf_tbdytkd"_s, u"sp_yf_yfypdbsc"_s, u"sp_yf_ykqld0_copy"_s, u"sp_yf_ypsljhsc"_s,
-        u"sp_yf_yzzdby"_s, u"yf_borrow_give_back_line"_s, u"yf_borrow_give_back_slip"_s,
-        u"yf_borrow_give_back_summary"_s, u"yf_borrow_give_back_withdraw"_s, u"yf_stock_out_retail_prices"_s,
-        u"yf_stock_rekind"_s};
+    const QStringList noCaseYet {u"sp_yf_bqfy00_ckqr"_s, u"sp_yf_gxsfsl"_s, u"sp_yf_mzcffy"_s, u"sp_yf_qldtoyjckqld"_s,
+        u"sp_yf_tbdytkd"_s, u"sp_yf_yfypdbsc"_s, u"sp_yf_ypsljhsc"_s, u"sp_yf_yzzdby"_s, u"yf_borrow_give_back_line"_s,
+        u"yf_borrow_give_back_slip"_s, u"yf_borrow_give_back_summary"_s, u"yf_borrow_give_back_withdraw"_s,
+        u"yf_stock_out_retail_prices"_s, u"yf_stock_rekind"_s};
     QSet<QString> tried;
     for (const DepartmentCase& c : kOtherDepartments)
         tried.insert(c.procedure.toLower());
