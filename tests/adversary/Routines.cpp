@@ -159,7 +159,10 @@ QString Flagged(const QString& call)
 // numbered for the call.
 QString WardReturn(int line, int number)
 {
-    return u"update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = %1;"
+    // A refund to a stay needs its account: the line's stay is given one where it has none.
+    return u"insert into ZY_BRZHXX (ZYID00, BRID00) select ZYID00, BRID00 from ZY_BRXXB0"
+           " where ZYID00 = (select ZYID00 from YF_YZYPSQ where YPQLPC = %1) on conflict (ZYID00) do nothing;"
+           " update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = %1;"
            " call SP_YF_YZYPSQ_CXCZ(%1, null, 1011, 402, '病区退药', 'N');"
            // The drug's price raised since the line was dispensed: the return gives back what the line charged.
            " update BM_YD0000 set LSJ000 = 14.40 where YPNM00 = (select YPNM00 from YF_YZYPSQ where YPQLPC = %1);"

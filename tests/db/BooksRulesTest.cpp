@@ -114,11 +114,14 @@ const Sql kFeeLine = "insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMM
                      " update ZY_BRZHXX set ZFY000 = ZFY000 + current_setting('books.amount')::numeric"
                      " where ZYID00 = current_setting('books.stay')::numeric"_sql;
 
-// Ward 301's return of a unit of request line 8802 (of stay 70003), made and executed at 402.
-const Sql kWardReturnMade = "update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 8802;"
-                            " call SP_YF_YZYPSQ_CXCZ(8802, null, 1011, 402, '病区退药', 'N');"
-                            " update YF_YZYPSQ set YPQLPC = 99000616 where CXPCID = 8802 and CXBZ00 = '-'"
-                            " and QLZT00 = '0'"_sql;
+// Ward 301's return of a unit of request line 8802 (of stay 70003, given an account: a refund to a stay needs
+// one), made and executed at 402.
+const Sql kWardReturnMade
+    = "insert into ZY_BRZHXX (ZYID00, BRID00) values (70003, 50005) on conflict (ZYID00) do nothing;"
+      " update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 8802;"
+      " call SP_YF_YZYPSQ_CXCZ(8802, null, 1011, 402, '病区退药', 'N');"
+      " update YF_YZYPSQ set YPQLPC = 99000616 where CXPCID = 8802 and CXBZ00 = '-'"
+      " and QLZT00 = '0'"_sql;
 const Sql kWardReturned = "call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_sql;
 
 struct RuleCase
@@ -207,10 +210,7 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             " insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('RK11', '借药归还') on conflict (BDLXBH) do nothing;"
             " call SP_YF_KCBD00(402, 1001, 24, null, 'RK11', 'GB00000002', 99000901, 1011, 'planted')"_sql,
             u"a give-back returns at most what its loan lent: loan line 8703: lent nothing"_s},
-        {"a ward return row booked and left open",
-            "update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 8802;"
-            " call SP_YF_YZYPSQ_CXCZ(8802, null, 1011, 402, '病区退药', 'N');"
-            " update YF_YZYPSQ set YPQLPC = 99000616 where CXPCID = 8802 and CXBZ00 = '-' and QLZT00 = '0'"_sql,
+        {"a ward return row booked and left open", kWardReturnMade,
             "call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_sql,
             "update YF_YZYPSQ set QLZT00 = '0' where YPQLPC = 99000616"_sql,
             u"a booked return row is closed: ward return row 99000616"_s},

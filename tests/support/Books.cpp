@@ -304,12 +304,18 @@ Sql LineUnits(const Sql& line)
 }
 
 // Per requisition line, what the store keeper's work rows issue of it, in dose units: what its delivery books.
+// The rows of the reading session only, and of a requisition whose rows it drew under one process (the delivery
+// reads one process's rows; with several, which one it read is not known).
 Sql KeepersWork()
 {
     return "select t.YPQLPC::text K,"
            "       sum(coalesce(t.PCLYSL, 0) * u.P_STOCK + coalesce(t.JLQLSL, 0) * u.P_MEASURE)::text V"
            "  from YK_YPQLMX_TEMP t"_sql
-        + LineUnits("t.YPQLPC"_sql) + " where t.YPQLPC is not null group by t.YPQLPC"_sql;
+        + LineUnits("t.YPQLPC"_sql)
+        + " where t.YPQLPC is not null and yf_own_work_row(t.SESSPID, t.SESSSTART)"
+          "   and (select count(distinct o.SYSPID) from YK_YPQLMX_TEMP o"
+          "         where o.YPQLDH = t.YPQLDH and yf_own_work_row(o.SESSPID, o.SESSSTART)) = 1"
+          " group by t.YPQLPC"_sql;
 }
 
 Sql MarkQuery()
@@ -802,8 +808,8 @@ Sql DeliveryRule()
           "    cross join lateral (select cast((select J -> 'work' ->> l.YPQLPC::text from BASE) as numeric) WORK) w"
           "   where q.CKDH00 in (select DJH000 from LEDGER where PLACE = 'store' and KIND = 'YKQL')"
           "     and coalesce(l.CXBZ00, 'Z') = 'Z'"
-          "     and not (abs(o.OUT - i.ISSUED) <= 0.0001 * (u.P_STOCK + u.P_MEASURE) + 0.0001"
-          "              and abs(o.OUT - c.SENT) <= 0.0001 * u.P_STOCK + 0.0001"
+          "     and not (abs(o.OUT - i.ISSUED) <= 0.0001 * (abs(u.P_STOCK) + abs(u.P_MEASURE)) + 0.0001"
+          "              and abs(o.OUT - c.SENT) <= 0.0001 * abs(u.P_STOCK) + 0.0001"
           "              and (w.WORK is null or abs(o.OUT - w.WORK) <= 0.0001))"_sql;
 }
 
