@@ -1274,8 +1274,9 @@ void TDataGrid::commitData(QWidget* editor)
         refusedText_ = EditorText(editor);
         ++refusals_;
         editor->setFocus(Qt::OtherFocusReason);
+        // Selected once the focus change that committed it is over (a line edit losing the focus deselects).
         if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->selectAll();
+            QMetaObject::invokeMethod(line, &QLineEdit::selectAll, Qt::QueuedConnection);
         return;
     }
     refused_ = nullptr;

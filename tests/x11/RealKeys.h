@@ -209,6 +209,36 @@ protected:
         ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
     }
 
+    // The host started on the display with the action and nobody's answers: each prompt is the module's real box.
+    void LaunchWithBoxes(const QString& action, const QString& operatorNo = u"1001"_s, const QString& dept = u"401"_s)
+    {
+        qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        // The test program keeps the module from showing windows; the host here must show them.
+        const QByteArray promptMode = qgetenv("YF_PROMPT_MODE");
+        qunsetenv("YF_PROMPT_MODE");
+        host_ = run_.Start({u"--db"_s, db_->ConnInfo(), u"--operator"_s, operatorNo, u"--dept"_s, dept,
+            u"--passwords"_s, WritePasswords(*db_, run_.File(u"answers.pw"_s)), u"--commands-log"_s, run_.CommandsLog(),
+            u"--action"_s, action});
+        qputenv("YF_PROMPT_MODE", promptMode);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
+    }
+
+    // Returns once the host has opened the form's page (or ended).
+    void WaitForPage(const QString& form)
+    {
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (const QString& line : HostRun::Lines(run_.CommandsLog()))
+                    if (line.startsWith(u"NEWDLLCONTAINERFORM@"_s) && line.contains(u',' + form + u','))
+                        return true;
+                return host_->state() == QProcess::NotRunning;
+            },
+            60000))
+            << "the host never opened " << form.toStdString();
+    }
+
     // A shown window of the host whose title holds the text; empty when none is shown within the time.
     QString ShownWindow(const QString& title, int ms = 30000) const
     {
@@ -231,15 +261,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(Launch(action, answers, operatorNo, dept));
         const QString pid = QString::number(host_->processId());
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                for (const QString& line : HostRun::Lines(run_.CommandsLog()))
-                    if (line.startsWith(u"NEWDLLCONTAINERFORM@"_s) && line.contains(u',' + form + u','))
-                        return true;
-                return host_->state() == QProcess::NotRunning;
-            },
-            60000))
-            << "the host never opened " << form.toStdString();
+        ASSERT_NO_FATAL_FAILURE(WaitForPage(form));
         ASSERT_EQ(host_->state(), QProcess::Running) << HostErrors();
         ASSERT_TRUE(WaitFor(
             [&] {

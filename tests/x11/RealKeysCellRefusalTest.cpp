@@ -9,28 +9,11 @@ namespace {
 class RealKeysCellRefusal : public RealKeys
 {
 protected:
-    // The host started with the action and nobody's answers: each prompt is a real box.
+    // The host started with the action and nobody's answers, its page shown and its window active.
     void OpenWithBoxes(const QString& action, const QString& form, const QString& operatorNo, const QString& dept)
     {
-        qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        const QByteArray promptMode = qgetenv("YF_PROMPT_MODE");
-        qunsetenv("YF_PROMPT_MODE");
-        host_ = run_.Start({u"--db"_s, db_->ConnInfo(), u"--operator"_s, operatorNo, u"--dept"_s, dept,
-            u"--passwords"_s, WritePasswords(*db_, run_.File(u"answers.pw"_s)), u"--commands-log"_s, run_.CommandsLog(),
-            u"--action"_s, action});
-        qputenv("YF_PROMPT_MODE", promptMode);
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                for (const QString& line : HostRun::Lines(run_.CommandsLog()))
-                    if (line.startsWith(u"NEWDLLCONTAINERFORM@"_s) && line.contains(u',' + form + u','))
-                        return true;
-                return host_->state() == QProcess::NotRunning;
-            },
-            60000))
-            << "the host never opened " << form.toStdString();
+        ASSERT_NO_FATAL_FAILURE(LaunchWithBoxes(action, operatorNo, dept));
+        ASSERT_NO_FATAL_FAILURE(WaitForPage(form));
         ASSERT_EQ(host_->state(), QProcess::Running);
         window_ = ShownWindow(u"^药房管理 - "_s);
         ASSERT_FALSE(window_.isEmpty()) << "no window of the host is shown";
@@ -56,11 +39,30 @@ protected:
             },
             20000);
     }
+    // A fresh demo where inpatient numbers may be typed; 黄四's number and Enter, then Alt+A start his prescription.
+    void StartThePrescription()
+    {
+        NextCase();
+        db_->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('XT_ZYXTSFSYZLK', '0', '住院号可输入')"_sql);
+        before_ = db_->Scalar(u"select coalesce(string_agg(CFLSH0, ','), '') from YF_ZYCF00"_sql);
+        ASSERT_NO_FATAL_FAILURE(OpenWithBoxes(u"ACT_YF_ZYCFGJ"_s, u"TfrmYF_ZYCFGJ"_s, u"1011"_s, u"402"_s));
+        Type(u"ZY000002"_s);
+        Keys({u"Return"_s, u"alt+a"_s});
+    }
+    // The prescriptions priced since: "inpatient doctor drug quantity" a line.
+    QString PricedNow() const
+    {
+        return db_->Scalar(u"select string_agg(C.ZYH000 || ' ' || C.YSGZH0 || ' ' || M.YPNM00 || ' ' ||"
+                           " M.CSL000::float8, ',' order by M.YPNM00) from YF_ZYCF00 C join YF_ZYCFMX M"
+                           " on M.CFLSH0 = C.CFLSH0 where not (C.CFLSH0 = any(string_to_array(:B, ',')))"_sql,
+            {{u"B"_s, before_}});
+    }
     std::string Ended() const
     {
         return host_->state() == QProcess::Running ? std::string("the host runs")
                                                    : "the host ended with " + std::to_string(host_->exitCode());
     }
+    QString before_;
 };
 
 // 黄四's inpatient prescription: the capsules' quantity typed as 0 (or 1000000000) and Enter refuse the line's text
@@ -77,12 +79,7 @@ TEST_F(RealKeysCellRefusal, AQuantityRefusedAsTheCellIsLeftKeepsThePageAndTheCel
     } cases[] = {{u"0"_s, u"Return"_s}, {u"0"_s, u"click"_s}, {u"0"_s, u"Escape"_s}, {u"1000000000"_s, u"Return"_s}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + " closed by " + c.close.toStdString());
-        NextCase();
-        db_->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('XT_ZYXTSFSYZLK', '0', '住院号可输入')"_sql);
-        const QString before = db_->Scalar(u"select coalesce(string_agg(CFLSH0, ','), '') from YF_ZYCF00"_sql);
-        ASSERT_NO_FATAL_FAILURE(OpenWithBoxes(u"ACT_YF_ZYCFGJ"_s, u"TfrmYF_ZYCFGJ"_s, u"1011"_s, u"402"_s));
-        Type(u"ZY000002"_s);
-        Keys({u"Return"_s, u"alt+a"_s});
+        ASSERT_NO_FATAL_FAILURE(StartThePrescription());
         Type(u"wys"_s); // 吴医生 2001
         Keys({u"Return"_s});
         TypeDrugLine(u"amxljn"_s, c.typed, {u"Return"_s}); // 阿莫西林胶囊
@@ -97,11 +94,7 @@ TEST_F(RealKeysCellRefusal, AQuantityRefusedAsTheCellIsLeftKeepsThePageAndTheCel
         Keys({u"Return"_s, u"alt+s"_s});
         const QString saved = ShownWindow(u"^提示$"_s, 20000);
         ASSERT_FALSE(saved.isEmpty()) << "nothing was saved; " << Ended();
-        EXPECT_EQ(db_->Scalar(u"select string_agg(C.ZYH000 || ' ' || M.YPNM00 || ' ' || M.CSL000::float8, ','"
-                              " order by M.YPNM00) from YF_ZYCF00 C join YF_ZYCFMX M on M.CFLSH0 = C.CFLSH0"
-                              " where not (C.CFLSH0 = any(string_to_array(:B, ',')))"_sql,
-                      {{u"B"_s, before}}),
-            u"ZY000002 1001 2"_s);
+        EXPECT_EQ(PricedNow(), u"ZY000002 2001 1001 2"_s);
         Keys({u"Return"_s});
     }
 }
@@ -116,12 +109,7 @@ TEST_F(RealKeysCellRefusal, ALineTypedAfterTheLastWasDeletedOrASaveRefusedIsSave
     const char* roads[] = {"Ctrl+Del of the only line", "a save refused for the doctor"};
     for (const char* road : roads) {
         SCOPED_TRACE(road);
-        NextCase();
-        db_->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('XT_ZYXTSFSYZLK', '0', '住院号可输入')"_sql);
-        const QString before = db_->Scalar(u"select coalesce(string_agg(CFLSH0, ','), '') from YF_ZYCF00"_sql);
-        ASSERT_NO_FATAL_FAILURE(OpenWithBoxes(u"ACT_YF_ZYCFGJ"_s, u"TfrmYF_ZYCFGJ"_s, u"1011"_s, u"402"_s));
-        Type(u"ZY000002"_s);
-        Keys({u"Return"_s, u"alt+a"_s});
+        ASSERT_NO_FATAL_FAILURE(StartThePrescription());
         if (road == roads[0]) {
             Type(u"wys"_s); // 吴医生 2001
             Keys({u"Return"_s, u"ctrl+Delete"_s});
@@ -137,11 +125,7 @@ TEST_F(RealKeysCellRefusal, ALineTypedAfterTheLastWasDeletedOrASaveRefusedIsSave
         TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s, u"alt+s"_s}); // 阿莫西林胶囊
         const QString saved = ShownWindow(u"^提示$"_s, 20000);
         ASSERT_FALSE(saved.isEmpty()) << "nothing was saved; " << Ended();
-        EXPECT_EQ(db_->Scalar(u"select string_agg(C.ZYH000 || ' ' || C.YSGZH0 || ' ' || M.YPNM00 || ' ' ||"
-                              " M.CSL000::float8, ',' order by M.YPNM00) from YF_ZYCF00 C join YF_ZYCFMX M"
-                              " on M.CFLSH0 = C.CFLSH0 where not (C.CFLSH0 = any(string_to_array(:B, ',')))"_sql,
-                      {{u"B"_s, before}}),
-            u"ZY000002 2001 1001 2"_s);
+        EXPECT_EQ(PricedNow(), u"ZY000002 2001 1001 2"_s);
         Keys({u"Return"_s});
     }
 }

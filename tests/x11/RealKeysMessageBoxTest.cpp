@@ -11,35 +11,11 @@ namespace {
 class RealKeysMessageBox : public RealKeys
 {
 protected:
-    // The host started on the display with the action and nobody's answers: each prompt is a real box.
-    void LaunchWithBoxes(const QString& action, const QString& operatorNo = u"1001"_s, const QString& dept = u"401"_s)
-    {
-        qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        // The test program keeps the module from showing windows; the host here must show them.
-        const QByteArray promptMode = qgetenv("YF_PROMPT_MODE");
-        qunsetenv("YF_PROMPT_MODE");
-        host_ = run_.Start({u"--db"_s, db_->ConnInfo(), u"--operator"_s, operatorNo, u"--dept"_s, dept,
-            u"--passwords"_s, WritePasswords(*db_, run_.File(u"answers.pw"_s)), u"--commands-log"_s, run_.CommandsLog(),
-            u"--action"_s, action});
-        qputenv("YF_PROMPT_MODE", promptMode);
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
-    }
-
     // As Open, with real boxes: returns once the page of the form is shown and its window has the X input focus.
     void OpenWithBoxes(const QString& action, const QString& form)
     {
         ASSERT_NO_FATAL_FAILURE(LaunchWithBoxes(action));
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                for (const QString& line : HostRun::Lines(run_.CommandsLog()))
-                    if (line.startsWith(u"NEWDLLCONTAINERFORM@"_s) && line.contains(u',' + form + u','))
-                        return true;
-                return host_->state() == QProcess::NotRunning;
-            },
-            60000))
-            << "the host never opened " << form.toStdString();
+        ASSERT_NO_FATAL_FAILURE(WaitForPage(form));
         ASSERT_EQ(host_->state(), QProcess::Running) << Screen();
         window_ = ShownWindow(u"."_s);
         ASSERT_FALSE(window_.isEmpty()) << "no window of the host is shown";

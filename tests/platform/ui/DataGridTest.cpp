@@ -607,8 +607,10 @@ void Press(Qt::Key key, const QString& text = {})
     ASSERT_NE(focus, nullptr);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(focus, &press);
+    // A box the key opened and closed may have left no window active.
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(QApplication::focusWidget(), &release);
+    if (QWidget* now = QApplication::focusWidget())
+        QApplication::sendEvent(now, &release);
     QCoreApplication::processEvents();
 }
 
@@ -737,6 +739,9 @@ TEST_F(DataGridTest, ATextRefusedWithABoxWhileItsCellCommitsStaysInTheCellForThe
             EXPECT_EQ(editor->text(), w.typed);
             EXPECT_EQ(editor->selectedText(), w.typed);
             EXPECT_EQ(query->RecNo(), 1) << "the form went on after a refusal";
+            // The window has the keyboard again once its box is gone, as the desktop gives it back.
+            QApplication::setActiveWindow(&host);
+            EXPECT_EQ(QApplication::focusWidget(), editor);
 
             Press(Qt::Key_7, QStringLiteral("7"));
             Press(Qt::Key_Return);
@@ -752,6 +757,26 @@ TEST_F(DataGridTest, ATextRefusedWithABoxWhileItsCellCommitsStaysInTheCellForThe
         }
     }
     SetPromptService(&prompter);
+}
+
+// A grid whose lines are all gone (the last deleted, an empty new document) keeps its column: a window's key that
+// starts a line by the column typed in finds it there, and a lookup laid over the cell lies where the first line
+// comes.
+TEST_F(DataGridTest, AGridWithoutLinesKeepsItsColumnForTheFirstLine)
+{
+    TDataGrid* g = Standard();
+    g->setCurrentIndex(g->model()->index(0, 2));
+    Query none(
+        "select * from (values ('A001', '阿莫西林', 12.5::numeric)) as t(YPBM00, YPMC00, YPSL00) where false"_sql);
+    none.Open();
+    g->SetDataSet(&none);
+    EXPECT_EQ(g->Col(), 2) << "the column of the line that went";
+    g->SetCol(1);
+    EXPECT_EQ(g->Col(), 1);
+    const QRect cell = g->CurrentCellRect();
+    EXPECT_FALSE(cell.isEmpty());
+    EXPECT_EQ(cell.left(), g->CellRect(-1, 0).right() + 1);
+    g->SetDataSet(query.get());
 }
 
 // A line window's Enter goes down its quantity column (the form moves the data set to the next record and
