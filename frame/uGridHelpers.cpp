@@ -287,6 +287,13 @@ void ApplyGridSortToQuery(TDataGrid* grid)
     Query* q = grid ? grid->DataSet() : nullptr;
     if (!q)
         return;
+    // Before the window's first query there is no statement to order: nothing runs, and no marker stays over the
+    // rows the query later brings in its own order.
+    if (q->SQLText().trimmed().isEmpty()) {
+        if (!grid->SortMarkedColumns().isEmpty())
+            grid->MarkSort(nullptr, TSortOrder::None, false);
+        return;
+    }
     QList<Sql> keys;
     for (const TGridColumn* column : grid->SortMarkedColumns()) {
         const QString field = column->FieldName();

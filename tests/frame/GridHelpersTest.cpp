@@ -199,6 +199,36 @@ TEST_F(GridHelpersTest, SortMarksBecomeTheLastLineOfTheQuery)
     EXPECT_TRUE(rows.Active());
 }
 
+// Before a window's first query its grid's query has no statement: a title clicked orders nothing, runs nothing
+// and leaves no marker over the rows the query later brings in the window's own order.
+TEST_F(GridHelpersTest, ASortBeforeTheFirstQueryRunsNothingAndLeavesNoMarker)
+{
+    Query empty;
+    grid->SetDataSet(&empty);
+    grid->SetTitleSort(TTitleSort::Markers);
+    int applied = 0;
+    QObject::connect(grid, &TDataGrid::SortMarkingChanged, grid, [&] {
+        ++applied;
+        ApplyGridSortToQuery(grid);
+    });
+    grid->MarkSort(grid->Column(3), TSortOrder::Descending, false);
+    EXPECT_FALSE(empty.Active());
+    EXPECT_EQ(empty.SQLText(), QString());
+    EXPECT_TRUE(grid->SortMarkedColumns().isEmpty());
+    EXPECT_GE(applied, 1);
+
+    // The window's query comes; a title then orders it.
+    empty.SetSQL(u"select * from (values ('A',1),('X',2),('B',3)) t(CODE,N) order by CODE"_sql);
+    empty.Open();
+    grid->MarkSort(grid->Column(3), TSortOrder::Descending, false);
+    ASSERT_TRUE(empty.Active());
+    QStringList codes;
+    for (int r = 0; r < empty.RecordCount(); ++r)
+        codes << empty.AsStringAt(r, empty.FieldIndex(u"CODE"_s));
+    EXPECT_EQ(codes, (QStringList {u"B"_s, u"X"_s, u"A"_s}));
+    grid->SetDataSet(&rows);
+}
+
 // However a window wrote its order (inline, on a line of its own, none at all), a sort by a title takes
 // its place and the query runs; orders inside brackets or quotes are left alone.
 TEST_F(GridHelpersTest, SortByATitleReplacesTheQuerysOwnOrderWhereverItStands)
