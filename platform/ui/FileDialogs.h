@@ -20,3 +20,7 @@ using FileDialogHook = std::function<bool(FileDialogRequest& request)>;
 // Empty goes back to the real dialogs.
 void SetFileDialogHook(FileDialogHook hook);
 bool AskFileName(FileDialogRequest& request);
+
+class QFileDialog;
+// Readies a file dialog of the module's: the dates of its list written as the pharmacy writes them.
+void PrepareFileDialog(QFileDialog& dialog);

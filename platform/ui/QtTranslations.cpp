@@ -5,6 +5,36 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace {
+
+// Qt names the kinds of files (a folder, a drive, "%1 File") under a context its translations of this version do
+// not carry yet; they carry the same texts under the file dialog's context, where Qt named them before.
+class FileKindTranslator : public QTranslator
+{
+public:
+    FileKindTranslator(const QTranslator* base, QObject* parent)
+        : QTranslator(parent)
+        , base_(base)
+    { }
+    QString translate(const char* context, const char* source, const char* disambiguation, int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
+            return {};
+        for (const char* older : {"QFileDialog", "QFileSystemModel"}) {
+            const QString text = base_->translate(older, source, disambiguation, n);
+            if (!text.isEmpty())
+                return text;
+        }
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator* base_;
+};
+
+} // namespace
+
 bool InstallQtTranslations()
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -19,5 +49,7 @@ bool InstallQtTranslations()
         delete translator;
         return false;
     }
-    return QCoreApplication::installTranslator(translator);
+    if (!QCoreApplication::installTranslator(translator))
+        return false;
+    return QCoreApplication::installTranslator(new FileKindTranslator(translator, app));
 }
