@@ -93,8 +93,8 @@ language sql immutable as $$
    'yf_guard_yf_yzypsq_return_source',
    'a ward''s drug requests, returns and unit-dose lines; a request''s state moves by a plain statement only '
    'from open to void and from dispensed to collected (yf_guard_yf_yzypsq_request_steps); a request is written '
-   'only open, and a billed one keeps its drug, quantity, unit, price and amounts '
-   '(yf_guard_yf_yzypsq_request_charged); a return row names '
+   'only open, at the register''s price for a unit of its drug, and a billed one keeps its drug, quantity, unit, '
+   'price and amounts (yf_guard_yf_yzypsq_request_charged); a return row names '
    'the dispensed line it gives back, of the same stay, pharmacy, drug, unit and price, for at most what that '
    'line handed out less '
    'what came back (yf_guard_yf_yzypsq_return_source)'),
