@@ -593,9 +593,26 @@ bool ForwardListScroll(TDBGridEh* list, QObject* watched, QEvent* event, bool& f
     return true;
 }
 
+namespace {
+// Set on a component by the host's rights (the shown state they give it); set on a button that runs by its key.
+constexpr char kRightVisible[] = "RightVisible";
+constexpr char kRunsByItsKey[] = "RunsByItsKey";
+} // namespace
+
 bool RunKeyAllowedOn(QWidget* form, QWidget* button)
 {
-    return button && button->isVisibleTo(form) && button->isEnabled();
+    if (!button || !button->isEnabled())
+        return false;
+    if (button->isVisibleTo(form))
+        return true;
+    // A button the window's design hides has its key for a way in: only the host's rights take that away.
+    const QVariant granted = button->property(kRightVisible);
+    return button->property(kRunsByItsKey).toBool() && (!granted.isValid() || granted.toBool());
+}
+
+void LetKeyRunWhileHidden(QWidget* button)
+{
+    button->setProperty(kRunsByItsKey, true);
 }
 
 TEventForwarder::TEventForwarder(QObject* parent, std::function<bool(QObject*, QEvent*)> handler)

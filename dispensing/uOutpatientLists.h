@@ -184,8 +184,11 @@ bool RejectsNonDigitKey(QEvent* event);
 // The wheel over the list is swallowed and Up/Down go to it once (forwarding guards against the echo):
 // true when handled.
 bool ForwardListScroll(TDBGridEh* list, QObject* watched, QEvent* event, bool& forwarding);
-// A run key acts only while its button is shown on the form and enabled.
+// A run key acts only while its button is shown on the form and enabled; a button marked below runs by its key while
+// hidden, unless the host's rights hide it.
 bool RunKeyAllowedOn(QWidget* form, QWidget* button);
+// The button is hidden by the window's design and its key is the way to it.
+void LetKeyRunWhileHidden(QWidget* button);
 // Hands the events of the widgets it watches to a window's handler; true from it swallows the event.
 class TEventForwarder : public QObject
 {

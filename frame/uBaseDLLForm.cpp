@@ -6,6 +6,7 @@
 #include "HandlerGuard.h"
 #include "HostWindow.h"
 #include "KeyboardHandOver.h"
+#include "ToolBarItems.h"
 #include "WinColor.h"
 #include "uAmountColumns.h"
 #include "uControlTexts.h"
@@ -835,9 +836,11 @@ void ApplyRight(QObject* component, const TgtGNMKKJ& right)
             widget->setEnabled(right.Enabled);
             SyncTabVisible(widget);
         } else {
-            widget->setVisible(right.Visible);
+            SetWidgetShown(widget, right.Visible);
             widget->setEnabled(right.Enabled);
         }
+        // What the rights gave it: a button hidden by its window's design may still run by its key.
+        widget->setProperty("RightVisible", right.Visible);
         return;
     }
     if (auto* action = qobject_cast<QAction*>(component)) {
@@ -909,12 +912,12 @@ void PrepareFormComponents(QWidget* container, Database* database, const TLookup
         if (component->inherits("TDBNavigator")) {
             auto* widget = qobject_cast<QWidget*>(component);
             if (widget && qobject_cast<QToolBar*>(widget->parentWidget()))
-                widget->hide();
+                SetWidgetShown(widget, false);
             continue;
         }
         if (auto* button = qobject_cast<QToolButton*>(component)) {
             if (button->objectName() == u"TBtnHelp"_s || button->text().contains(u"帮助("_s))
-                button->hide();
+                SetWidgetShown(button, false);
             continue;
         }
         if (auto* edit = qobject_cast<QLineEdit*>(component)) {

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,6 +147,11 @@ void TfrmInputBox::showEvent(QShowEvent* event)
     if (cxedtContent->isVisibleTo(this)) {
         cxedtContent->setFocus();
     } else if (cxCBContent->isVisibleTo(this)) {
+        // The keys of an editable list go to its edit.
+        if (QLineEdit* edit = cxCBContent->lineEdit()) {
+            edit->removeEventFilter(this);
+            edit->installEventFilter(this);
+        }
         cxCBContent->setFocus();
         QTimer::singleShot(0, cxCBContent, [box = cxCBContent] {
             if (box->isVisible())
@@ -173,6 +179,18 @@ void TfrmInputBox::keyPressEvent(QKeyEvent* event)
 bool TfrmInputBox::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
+        // Alt with a button's letter is that button wherever the keys are (the edit of the list once a line is
+        // picked or typed), and never a letter of the text.
+        const auto* typed = static_cast<QKeyEvent*>(event);
+        if ((typed->modifiers() & Qt::AltModifier) && !(typed->modifiers() & Qt::ControlModifier)) {
+            const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(typed->key())));
+            for (QPushButton* button : {cxbtnOK, cxbtnCancel}) {
+                if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == pressed) {
+                    button->click();
+                    return true;
+                }
+            }
+        }
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (watched == IEdt_tjr) {

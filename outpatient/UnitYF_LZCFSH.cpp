@@ -164,23 +164,24 @@ QWidget* TfrmYF_LZCFSH::CreateSearchPanel(QWidget* panel)
     idLayout->setContentsMargins(0, 0, 0, 0);
     idLayout->addWidget(new QLabel(u"身份认证类型"_s, panelSFRZLX));
     idLayout->addWidget(cxcbbSFRZLX);
-    auto* searchLayout = new QHBoxLayout(search);
+    // On the insurance platform the identity type makes the row wider than a 1024 screen: it goes on in a second
+    // row, each caption with its field.
+    auto* searchLayout = new TWrapLayout(search);
     searchLayout->setContentsMargins(0, 0, 0, 0);
-    searchLayout->addWidget(new QLabel(u"姓 名"_s, search));
-    searchLayout->addWidget(EdtBLH);
-    searchLayout->addWidget(new QLabel(u"挂号号(&1)"_s, search));
-    searchLayout->addWidget(EdtGHH);
-    searchLayout->addWidget(new QLabel(u"处方号(&2)"_s, search));
-    searchLayout->addWidget(UEdtCFH);
-    searchLayout->addWidget(new QLabel(u"日期"_s, search));
-    searchLayout->addWidget(dtpFrom);
-    searchLayout->addWidget(new QLabel(u"--"_s, search));
-    searchLayout->addWidget(dtpEnd);
-    searchLayout->addWidget(ck_Refresh);
-    searchLayout->addWidget(cxSpinEdit1);
-    searchLayout->addWidget(new QLabel(u"秒"_s, search));
+    const auto group = [search](std::initializer_list<QWidget*> parts) {
+        auto* together = new QWidget(search);
+        auto* row = new QHBoxLayout(together);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* part : parts)
+            row->addWidget(part);
+        return together;
+    };
+    searchLayout->addWidget(group({new QLabel(u"姓 名"_s, search), EdtBLH}));
+    searchLayout->addWidget(group({new QLabel(u"挂号号(&1)"_s, search), EdtGHH}));
+    searchLayout->addWidget(group({new QLabel(u"处方号(&2)"_s, search), UEdtCFH}));
+    searchLayout->addWidget(group({new QLabel(u"日期"_s, search), dtpFrom, new QLabel(u"--"_s, search), dtpEnd}));
+    searchLayout->addWidget(group({ck_Refresh, cxSpinEdit1, new QLabel(u"秒"_s, search)}));
     searchLayout->addWidget(panelSFRZLX);
-    searchLayout->addStretch();
 
     return search;
 }

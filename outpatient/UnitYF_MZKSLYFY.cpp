@@ -142,6 +142,7 @@ void TfrmYF_MZKSLYFY::CreateToolbar()
     pm1 = btnFilter->menu();
     NSelectColumn = NewMenuItem(pm1, u"NSelectColumn"_s, u"选项"_s);
     BuildRunButtons(ToolBar1, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint);
+    LetKeyRunWhileHidden(TbtnAllFY); // F5 dispenses all
     btnDY = NewToolButtonNamed(ToolBar1, u"btnDY"_s, u"打印"_s);
     btnDY->hide();
     btnFYSH = NewToolButtonNamed(ToolBar1, u"btnFYSH"_s, u"审核(&S)"_s);

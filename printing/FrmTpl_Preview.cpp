@@ -2,6 +2,7 @@
 
 #include "FormWidgets.h"
 #include "SheetBook.h"
+#include "ToolBarItems.h"
 #include "UnitPrintGrid.h"
 #include "ufrmMessage.h"
 
@@ -286,8 +287,8 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(
     layout->addWidget(Splitter1, 1);
 
     PrintPreview->SetZoomPercent(100);
-    TlBtnRefresh->setVisible(true);
-    TlBtnExport->setVisible(F1Book1() != nullptr);
+    SetWidgetShown(TlBtnRefresh, true);
+    SetWidgetShown(TlBtnExport, F1Book1() != nullptr);
     EndOfDocument();
     SyncPage();
     resize(1000, 760);

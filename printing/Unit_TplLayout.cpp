@@ -101,14 +101,22 @@ void TTplLayout::NewPage()
 
 void TTplLayout::EndDocument()
 {
-    pages_.ReplaceText(TPrintTemplate::TotalPageMark, QString::number(pages_.PageCount()));
+    CountPagesFrom(pages_.PageCount());
     pages_.EndDocument();
 }
 
 void TTplLayout::RestartPageNumbers()
 {
+    // The page just begun is the next record's first: the pages before it are counted among themselves.
+    CountPagesFrom(pages_.CurrentPage() - 1);
     pageBase_ = pages_.CurrentPage() - 1;
     tpl_.PageCounter = 1;
+}
+
+void TTplLayout::CountPagesFrom(int end)
+{
+    if (end > pageBase_)
+        pages_.ReplaceText(TPrintTemplate::TotalPageMark, QString::number(end - pageBase_), pageBase_, end);
 }
 
 double TTplLayout::CellWidth() const

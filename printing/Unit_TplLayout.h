@@ -18,9 +18,10 @@ public:
     void ApplyPaperSize();
     void BeginDocument();
     void NewPage();
-    // Ends the document; "共n页" becomes the number of pages laid out.
+    // Ends the document; "共n页" becomes the number of pages laid out (of the last page set).
     void EndDocument();
-    // Page numbers start again at 1 on the current page (one page set per master row).
+    // Page numbers start again at 1 on the current page (one page set per master row); the pages before it
+    // are counted as a set of their own.
     void RestartPageNumbers();
 
     void RenderRecord(int& colCounter, int& rowCounter);
@@ -71,6 +72,8 @@ private:
     QColor penColor_;
     double penWidth_ = 1;
     QColor brushColor_;
+    // The pages before the current one not counted yet (0-based, end excluded) get their count.
+    void CountPagesFrom(int end);
     int pageBase_ = 0;
     std::unique_ptr<TTplSheetCopy> sheet_;
 };

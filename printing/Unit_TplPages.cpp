@@ -93,10 +93,11 @@ void TTplPageRecorder::EndDocument()
     open_ = false;
 }
 
-void TTplPageRecorder::ReplaceText(const QString& mark, const QString& text)
+void TTplPageRecorder::ReplaceText(const QString& mark, const QString& text, int first, int end)
 {
-    for (TplPage& page : pages_) {
-        for (TplDrawOp& op : page.ops) {
+    const int last = end < 0 ? PageCount() : std::min(end, PageCount());
+    for (int p = std::max(0, first); p < last; ++p) {
+        for (TplDrawOp& op : pages_[size_t(p)].ops) {
             if (op.kind == TplDrawOp::Text && op.text.contains(mark)) {
                 op.text.replace(mark, text);
             }

@@ -58,7 +58,8 @@ public:
     int PageCount() const { return int(pages_.size()); }
     int CurrentPage() const { return int(pages_.size()); } // 1-based, 0 before the first page
     const TplPage& Page(int index) const { return pages_.at(index); } // 0-based
-    void ReplaceText(const QString& mark, const QString& text);
+    // In the pages from first up to end (0-based, end excluded; -1 the last page).
+    void ReplaceText(const QString& mark, const QString& text, int first = 0, int end = -1);
     const QString& FontName(int index) const { return fonts_.at(index); }
 
     // The spreadsheet copy the layout writes while it draws; none unless a preview will offer it.

@@ -155,7 +155,8 @@ void LayOutRecords(TPrintTemplate& tpl, TTplPageRecorder& pages, Query& main, Qu
             detail->First();
         }
         layout.RenderRecord(col, row);
-        if (restartPageNumbers) {
+        // The last row's pages are counted as the document ends.
+        if (restartPageNumbers && main.RecNo() < main.RecordCount()) {
             layout.RestartPageNumbers();
         }
     }

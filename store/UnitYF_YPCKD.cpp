@@ -1147,6 +1147,9 @@ bool TfrmYF_YPCKD::eventFilter(QObject* watched, QEvent* event)
                         if (edit == IEdtLYBM)
                             PrepareReceiverFilter();
                         edit->QueryOption.RecordNumber = LookupRowLimit;
+                        // What it answers is of this document: a choice kept from the document before would come
+                        // back with Esc.
+                        edit->ResultValues.clear();
                         CxGrid_YPCKD->PlaceOverCurrentCell(edit, text.toLower());
                     }
                 }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -476,6 +477,29 @@ TEST_F(LZCFSHTest, AutoRefreshRunsTheTimerAndClosingKeepsTheSettings)
     TIniFile ini(HostFile(u"login.ini"_s));
     EXPECT_EQ(ini.ReadString(u"YF"_s, u"LZCFSH_ZSXSDZ"_s, {}), u"Y"_s);
     EXPECT_EQ(ini.ReadString(u"YF"_s, u"LZCFSH_SXSJSD"_s, {}), u"5"_s);
+}
+
+// On the insurance platform the search row carries the identity type: at the width a 1024 screen leaves a page, every
+// control of the row shows whole, the type's box at least as wide as it asks for its entries.
+TEST_F(LZCFSHTest, TheSearchRowShowsTheIdentityTypeWholeAtTheWidthOfA1024Screen)
+{
+    Mode(u"1"_s);
+    Open();
+    form->resize(1004, 640);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    QComboBox* box = form->cxcbbSFRZLX;
+    ASSERT_TRUE(box->isVisible());
+    ASSERT_GT(box->count(), 0);
+    EXPECT_GE(box->width(), box->sizeHint().width()) << box->width() << " of " << box->sizeHint().width();
+    const QRect shown(box->mapTo(form, QPoint(0, 0)), box->size());
+    EXPECT_TRUE(form->rect().contains(shown)) << shown.x() << ',' << shown.y() << ' ' << shown.width();
+    for (QWidget* w : form->findChild<QWidget*>(u"pnlSearch"_s)->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || !w->parentWidget() || w->parentWidget()->objectName() != u"pnlSearch"_s)
+            continue;
+        const QRect at(w->mapTo(form, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(form->rect().contains(at)) << w->objectName().toStdString();
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -539,25 +540,58 @@ TEST_F(MZKSLYFYTest, ThePrepaidCardPaysOnlyWhenItHasABalance)
     }
 }
 
-TEST_F(MZKSLYFYTest, F3AndF5ActOnlyWhileTheirButtonsAreShownAndEnabled)
+// 全部发药's button is hidden by the window's design and F5 is its way in: the key runs it unless the host's rights
+// take the button away. F3 acts only while its button is enabled.
+TEST_F(MZKSLYFYTest, F5DispensesAllUnlessTheHostWithdrawsItsButtonAndF3OnlyWhileItsButtonIsEnabled)
 {
-    Patient(93271);
-    AddRx({.no = u"T32K1"_s, .patient = 93271});
-    OpenPatient(93271, {u"T32K1"_s});
     const auto press = [this](int key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(form->dbgMZCF, &event);
     };
-    press(Qt::Key_F5); // its button is hidden
+    const struct
+    {
+        const char* name;
+        int patient;
+        QString no;
+        std::optional<HostControlRight> right;
+        QString state; // after F5
+    } cases[] = {
+        {"button hidden by the design", 93271, u"T32K1"_s, std::nullopt, u"2"_s},
+        {"button withdrawn by the host", 93272, u"T32K2"_s,
+            HostControlRight {u"TfrmYF_MZKSLYFY"_s, u"TbtnAllFY"_s, {}, {}, {}, false, true}, u"1"_s},
+        {"button disabled by the host", 93273, u"T32K3"_s,
+            HostControlRight {u"TfrmYF_MZKSLYFY"_s, u"TbtnAllFY"_s, {}, {}, {}, true, false}, u"1"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete form.data();
+        host.controlRights.clear();
+        if (c.right)
+            host.controlRights << *c.right;
+        HostContext = host.Context();
+        Patient(c.patient);
+        AddRx({.no = c.no, .patient = c.patient});
+        OpenPatient(c.patient, {c.no});
+        prompter.PushButton(PromptButton::No); // no slip printed
+        press(Qt::Key_F5);
+        EXPECT_EQ(RxValue(c.no, u"CFZT00"_sql), c.state);
+    }
+    host.controlRights.clear();
+    HostContext = host.Context();
+
+    Patient(93274);
+    AddRx({.no = u"T32K4"_s, .patient = 93274});
+    delete form.data();
+    OpenPatient(93274, {u"T32K4"_s});
     form->TBtnAdd->setEnabled(false);
     press(Qt::Key_F3);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
-    EXPECT_EQ(RxValue(u"T32K1"_s, u"CFZT00"_sql), u"1"_s);
+    EXPECT_EQ(RxValue(u"T32K4"_s, u"CFZT00"_sql), u"1"_s);
 
     form->TBtnAdd->setEnabled(true);
     prompter.PushButton(PromptButton::No);
     press(Qt::Key_F3);
-    EXPECT_EQ(RxValue(u"T32K1"_s, u"CFZT00"_sql), u"2"_s);
+    EXPECT_EQ(RxValue(u"T32K4"_s, u"CFZT00"_sql), u"2"_s);
 }
 
 TEST_F(MZKSLYFYTest, ConversionIsOfferedOnlyForAnEntryValidNowAndWithTheRight)

@@ -257,8 +257,10 @@ TEST_F(PreviewTest, SpreadsheetCopySavedAsXlsxHoldsTitlesHeaderRowsAndFooters)
     });
     SetTemplatePreviewShower([&](const TTplPageRecorder& p, const TPrintTemplate& tpl, const TplAfterPrint& after) {
         TFrm_Tpl_Preview form(p, tpl, after);
-        exportShown = form.TlBtnExport->isVisibleTo(&form);
+        form.show();
+        exportShown = form.TlBtnExport->isVisible();
         form.TlBtnExport->click();
+        form.hide();
     });
     ASSERT_TRUE(PrintTemplateReport(u"select 1 X from dual"_sql, u"0"_s, QString::number(kId)));
     ASSERT_TRUE(exportShown);
@@ -302,8 +304,11 @@ TEST_F(PreviewTest, MenuShowZeroHidesExportAndWritesNoCopy)
             shown = true;
             copied = p.SheetCopy() && p.SheetCopy()->LastRow() > 0;
             TFrm_Tpl_Preview form(p, tpl, after);
-            visible = form.TlBtnExport->isVisibleTo(&form);
-            EXPECT_TRUE(form.TlBtnRefresh->isVisibleTo(&form));
+            // Read on the shown window: a tool bar shows its buttons as it lays itself out.
+            form.show();
+            visible = form.TlBtnExport->isVisible();
+            EXPECT_TRUE(form.TlBtnRefresh->isVisible());
+            form.hide();
         });
         ASSERT_TRUE(ShowTemplatePreview(kId));
         ASSERT_TRUE(shown);

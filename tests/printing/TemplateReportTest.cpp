@@ -124,10 +124,13 @@ TEST_F(TemplateReportTest, ModelZeroGivesEachRecordItsOwnPageAndAnInvisibleGridD
     EXPECT_EQ(prompter.Log().back().request.text, u"没有内容可以打印！"_s);
 }
 
+// Each master row's pages are numbered among themselves, and so are they counted: a one-page slip reads 共1页 in a
+// run of five pages.
 TEST_F(TemplateReportTest, LocalMasterDetailRunBindsEachMasterRowAndRestartsPageNumbers)
 {
     Header({}, 0, 0, 0, 1);
     Label(1, {}, u"XT_PAGE"_s, 100, 50);
+    Label(2, {}, u"XT_TOTALPAGE"_s, 600, 50);
     GridSpec g;
     g.height = 140; // two rows of 40 under the header
     Grid(g);
@@ -139,18 +142,19 @@ TEST_F(TemplateReportTest, LocalMasterDetailRunBindsEachMasterRowAndRestartsPage
         }
     });
     TplMasterDetailRun run;
-    run.MasterSql = u"select g N from generate_series(3, 4) g"_sql;
+    run.MasterSql = u"select case g when 1 then 3 when 2 then 1 else 4 end N from generate_series(1, 3) g"_sql;
     run.DetailSql = u"select g ID from generate_series(1, :N) g"_sql;
     run.DetailParamsFor = [](Query& master) { return QVariantMap {{u"N"_s, master.FieldByName(u"N"_s).AsInteger()}}; };
     run.Mode = u"0"_s;
     run.TemplateId = QString::number(kId);
     run.RestartPageNumbers = true;
     ASSERT_TRUE(PrintMasterDetailTemplate(run));
-    ASSERT_EQ(pages.size(), 4u);
-    EXPECT_EQ(pages[0], (QStringList {u"第1页"_s, u"编号"_s, u"1"_s, u"2"_s}));
-    EXPECT_EQ(pages[1], (QStringList {u"第2页"_s, u"编号"_s, u"3"_s}));
-    EXPECT_EQ(pages[2], (QStringList {u"第1页"_s, u"编号"_s, u"1"_s, u"2"_s}));
-    EXPECT_EQ(pages[3], (QStringList {u"第2页"_s, u"编号"_s, u"3"_s, u"4"_s}));
+    ASSERT_EQ(pages.size(), 5u);
+    EXPECT_EQ(pages[0], (QStringList {u"第1页"_s, u"共2页"_s, u"编号"_s, u"1"_s, u"2"_s}));
+    EXPECT_EQ(pages[1], (QStringList {u"第2页"_s, u"共2页"_s, u"编号"_s, u"3"_s}));
+    EXPECT_EQ(pages[2], (QStringList {u"第1页"_s, u"共1页"_s, u"编号"_s, u"1"_s}));
+    EXPECT_EQ(pages[3], (QStringList {u"第1页"_s, u"共2页"_s, u"编号"_s, u"1"_s, u"2"_s}));
+    EXPECT_EQ(pages[4], (QStringList {u"第2页"_s, u"共2页"_s, u"编号"_s, u"3"_s, u"4"_s}));
 
     prompter.Reset();
     run.MasterSql = u"select 1 N from dual where 1 = 0"_sql;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -464,6 +465,51 @@ TEST_F(RequisitionEntry, ThePlanDialogGivesTheChosenCodesAndCancelIsTwo)
     QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
     EXPECT_EQ(dialog->ShowModal(), 2);
     delete dialog;
+}
+
+// The plan dialog opens over the host's window; Enter in any of its boxes is 确定 (its default button) and Esc
+// 取消 (its cancel button).
+TEST_F(RequisitionEntry, ThePlanDialogOpensOverTheHostsWindowAndTakesEnterAndEsc)
+{
+    QMainWindow* main = host.MainWindow();
+    main->setGeometry(300, 200, 700, 500);
+    main->show();
+    const struct
+    {
+        const char* name;
+        int key;
+        int result;
+    } cases[] = {{"Enter", Qt::Key_Return, 1}, {"keypad Enter", Qt::Key_Enter, 1}, {"Esc", Qt::Key_Escape, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* dialog = CreateForm<TfrmYF_SLJHSC>();
+        QPoint centre;
+        bool answered = true;
+        QTimer::singleShot(0, dialog, [&] {
+            centre = dialog->frameGeometry().center();
+            QApplication::setActiveWindow(dialog);
+            dialog->ECmb_YPYL->setFocus();
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_EQ(focus, dialog->ECmb_YPYL);
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QApplication::sendEvent(focus, &press);
+            QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier);
+            QApplication::sendEvent(focus, &release);
+            // A key the dialog did not answer leaves it open: ended here so that the case fails instead of waiting.
+            QTimer::singleShot(200, dialog, [&answered, dialog] {
+                if (dialog->isVisible()) {
+                    answered = false;
+                    dialog->EndModal(5);
+                }
+            });
+        });
+        EXPECT_EQ(dialog->ShowModal(), c.result);
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(main->frameGeometry().contains(centre))
+            << centre.x() << ',' << centre.y() << " is not over the host's window";
+        delete dialog;
+    }
+    main->hide();
 }
 
 } // namespace

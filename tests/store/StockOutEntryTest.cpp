@@ -240,6 +240,34 @@ TEST_F(StockOutEntry, ATypePickedInItsCellAndEnteredThereTakesItsCode)
     EXPECT_EQ(grid->Col(), grid->ColumnIndexOfField(u"CKQXMC"_s));
 }
 
+// The receiver's lookup typed into on a new document and left by Esc, then Enter: the document keeps the
+// receiver it has (none), not the one the lookup was left with on the document before.
+TEST_F(StockOutEntry, EscInTheReceiverOfANewDocumentBringsBackNoReceiverOfTheDocumentBefore)
+{
+    Open();
+    QApplication::setActiveWindow(form);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    form->TBtnAddClick();
+    Receiver(u"内科"_s, 201);
+    ASSERT_EQ(Header(u"CKQXMC"_s), u"内科"_s);
+    form->TBtnCancelClick();
+
+    form->TBtnAddClick();
+    ASSERT_TRUE(Header(u"CKQXMC"_s).isEmpty());
+    TDataGrid* grid = form->CxGrid_YPCKD;
+    grid->setFocus();
+    grid->SetCol(grid->ColumnIndexOfField(u"CKQXMC"_s));
+    QCoreApplication::processEvents();
+    Type(u"zzq"_s);
+    ASSERT_EQ(QApplication::focusWidget(), form->IEdtLYBM);
+    Press(Qt::Key_Escape);
+    if (QApplication::focusWidget() == form->IEdtLYBM)
+        Press(Qt::Key_Return, u"\r"_s);
+    EXPECT_TRUE(Header(u"CKQXMC"_s).isEmpty()) << Header(u"CKQXMC"_s).toStdString();
+    EXPECT_TRUE(Header(u"CKBMBH"_s).isEmpty()) << Header(u"CKBMBH"_s).toStdString();
+}
+
 TEST_F(StockOutEntry, ARefusedDocumentWritesNothing)
 {
     const struct

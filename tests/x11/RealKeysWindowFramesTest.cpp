@@ -153,3 +153,52 @@ TEST_F(RealKeysUnderAWindowManager, TheWardsWindowStaysInFrontWhileItsBoxShows)
     EXPECT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == ward; }, 10000))
         << "the ward's window did not take the keyboard back";
 }
+
+// The packing machine's box of the remake window under openbox, its list dropped down as it opens: once a machine is
+// picked from the list (Down, Enter) or a name typed after Esc, Alt+Q confirms the box and Alt+C cancels it; neither
+// letter goes into the name: the box is gone.
+TEST_F(RealKeysUnderAWindowManager, AltQAndAltCAnswerThePackerBoxOnceAMachineIsPickedOrTyped)
+{
+    const struct
+    {
+        const char* name;
+        QStringList keys;
+    } cases[] = {
+        {"picked, Alt+Q", {u"Down"_s, u"Return"_s, u"alt+q"_s}},
+        {"picked, Alt+C", {u"Down"_s, u"Return"_s, u"alt+c"_s}},
+        {"typed, Alt+Q", {u"Escape"_s, u"x"_s, u"alt+q"_s}},
+        {"typed, Alt+C", {u"Escape"_s, u"x"_s, u"alt+c"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NextCase();
+        db_->Exec(u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00, LBBZ00, XSXH00) values"
+                  " ('住院片剂包药机编号名称', '1', '1号包药机', '1', '0', 1),"
+                  " ('住院片剂包药机编号名称', '2', '2号包药机', '1', '0', 2)"
+                  " on conflict (ZDMC00, BH0000) do update set MC0000 = excluded.MC0000"_sql);
+        qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        const QByteArray promptMode = qgetenv("YF_PROMPT_MODE");
+        qunsetenv("YF_PROMPT_MODE");
+        host_ = run_.Start({u"--db"_s, db_->ConnInfo(), u"--operator"_s, u"1011"_s, u"--dept"_s, u"402"_s,
+            u"--passwords"_s, WritePasswords(*db_, run_.File(u"answers.pw"_s)), u"--commands-log"_s, run_.CommandsLog(),
+            u"--action"_s, u"ACT_YF_BYDCZ"_s, u"--script"_s,
+            run_.Write(u"acts.txt"_s, u"click btnGBYJ\nwait 60000\n"_s)});
+        qputenv("YF_PROMPT_MODE", promptMode);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
+        const QString box = ShownWindow(u"^包药机$"_s, 60000);
+        ASSERT_FALSE(box.isEmpty()) << "the packer box did not open";
+        Xdo({u"windowactivate"_s, u"--sync"_s, box});
+        QThread::msleep(500); // its list drops down once it shows
+        Keys(c.keys);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return !Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(host_->processId())})
+                            .split(u'\n')
+                            .contains(box);
+            },
+            10000))
+            << "the box is still open";
+    }
+}
