@@ -137,7 +137,8 @@ create table YF_DJPCMX (
 create index YF_DJPCMX_LINE on YF_DJPCMX (DJLX00, DJMXID);
 -- A second booking refused by the database itself where a key can say it: a reversal takes back a batch row
 -- of its source once (each reversal takes back all of what its line booked), and a stock-out or a trial
--- write-off books a line out of a batch once (its booking takes each batch once).
+-- write-off books a line out of a batch once (its booking takes each batch once). That a line is booked once
+-- whatever batches a second booking would take, yf_stock_move asks under the drug row's lock.
 create unique index YF_DJPCMX_REVERSED_ONCE on YF_DJPCMX (YPCMID) where DJLX00 in ('CKCX', 'RKCX', 'TYCX');
 create unique index YF_DJPCMX_BOOKED_ONCE on YF_DJPCMX (DJLX00, DJMXID, KCLSH0)
   where DJLX00 ~ '^CK[0-9]+$' or DJLX00 = 'TKZF';

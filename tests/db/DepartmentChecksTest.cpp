@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "QtPrinters.h"
 #include "Refusal.h"
+#include "SessionSignIn.h"
 #include "TableSnapshot.h"
 #include "TestDatabase.h"
 
@@ -84,6 +85,7 @@ struct DepartmentCase
     bool flagged; // answers PZXCGBZ/PTSXX00 rather than raising
     QString refusal;
     Sql statement = {};
+    QString routine = {}; // what the statement tries, for the catalogue below
 };
 
 // Documents of pharmacy 402 (staff 1011, 1012; 1003 acts for 401 and 402) the cases below act on as 1001 of
@@ -316,6 +318,44 @@ const DepartmentCase kOtherOperators[] = {
         {{u"PYPQLDH"_s, u"0000009701"_s}, {u"PSYSPID"_s, 1}, {u"PQRRBH0"_s, 1001}, {u"PCZY000"_s, 1001},
             {u"PCZYKS0"_s, 501}, {u"PCOMMIT"_s, u"N"_s}},
         true, u"操作员1001不属于本库房,不能确认出库!"_s},
+    {"unit-dose run finished", {}, u"SP_YF_BQFY00_CKQR"_s,
+        {{u"PBCFYID"_s, 1}, {u"PYFBMBH"_s, 402}, {u"PBQBMBH"_s, 301}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401},
+            {u"PCOMMIT"_s, u"N"_s}},
+        true, u"摆药单不属于本药房,不能完成摆药"_s},
+    {"request lines routed to a packing machine",
+        "insert into YF_YZYPSQ_TEMP (ID0000, YZID00) values (99000620, 8801)"_sql, u"SP_YF_YZZDBY"_s,
+        {{u"PID0000"_s, 99000620}, {u"PFLAG00"_s, u"1"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401},
+            {u"PCOMMIT"_s, u"N"_s}},
+        true, u"请领记录8801不属于本药房,不能转包药或转手工"_s},
+    {"outpatient prescription charged and dispensed", {}, u"SP_YF_MZCFFY"_s,
+        {{u"P_YFBMBH"_s, 402}, {u"P_CFLSH0"_s, u"0000000002"_s}, {u"P_CZYBH0"_s, 1011}, {u"P_FHRBH0"_s, 1011}}, false,
+        u"YF004 处方0000000002不属于本药房,不能发药!"_s},
+    {"another store's requisitions passed on", {}, u"SP_YF_QLDTOYJCKQLD"_s,
+        {{u"Pypqldh"_s, u"0000008601"_s}, {u"Pyjckbm"_s, 501}, {u"Pczy000"_s, 1031}, {u"Pczyks0"_s, 502},
+            {u"Pcommit"_s, u"N"_s}},
+        true, u"申领单状态已发生变化或不是发往本库房的申领单!"_s},
+    {"transfer made from the receiver's shortfall", {}, u"SP_YF_YFYPDBSC"_s,
+        {{u"P_DRBMBH"_s, 401}, {u"P_DCBMBH"_s, 402}, {u"P_CZYBH0"_s, 1001}, {u"P_CKLXBH"_s, u"01"_s}}, false,
+        u"YF004 操作员1001不属于本药房,不能生成调拨单!"_s},
+    {"requisition made from the shortfall", {}, u"SP_YF_YPSLJHSC"_s,
+        {{u"P_YKBMBH"_s, 501}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1001}, {u"P_LYRBH0"_s, 1001}}, false,
+        u"YF004 操作员1001不属于本药房,不能生成申领单!"_s},
+    {"loan line given back", {}, u"yf_borrow_give_back_line"_s,
+        {{u"P_CKDH00"_s, u"0000008701"_s}, {u"P_YPCKPC"_s, 8701}, {u"P_QTY"_s, 1}, {u"P_RESTOCK"_s, u"Y"_s},
+            {u"P_CZY000"_s, 1001}},
+        false, u"YF004 操作员1001不属于本药房,不能归还!"_s},
+    {"loan slip given back", {}, u"yf_borrow_give_back_slip"_s,
+        {{u"P_CKDH00"_s, u"0000008701"_s}, {u"P_YFBMBH"_s, 402}, {u"P_RESTOCK"_s, u"Y"_s}, {u"P_CZY000"_s, 1001}},
+        false, u"YF004 操作员1001不属于本药房,不能归还!"_s},
+    {"loans given back by a summary", {}, u"yf_borrow_give_back_summary"_s,
+        {{u"P_YFBMBH"_s, 402}, {u"P_CKBMBH"_s, 201}, {u"P_YPNM00"_s, u"1001"_s}, {u"P_CZY000"_s, 1001}}, false,
+        u"YF004 操作员1001不属于本药房,不能归还!"_s},
+    {"summary give-back withdrawn", "call yf_borrow_give_back_summary(402, 202, '1002', 1011, null)"_sql, {}, {}, false,
+        u"YF004 操作员1001不属于本药房,不能删除!"_s,
+        "do $$ declare v_no varchar; begin"
+        " select max(RKDH00) into v_no from YF_YPRKD0 where YFBMBH = 402 and RKBMBH = 202 and RKLXBH = '11';"
+        " call yf_borrow_give_back_withdraw(v_no, 1001); end $$"_sql,
+        u"yf_borrow_give_back_withdraw"_s},
 };
 
 TEST_F(DepartmentChecks, AnotherDepartmentsDocumentIsRefusedAndNothingMoves)
@@ -342,23 +382,61 @@ TEST_F(DepartmentChecks, AnOperatorWhoDoesNotActForTheDepartmentIsRefusedAndNoth
     }
 }
 
+// Routines that take the department from the workstation's sign-in alone, called by a workstation signed in for
+// another one: 1001 at 401 on 402's documents, 1011 at 402 on 401's.
+struct WorkstationCase
+{
+    int staff;
+    int dept;
+    DepartmentCase call;
+};
+
+const WorkstationCase kOtherWorkstations[] = {
+    {1001, 401,
+        {"delivered quantities read from the store", {}, {}, {}, false, u"YF004 操作员不属于本药房,不能更新实发数量!"_s,
+            "call SP_YF_GXSFSL(402, '20260101', '20271231')"_sql, u"SP_YF_GXSFSL"_s}},
+    {1001, 401,
+        {"returns to the store read back", {}, {}, {}, false, u"YF004 操作员不属于本药房,不能同步退库单!"_s,
+            "call SP_YF_TBDYTKD(402)"_sql, u"SP_YF_TBDYTKD"_s}},
+    {1011, 402,
+        {"confirmed stock-in retyped", {}, {}, {}, false, u"YF004 操作员不属于本药房,不能修改入库类型!"_s,
+            "call yf_stock_rekind(401, '0000008402', array[1]::numeric[], '20261201', 'RK01', 'RK02', null, null)"_sql,
+            u"yf_stock_rekind"_s}},
+    {1001, 401,
+        {"stock-out's retail prices from the register", {}, {}, {}, false, u"YF004 单据不属于本科室,不能修改!"_s,
+            "select yf_stock_out_retail_prices('0000000002')"_sql, u"yf_stock_out_retail_prices"_s}},
+};
+
+TEST_F(DepartmentChecks, AWorkstationOfAnotherDepartmentIsRefusedAndNothingMoves)
+{
+    for (const WorkstationCase& w : kOtherWorkstations) {
+        const DepartmentCase& c = w.call;
+        SCOPED_TRACE(c.what);
+        if (!c.fixture.IsEmpty())
+            db->Exec(c.fixture);
+        SignInAsWorkstation(*db, *module, w.staff, w.dept);
+        const QString before = Books();
+        EXPECT_EQ(Call(c.procedure, c.params, c.flagged, c.statement), c.refusal);
+        EXPECT_EQ(Books(), before);
+        module = db->Connect();
+    }
+}
+
 // Every entry routine with the owner's rights that writes a document or its lines, read from the catalogue, is
 // tried above as the wrong party, or writes with the caller's rights (yf_caller_routines), where the guards keep
 // the workstation's rules for it: a new one that skips the department check fails here until it has its case.
-// The routines named below write on the wrong party's behalf without a case of their own yet.
 TEST_F(DepartmentChecks, EveryOwnersRoutineThatWritesADocumentIsTriedAsTheWrongParty)
 {
-    const QStringList noCaseYet {u"sp_yf_bqfy00_ckqr"_s, u"sp_yf_gxsfsl"_s, u"sp_yf_mzcffy"_s, u"sp_yf_qldtoyjckqld"_s,
-        u"sp_yf_tbdytkd"_s, u"sp_yf_yfypdbsc"_s, u"sp_yf_ypsljhsc"_s, u"sp_yf_yzzdby"_s, u"yf_borrow_give_back_line"_s,
-        u"yf_borrow_give_back_slip"_s, u"yf_borrow_give_back_summary"_s, u"yf_borrow_give_back_withdraw"_s,
-        u"yf_stock_out_retail_prices"_s, u"yf_stock_rekind"_s};
     QSet<QString> tried;
+    const auto tryOf = [&tried](const DepartmentCase& c) {
+        tried.insert((c.routine.isEmpty() ? c.procedure : c.routine).toLower());
+    };
     for (const DepartmentCase& c : kOtherDepartments)
-        tried.insert(c.procedure.toLower());
+        tryOf(c);
     for (const DepartmentCase& c : kOtherOperators)
-        tried.insert(c.procedure.toLower());
-    for (const QString& r : noCaseYet)
-        tried.insert(r);
+        tryOf(c);
+    for (const WorkstationCase& w : kOtherWorkstations)
+        tryOf(w.call);
     QStringList missing;
     const QString writers = db->Scalar(
         "select string_agg(distinct p.proname, ',' order by p.proname) from pg_proc p"

@@ -454,6 +454,47 @@ TEST_F(LedgerUndo, TheLedgerTakesASourceRowBackOnceAndBooksALineOutOfABatchOnce)
     }
 }
 
+// A stock-out line is booked once whatever batches a second booking would take: the line below took the whole of one
+// batch and part of another, and a batch received since (expiring first) is where a second booking would go. The one
+// stock routine refuses it, for the line's own document and under another number alike, and nothing moves.
+TEST_F(LedgerUndo, AStockOutLineIsBookedOnceWhateverBatchesItWouldTake)
+{
+    db->Exec(u"insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000)"
+             " values ('LU00000001', 401, 201, '01', 1001, '0', '20261201', '08:00:00', -1);"
+             "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00,"
+             " PFDJ00, CKJE00, YKRKPC, CXBZ00) values (99000701, 'LU00000001', 1001, '阿莫西林胶囊', '0.25g*24粒',"
+             " '盒', 24, 11, 10, 12, 11, 132, 0, 'Z')"_sql);
+    SignIn(u"YF01"_s, 401);
+    ASSERT_EQ(ConfirmStockOut(u"LU00000001"_s, 1001, 401), u"确认成功"_s);
+    ASSERT_EQ(db->Scalar(u"select string_agg(KCLSH0 || ' ' || SL0000, ', ' order by PCMXID) from YF_DJPCMX"
+                         " where DJLX00 = 'CK01' and DJMXID = 99000701"_sql),
+        u"11 -240, 1 -24"_s);
+    db->Exec(u"insert into YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00, YKRKPC, YKKCSL)"
+             " values (99000702, 401, 1001, 'A2411', '20261231', 12, 10, 11, 0, 0);"
+             "call yf_stock_move('YF', 401, 1001, 24, 99000702, 'RK01', 'LU00000003', 99000703, 1001, 'test', null,"
+             " null)"_sql);
+    const auto owner = db->ConnectAsOwner();
+    for (const char* document : {"LU00000001", "LU00000002"}) {
+        SCOPED_TRACE(document);
+        const double before = Stock(401, 1001);
+        QString refusal;
+        {
+            Transaction tx(owner.get());
+            try {
+                owner->Execute(u"call yf_stock_move('YF', 401, 1001, -24, null, 'CK01', :N, 99000701, 1001,"
+                               " 'SP_YF_YPCKD0_AUDIT', null, null)"_sql,
+                    {{u"N"_s, QString::fromLatin1(document)}});
+                tx.Commit();
+            } catch (const DbError& e) {
+                refusal = CodedRefusal(e);
+            }
+        }
+        EXPECT_EQ(refusal, u"YF002 阿莫西林胶囊的出库明细99000701已经记账,不能再次记账!"_s);
+        EXPECT_DOUBLE_EQ(Stock(401, 1001), before);
+        EXPECT_EQ(db->Scalar(u"select count(*) from YF_DJPCMX where DJMXID = 99000701"_sql), u"2"_s);
+    }
+}
+
 // The stock-out a conversion leaves takes out what the conversion put back: neither a plain statement nor the line
 // edit routine (which writes with the workstation's rights) changes what it books, and its confirmation takes out
 // exactly the loans' rests (48 capsules, 10 vials).
