@@ -1269,7 +1269,8 @@ void TDataGrid::commitData(QWidget* editor)
         return;
     // A box shown and the cell as it was: the record refused the text. The editor stays open with it, selected,
     // for the user to mend or to leave with Esc.
-    if (BoxesShown() != boxes && cell.isValid() && indexWidget(cell) == editor && cell.data(Qt::EditRole) == before) {
+    if (BoxesShown() != boxes && cell.isValid() && indexWidget(cell) == editor && cell.data(Qt::EditRole) == before
+        && EditorText(editor) != before.toString()) {
         refused_ = editor;
         refusedText_ = EditorText(editor);
         ++refusals_;
