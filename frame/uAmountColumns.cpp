@@ -2,7 +2,22 @@
 
 #include "DataGrid.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
+
+bool IsMoneyField(const QString& field)
+{
+    static const QRegularExpression money(u"JE|YE0*$"_s, QRegularExpression::CaseInsensitiveOption);
+    return money.match(field).hasMatch();
+}
+
+QString CentsText(const QString& number)
+{
+    bool ok = false;
+    const double value = number.trimmed().toDouble(&ok);
+    return ok ? FormatFloatText(u"0.00"_s, value) : number;
+}
 
 void ShowAmountsInCents(QWidget* root)
 {
@@ -14,7 +29,7 @@ void ShowAmountsInCents(QWidget* root)
             QString title = c->Caption().section(u'|', -1);
             title.remove(u"(元)"_s).remove(u"（元）"_s);
             title = title.trimmed();
-            if (!title.endsWith(u"金额"_s) && !title.endsWith(u"费用"_s))
+            if (!title.endsWith(u"金额"_s) && !title.endsWith(u"费用"_s) && !IsMoneyField(c->FieldName()))
                 continue;
             if (c->IsCheckBox() || !c->KeyList.isEmpty() || c->OnGetDisplayText)
                 continue;

@@ -42,7 +42,8 @@ TUnitDoseRecordWindow::TUnitDoseRecordWindow(const QString& exitCaption, QWidget
 void TUnitDoseRecordWindow::AddColumns(const QList<std::pair<QString, QString>>& columns)
 {
     for (const auto& [field, caption] : columns)
-        cxGridDB_BYMX->AddColumn(u"col"_s + field, field, caption, 80);
+        // A column without a title keeps it blank: a grid would title it with its field's name.
+        cxGridDB_BYMX->AddColumn(u"col"_s + field, field, caption, 80)->SetCaption(caption);
     cxGridDB_BYMX->ColumnsChanged();
 }
 

@@ -1,5 +1,7 @@
 #include "UnitYF_BQZYBY.h"
 
+#include "uAmountColumns.h"
+
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
@@ -516,6 +518,10 @@ void TfrmYF_BQZYBY::AddRequestColumns()
     cxGridDB_BYMX->ColumnByField(u"ZFJE00"_s)->FooterKind = TFooterKind::Sum;
     for (const char16_t* field : {u"YPCSL0", u"YPZSL1", u"ZYID00"})
         cxGridDB_BYMX->ColumnByField(QString::fromUtf16(field))->SetVisible(false);
+    // The review mark in words: '1' reviewed, '0' taken back.
+    TGridColumn* review = cxGridDB_BYMX->ColumnByField(u"SHBZ00"_s);
+    review->KeyList = {u"0"_s, u"1"_s};
+    review->PickList = {u"未审核"_s, u"已审核"_s};
     ShowCheckAndAdmission(cxGridDB_BYMX);
 }
 
@@ -887,7 +893,7 @@ void TfrmYF_BQZYBY::ShowPatientPanel(const QString& stayId)
                                                  : field(u"XB0000"_s));
     EditNL->setText(field(u"NL0000"_s));
     EditFB->setText(field(u"FBXX00"_s));
-    EditYE->setText(field(u"KYJE00"_s));
+    EditYE->setText(CentsText(field(u"KYJE00"_s)));
     EditZYH->setText(field(u"ZYH000"_s));
     EditCH->setText(field(u"RYCWH0"_s));
     EditSFZH->setText(field(u"BRZJBH"_s));

@@ -1,5 +1,7 @@
 #include "uWardReturnTree.h"
 
+#include "uAmountColumns.h"
+
 #include "TreeView.h"
 #include "uDLLDM.h"
 #include "uModuleGlobals.h"
@@ -100,6 +102,6 @@ void ShowReturnPatient(const QList<QLineEdit*>& fields, const QString& stayId, b
         const QString text = q->FieldByName(names[i]).AsString().trimmed();
         // The sex is kept as a code; a view giving the word already keeps it.
         const bool sexCode = names[i] == u"XB0000"_s && (text == u"1"_s || text == u"2"_s);
-        fields[i]->setText(sexCode ? GetSexText(text) : text);
+        fields[i]->setText(sexCode ? GetSexText(text) : IsMoneyField(names[i]) ? CentsText(text) : text);
     }
 }

@@ -49,7 +49,8 @@ create view VW_YF_ZYMXYY as
   select a.ZYID00, a.YPNM00, a.YPQLPC, a.YZID00, a.YPMC00, a.YPGG00, a.CSL000, a.JLDW00, a.YPZSL0, a.QLDW00,
          a.YYRQ00, a.PSPC00, a.HJJE00 YPJE00, a.BZ0000, a.CH0000, a.BRXM00, a.ZYH000,
          cast(case a.QLZT00 when '0' then '未记账' when '1' then '已记账' when '2' then '已摆药'
-                            when '4' then '已领药' else a.QLZT00 end as varchar2(20)) ZTMC00,
+                            when '3' then '作废' when '4' then '已领药' when '5' then '已退药' when '6' then '已退费'
+                            else a.QLZT00 end as varchar2(20)) ZTMC00,
          s.BMMC00 SQKS00,
          cast(case a.CLBZ00 when '0' then '长期' else '临时' end as varchar2(10)) YZXZMC,
          r.ZWXM00 SFRXM0,

@@ -1172,6 +1172,14 @@ TEST_F(UnitDoseRunTest, TheRecordWindowsListThePatientsUseOfTheDrugAndTheOrdersL
                 + use.QueryMX->AsStringAt(r, use.QueryMX->FieldIndex(u"ZTMC00"_s));
     EXPECT_EQ(lines, QStringList({u"8121101:已记账"_s, u"8121103:已记账"_s}));
 
+    // A line returned, refunded or void reads as a word too.
+    for (const auto& [state, word] : {std::pair {u"3"_s, u"作废"_s}, {u"5"_s, u"已退药"_s}, {u"6"_s, u"已退费"_s}}) {
+        testDb->Exec(u"update YF_YZYPSQ set QLZT00 = :QLZT00 where YPQLPC = 8121101"_sql, {{u"QLZT00"_s, state}});
+        use.Fill(u"81211"_s, u"1001"_s, u"阿莫西林胶囊"_s);
+        ASSERT_TRUE(use.QueryMX->Locate(u"YPQLPC"_s, {u"8121101"_s}));
+        EXPECT_EQ(use.QueryMX->FieldByName(u"ZTMC00"_s).AsString(), word);
+    }
+
     // The patient's age and admission stand on each line, as the unit-dose list has them.
     testDb->Exec(u"update ZY_BRXXB0 set RYRQ00 = '20310305', RYSJ00 = '10:20:30' where ZYID00 = 81211"_sql);
     use.Fill(u"81211"_s, u"1001"_s, u"阿莫西林胶囊"_s);
@@ -1185,4 +1193,8 @@ TEST_F(UnitDoseRunTest, TheRecordWindowsListThePatientsUseOfTheDrugAndTheOrdersL
     EXPECT_EQ(order.windowTitle(), u"R211 病人81211 医嘱信息(医嘱号=8121101)"_s);
     ASSERT_EQ(order.QueryMX->RecordCount(), 1);
     EXPECT_EQ(order.QueryMX->FieldByName(u"YZNR01"_s).AsString(), u"口服 tid"_s);
+    // The stop mark's column has no title: its field's name shows nowhere.
+    TDataGrid* grid = order.cxGridDB_BYMX;
+    ASSERT_EQ(grid->Column(0)->FieldName(), u"CLBZMC"_s);
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QString());
 }

@@ -190,7 +190,7 @@ TEST_F(UnitDoseTest, ALineShowsItsOrdersDoubleSignatureAndSkinTest)
     QStringList shown;
     for (const char16_t* field : {u"SQLY00", u"SQYSXM", u"PSJG00", u"TSYS00", u"ZFJE00", u"SHBZ00"})
         shown << f->cxGridDB_BYMX->CellText(record, f->cxGridDB_BYMX->ColumnIndexOfField(QString::fromUtf16(field)));
-    EXPECT_EQ(shown, (QStringList {u"超说明书用药"_s, u"钱双签"_s, u"阴性"_s, u"2"_s, u"1.20"_s, u"1"_s}));
+    EXPECT_EQ(shown, (QStringList {u"超说明书用药"_s, u"钱双签"_s, u"阴性"_s, u"2"_s, u"1.20"_s, u"已审核"_s}));
 }
 
 // Whether a line is decocted and the warning the drug-use screening left on it reach the list; the popup item

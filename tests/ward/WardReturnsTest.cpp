@@ -616,6 +616,7 @@ TEST_F(WardReturnsTest, InHospitalOpensTheChooserOnTheWholeHospitalAndHeadsTheWi
 
 // The patient panels
 
+// What the stay may still spend, in cents.
 TEST_F(WardReturnsTest, ThePatientPanelsShowWhatTheStayMayStillSpend)
 {
     auto* unitDose = Open<TfrmYF_BQZYBY>();
@@ -630,8 +631,8 @@ TEST_F(WardReturnsTest, ThePatientPanelsShowWhatTheStayMayStillSpend)
         const char* overdraft; // YXQFJE
         QString shown;
     } cases[] = {
-        {"the demo's 杨三", "2000.00", "350.00", "0", u"1650"_s},
-        {"an overdraft allowed", "500", "620.5", "200", u"79.5"_s},
+        {"the demo's 杨三", "2000.00", "350.00", "0", u"1650.00"_s},
+        {"an overdraft allowed", "500", "620.5", "200", u"79.50"_s},
         {"spent beyond what was paid in", "100", "150.25", "0", u"-50.25"_s},
     };
     for (const auto& c : cases) {
