@@ -331,8 +331,7 @@ begin
   -- first: a second one waits here for the first and then sees its rows.
   if P_DJMXID is not null and (P_DJLX00 ~ '^CK[0-9]+$' or P_DJLX00 = 'TKZF')
      and exists (select 1 from YF_DJPCMX where DJLX00 = P_DJLX00 and DJMXID = P_DJMXID) then
-    raise exception '%:%的出库明细%已经记账,不能再次记账!*', P_CALLER, yf_stock_drug_name(P_YPNM00), P_DJMXID
-      using errcode = 'YF002';
+    raise exception '%:%的出库明细%已经记账,不能再次记账!*', P_CALLER, yf_stock_drug_name(P_YPNM00), P_DJMXID;
   end if;
 
   -- A source line whose batches were recorded moved its own drug: a return names no other.

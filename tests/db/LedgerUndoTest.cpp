@@ -489,7 +489,7 @@ TEST_F(LedgerUndo, AStockOutLineIsBookedOnceWhateverBatchesItWouldTake)
                 refusal = CodedRefusal(e);
             }
         }
-        EXPECT_EQ(refusal, u"YF002 阿莫西林胶囊的出库明细99000701已经记账,不能再次记账!"_s);
+        EXPECT_EQ(refusal, u"P0001 阿莫西林胶囊的出库明细99000701已经记账,不能再次记账!"_s);
         EXPECT_DOUBLE_EQ(Stock(401, 1001), before);
         EXPECT_EQ(db->Scalar(u"select count(*) from YF_DJPCMX where DJMXID = 99000701"_sql), u"2"_s);
     }
