@@ -49,77 +49,81 @@ $$;
 -- What a window still writes of a held document, and why none of it changes what was booked: stamps,
 -- print counts, steps after the booking and entries a routine checks before it books anything. A register
 -- that falls (falls) is written by the module only downwards and never below 0, so that nothing drawn on it
--- grows. A document's own state, a flag that settles it and its type change only through the routine
+-- grows; one that a window settles (empties) only to 0: a partial fall is the routine's, which books what it draws. A document's own state, a flag that settles it and its type change only through the routine
 -- that does the whole step, and are not here.
 create or replace function yf_writable_when_held()
-returns table (tab text, col text, falls boolean, why text)
+returns table (tab text, col text, falls boolean, empties boolean, why text)
 language sql immutable as $$
-  select w.tab, unnest(w.cols), w.falls, w.why from (values
-    ('yf_ypckd0', array['sfr000', 'shrq00', 'shsj00'], false, 'the review stamp of a confirmed stock-out'),
-    ('yf_ypckd0', array['dycs00'], false, 'a sheet''s print count'),
-    ('yf_ypckd0', array['djzt00', 'tjr000', 'tjrq00', 'tjsj00', 'hdr000', 'hdrq00', 'hdsj00', 'fyr000'], false,
+  select w.tab, unnest(w.cols), w.how is not null, w.how = 'empties', w.why from (values
+    ('yf_ypckd0', array['sfr000', 'shrq00', 'shsj00'], null, 'the review stamp of a confirmed stock-out'),
+    ('yf_ypckd0', array['dycs00'], null, 'a sheet''s print count'),
+    ('yf_ypckd0', array['djzt00', 'tjr000', 'tjrq00', 'tjsj00', 'hdr000', 'hdrq00', 'hdsj00', 'fyr000'], null,
      'a unit-dose sheet''s handling after its stock was booked by the run: prepared, checked, handed out, collected'),
-    ('yf_ypckd0', array['lyr000', 'lyqrrq', 'lyqrsj'], false,
+    ('yf_ypckd0', array['lyr000', 'lyqrrq', 'lyqrsj'], null,
      'the receiver of a borrowing slip or sheet, stamped; a confirmed slip''s stock was booked by its confirmation'),
-    ('yf_ypckd0', array['czy000'], false, 'the operator of a borrowing slip''s last give-back, a stamp'),
-    ('yf_ypckd0', array['hyr000', 'hyrq00', 'hysj00'], false, 'who gave a borrowing slip back, and when, a stamp'),
-    ('yf_ypckmx', array['jysysl'], true,
+    ('yf_ypckd0', array['czy000'], null, 'the operator of a borrowing slip''s last give-back, a stamp'),
+    ('yf_ypckd0', array['hyr000', 'hyrq00', 'hysj00'], null, 'who gave a borrowing slip back, and when, a stamp'),
+    ('yf_ypckmx', array['jysysl'], 'falls',
      'a borrowing line''s rest falls as it is given back; what a give-back or conversion takes is also capped by '
      'what the line lent less what was given back into stock or converted'),
-    ('yf_ypckmx', array['zhghsl'], true, 'what the summary give-back took of a borrowing line, a register it writes'),
-    ('yf_mzcf00', array['kfpc00'], false, 'the dispensing run''s batch'),
-    ('yf_mzcf00', array['fhr000'], false, 'the checker, the review'),
-    ('yf_mzcf00', array['shbz00'], false, 'the review, a prescription sent back before it is dispensed'),
-    ('yf_mzcf00', array['thbz00'], false, 'a prescription sent back before it is dispensed'),
-    ('yf_mzcf00', array['thyy00'], false, 'the reason a prescription is sent back or returned'),
-    ('yf_mzcf00', array['pfr000'], false, 'the preparer'),
-    ('yf_mzcf00', array['dmcfbh'], false, 'a narcotic prescription''s number, typed at dispensing'),
-    ('yf_mzcf00', array['tsys00'], false, 'the drug-use screening''s result'),
-    ('yf_mzcf00', array['lyr000'], false, 'the collector of a department''s collection'),
-    ('yf_mzcf00', array['dycs00', 'cfbdcs'], false, 'print counts'),
-    ('yf_mzcfmx', array['thbz00'], false, 'a line marked doubtful for a return'),
-    ('yf_mzcfmx', array['ypsccj', 'ypscph'], false, 'the maker and batch number handed out, recorded at dispensing'),
-    ('yf_mzcfmx', array['cxbz00'], false,
+    ('yf_ypckmx', array['zhghsl'], 'falls', 'what the summary give-back took of a borrowing line, a register it writes'),
+    ('yf_mzcf00', array['kfpc00'], null, 'the dispensing run''s batch'),
+    ('yf_mzcf00', array['fhr000'], null, 'the checker, the review'),
+    ('yf_mzcf00', array['shbz00'], null, 'the review, a prescription sent back before it is dispensed'),
+    ('yf_mzcf00', array['thbz00'], null, 'a prescription sent back before it is dispensed'),
+    ('yf_mzcf00', array['thyy00'], null, 'the reason a prescription is sent back or returned'),
+    ('yf_mzcf00', array['pfr000'], null, 'the preparer'),
+    ('yf_mzcf00', array['dmcfbh'], null, 'a narcotic prescription''s number, typed at dispensing'),
+    ('yf_mzcf00', array['tsys00'], null, 'the drug-use screening''s result'),
+    ('yf_mzcf00', array['lyr000'], null, 'the collector of a department''s collection'),
+    ('yf_mzcf00', array['dycs00', 'cfbdcs'], null, 'print counts'),
+    ('yf_mzcfmx', array['thbz00'], null, 'a line marked doubtful for a return'),
+    ('yf_mzcfmx', array['ypsccj', 'ypscph'], null, 'the maker and batch number handed out, recorded at dispensing'),
+    ('yf_mzcfmx', array['cxbz00'], null,
      'a source''s lines given back when the follow-up that took them over is deleted'),
-    ('yf_mzcfmx', array['bccxsl'], false,
+    ('yf_mzcfmx', array['bccxsl'], null,
      'the quantity a return order takes back, entered on the source''s lines; the return routine takes at most '
      'what was dispensed less what came back'),
-    ('yf_zycf00', array['lyr000'], false, 'the collector'),
-    ('yf_zycf00', array['fhr000'], false, 'the checker'),
-    ('yf_zycf00', array['dmcfbh'], false, 'a narcotic prescription''s number, typed at dispensing'),
-    ('yf_zycfmx', array['ypsccj', 'ypscph', 'kphss0', 'hskpph'], false,
+    ('yf_zycf00', array['lyr000'], null, 'the collector'),
+    ('yf_zycf00', array['fhr000'], null, 'the checker'),
+    ('yf_zycf00', array['dmcfbh'], null, 'a narcotic prescription''s number, typed at dispensing'),
+    ('yf_zycfmx', array['ypsccj', 'ypscph', 'kphss0', 'hskpph'], null,
      'the maker, batch number and card numbers handed out, recorded at dispensing'),
-    ('yf_zycfmx', array['bccxsl'], false,
+    ('yf_zycfmx', array['bccxsl'], null,
      'the quantity a return order takes back, entered on the source''s lines; the return routine takes at most '
      'what was dispensed less what came back'),
-    ('yf_yzypsq', array['lyczy0', 'lyr000', 'lyrq00', 'lysj00'], false, 'the ward collects what was dispensed'),
-    ('yf_yzypsq', array['tjr000', 'tjrq00', 'tjsj00', 'hdr000', 'hdrq00', 'hdsj00'], false,
+    ('yf_yzypsq', array['lyczy0', 'lyr000', 'lyrq00', 'lysj00'], null, 'the ward collects what was dispensed'),
+    ('yf_yzypsq', array['tjr000', 'tjrq00', 'tjsj00', 'hdr000', 'hdrq00', 'hdsj00'], null,
      'a unit-dose sheet''s steps after the run'),
-    ('yf_yzypsq', array['bytj00'], false,
+    ('yf_yzypsq', array['bytj00'], null,
      'the condition set a sheet was made under, marked and cleared around a run or a re-make'),
-    ('yf_yzypsq', array['fybz00'], false,
+    ('yf_yzypsq', array['fybz00'], null,
      'the mark of lines a dispensing run takes; a dispensed line is taken by no run'),
-    ('yf_yzypsq', array['dycs00', 'dyrq00', 'dysj00'], false, 'print counts'),
-    ('yf_yzypsq', array['bccxsl'], false,
+    ('yf_yzypsq', array['dycs00', 'dyrq00', 'dysj00'], null, 'print counts'),
+    ('yf_yzypsq', array['bccxsl'], null,
      'the quantity a return order takes back, entered on the source''s lines; the return routine takes at most '
      'what was dispensed less what came back'),
-    ('yk_yprkmx', array['scph00', 'scrq00', 'ypsxrq', 'sccjbh', 'sccjzw'], false,
+    ('yk_yprkmx', array['scph00', 'scrq00', 'ypsxrq', 'sccjbh', 'sccjzw'], null,
      'a delivered store batch''s data corrected by a materials department; quantities and prices stay'),
-    ('yf_ksjy00', array['bz0000'], false, 'a slip''s note'),
-    ('yf_ksjymx', array['syjcsl'], true,
-     'what is left of a ward''s deposit: falls as pick-ups draw on it or the deposits are settled'),
-    ('yk_yptjmx', array['sfqr00', 'qrrq00', 'qrrbh0', 'qrsj00'], false,
+    ('yf_ksjy00', array['bz0000'], null, 'a slip''s note'),
+    ('yf_ksjymx', array['syjcsl'], 'empties',
+     'what is left of a ward''s deposit: the pick-ups'' routine draws on it, a window only empties it when it '
+     'settles the deposits'),
+    ('yk_yptjmx', array['sfqr00', 'qrrq00', 'qrrbh0', 'qrsj00'], null,
      'a pharmacy confirms its own lines after the batch, whose prices took effect at the batch''s confirmation'),
-    ('yk_yptjmx', array['sjkc00', 'bz0000'], false,
+    ('yk_yptjmx', array['sjkc00', 'bz0000'], null,
      'a pharmacy corrects the actual stock its adjustment is shown on; the stock is the stock routine''s')
-  ) w (tab, cols, falls, why)
+  ) w (tab, cols, how, why)
 $$;
 
--- The condition that a register of the table that only falls rose or went below 0.
+-- The condition that a register of the table that only falls rose or went below 0, or one a window only
+-- empties changed to anything but 0.
 create or replace function yf_falling_columns_raised(tab text) returns text
 language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
-  select coalesce(string_agg(format('coalesce(new.%1$I, 0) > coalesce(old.%1$I, 0) or new.%1$I < 0', w.col), ' or '
-                             order by w.col), 'false')
+  select coalesce(string_agg(format(case when w.empties
+                                         then 'new.%1$I is distinct from old.%1$I and coalesce(new.%1$I, 0) <> 0'
+                                         else 'coalesce(new.%1$I, 0) > coalesce(old.%1$I, 0) or new.%1$I < 0' end,
+                                    w.col), ' or ' order by w.col), 'false')
     from yf_writable_when_held() w where w.tab = $1 and w.falls
 $$;
 

@@ -93,6 +93,15 @@ QStringList Falling(const QString& table)
         .split(u',', Qt::SkipEmptyParts);
 }
 
+// The registers of the table that a window only empties: set to 0, never lowered in part.
+QStringList Emptied(const QString& table)
+{
+    return frozenDb
+        ->Scalar(
+            u"select string_agg(col, ',') from yf_writable_when_held() where tab = :T and empties"_sql, {{u"T"_s, table}})
+        .split(u',', Qt::SkipEmptyParts);
+}
+
 QList<Column> Columns(const QString& table)
 {
     QList<Column> columns;
@@ -122,6 +131,12 @@ Sql Name(const QString& name)
 Sql Fallen(const Column& c)
 {
     return u"greatest(coalesce("_sql + Name(c.name) + u", 0) - 1, 0)"_sql;
+}
+
+// A register lowered in part, or below 0 where it stood at less.
+Sql FallenInPart(const Column& c)
+{
+    return u"coalesce("_sql + Name(c.name) + u", 0) - 0.5"_sql;
 }
 
 // A value other than the column's: a number one more, a text 'x' (or 'y' where it is 'x').
@@ -396,12 +411,25 @@ TEST_F(FrozenDocuments, AHeldDocumentRefusesEveryWriteButTheListedOnes)
             const Sql lineWhere = u" where "_sql + Name(pk) + u"::text = :KEY"_sql;
             const QStringList lineWritable = Writable(l.tab);
             const QStringList lineFalling = Falling(l.tab);
+            const QStringList lineEmptied = Emptied(l.tab);
             for (const Column& column : Columns(l.tab)) {
                 const QString answer = Tried(u"update "_sql + Name(l.tab) + u" set "_sql + Name(column.name)
                         + u" = "_sql + Changed(column) + lineWhere,
                     lineKeyed);
                 if (stateColumns.contains(l.tab + u'.' + column.name)) {
                     EXPECT_TRUE(answer.isEmpty() || answer == kBack || answer == kChanged) << column.name.toStdString();
+                } else if (lineEmptied.contains(column.name)) {
+                    EXPECT_EQ(answer, kChanged) << column.name.toStdString();
+                    EXPECT_EQ(Tried(u"update "_sql + Name(l.tab) + u" set "_sql + Name(column.name) + u" = "_sql
+                                      + FallenInPart(column) + lineWhere,
+                                  lineKeyed),
+                        kChanged)
+                        << column.name.toStdString();
+                    EXPECT_EQ(Tried(u"update "_sql + Name(l.tab) + u" set "_sql + Name(column.name) + u" = 0"_sql
+                                      + lineWhere,
+                                  lineKeyed),
+                        QString())
+                        << column.name.toStdString();
                 } else if (lineFalling.contains(column.name)) {
                     EXPECT_EQ(answer, kChanged) << column.name.toStdString();
                     EXPECT_EQ(Tried(u"update "_sql + Name(l.tab) + u" set "_sql + Name(column.name) + u" = "_sql
