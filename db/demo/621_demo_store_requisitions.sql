@@ -23,6 +23,19 @@ insert into YK_YPQLMX (YPQLPC, YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, QLSL00, S
 -- The store's issue of the two lines from its batches 2 and 4.
 call SP_YK_KCBD00(501, 1002, -100, 2, 'YKQL', 'CK00006601', 6601, 1021, 'demo');
 call SP_YK_KCBD00(501, 1101, -100, 4, 'YKQL', 'CK00006601', 6602, 1021, 'demo');
+-- The issue as the store's confirmation records it: a confirmed stock-out of the store, a line per requisition
+-- line and batch.
+insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000, QRR000, QRRQ00,
+                       QRSJ00, BZ0000)
+values ('CK00006601', 501, 401, '05', 1021, '1', to_char(sysdate(), 'YYYYMMDD'), '10:00:00', 1001, 1021,
+        to_char(sysdate(), 'YYYYMMDD'), '10:00:00', '申领单0000006601');
+insert into YF_YPCKMX (YPCKPC, CKDH00, YPQLPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00,
+                       PFDJ00, CKJE00, YKRKPC, SCPH00, YPSXRQ)
+select nextval('SQ_YF_YPCKMX_YPCKPC'), 'CK00006601', x.YPQLPC, x.YPNM00, x.YPMC00, x.YPGG00, x.QLDW00, x.ZHL000,
+       x.SFSL00, b.GJDJ00, b.LSDJ00, b.PFDJ00, round(x.SFSL00 * b.LSDJ00, 2), nvl(b.YPRKPC, 0), b.SCPH00, b.YPSXRQ
+  from YK_YPQLMX x join YK_PCKCMX b on b.KCLSH0 = case x.YPQLPC when 6601 then 2 else 4 end
+ where x.YPQLDH = '0000006601'
+ order by x.YPQLPC;
 
 update YK_YPRKMX r set PCKCSL = (select round(sum(b.KCSL00) / r.ZHL000, 3) from YK_PCKCMX b where b.YPRKPC = r.YPRKPC)
  where exists (select 1 from YK_PCKCMX b where b.YPRKPC = r.YPRKPC) and nvl(r.ZHL000, 0) > 0;
