@@ -340,18 +340,21 @@ TEST_F(BookedColumns, AWardsDepositOnlyFallsAndAPickUpTakesNoMoreThanIsLeft)
     EXPECT_EQ(Run(u"update YF_KSJYMX set SYJCSL = -1 where JYLSH0 = 7911"_sql), kChanged);
     EXPECT_EQ(Books(), before);
 
-    // Part of the deposit settled: the pick-up of 30 no longer fits, the one of 20 does.
-    EXPECT_EQ(Run(u"update YF_KSJYMX set SYJCSL = 20 where JYLSH0 = 7911"_sql), QString());
+    // A fall in part is no settlement: only a pick-up draws a rest down in part, and books what it draws.
+    EXPECT_EQ(Run(u"update YF_KSJYMX set SYJCSL = 20 where JYLSH0 = 7911"_sql), kChanged);
+    EXPECT_EQ(Books(), before);
+    EXPECT_EQ(
+        Call(u"SP_YF_JSKSJY"_s, {{u"P_JYDH00"_s, u"7902"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}}).refusal,
+        QString());
+
+    // The deposits settled empty their rest: the pick-up of 30 no longer fits.
+    EXPECT_EQ(Run(u"update YF_KSJYMX set SYJCSL = 0 where JYLSH0 = 7911"_sql), QString());
     const QString drug = db->Scalar(u"select YPMC00 from YF_KSJYMX where JYLSH0 = 7911"_sql);
     const QString settled = Books();
     EXPECT_EQ(
         Call(u"SP_YF_JSKSJY"_s, {{u"P_JYDH00"_s, u"7903"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}}).refusal,
         u"P0001 病区寄存的"_s + drug + u"不足,不能取药!"_s);
     EXPECT_EQ(Books(), settled);
-    EXPECT_EQ(
-        Call(u"SP_YF_JSKSJY"_s, {{u"P_JYDH00"_s, u"7902"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}}).refusal,
-        QString());
-    EXPECT_EQ(db->Scalar(u"select SYJCSL from YF_KSJYMX where JYLSH0 = 7911"_sql), u"0"_s);
 }
 
 // 1002 (YF02) has a staff card (S1002) without a password.
