@@ -97,8 +97,8 @@ QStringList Falling(const QString& table)
 QStringList Emptied(const QString& table)
 {
     return frozenDb
-        ->Scalar(
-            u"select string_agg(col, ',') from yf_writable_when_held() where tab = :T and empties"_sql, {{u"T"_s, table}})
+        ->Scalar(u"select string_agg(col, ',') from yf_writable_when_held() where tab = :T and empties"_sql,
+            {{u"T"_s, table}})
         .split(u',', Qt::SkipEmptyParts);
 }
 
@@ -425,9 +425,9 @@ TEST_F(FrozenDocuments, AHeldDocumentRefusesEveryWriteButTheListedOnes)
                                   lineKeyed),
                         kChanged)
                         << column.name.toStdString();
-                    EXPECT_EQ(Tried(u"update "_sql + Name(l.tab) + u" set "_sql + Name(column.name) + u" = 0"_sql
-                                      + lineWhere,
-                                  lineKeyed),
+                    EXPECT_EQ(
+                        Tried(u"update "_sql + Name(l.tab) + u" set "_sql + Name(column.name) + u" = 0"_sql + lineWhere,
+                            lineKeyed),
                         QString())
                         << column.name.toStdString();
                 } else if (lineFalling.contains(column.name)) {
