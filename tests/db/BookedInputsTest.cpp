@@ -13,13 +13,6 @@ namespace booked_inputs {
 class BookedInputs : public WorkstationTest
 {
 protected:
-    double Stock(int dept, int drug) const
-    {
-        return db
-            ->Scalar(
-                u"select YKKCSL from YF_YPKCXX where YFBMBH = :B and YPNM00 = :D"_sql, {{u"B"_s, dept}, {u"D"_s, drug}})
-            .toDouble();
-    }
     QString Costs(int stay) const
     {
         return db->Scalar(u"select ZFY000::float8 from ZY_BRZHXX where ZYID00 = :Z"_sql, {{u"Z"_s, stay}});

@@ -19,13 +19,6 @@ const QString kStockOutUnbooked = u"P0001 阿莫西林胶囊的出库批次%1没
 class LedgerUndo : public WorkstationTest
 {
 protected:
-    double Stock(int dept, int drug) const
-    {
-        return db
-            ->Scalar(
-                u"select YKKCSL from YF_YPKCXX where YFBMBH = :B and YPNM00 = :D"_sql, {{u"B"_s, dept}, {u"D"_s, drug}})
-            .toDouble();
-    }
     double StoreStock(int drug) const
     {
         return db->Scalar(u"select KCSL00 from YK_YPKCXX where YKBMBH = 501 and YPNM00 = :D"_sql, {{u"D"_s, drug}})

@@ -80,11 +80,11 @@ TEST_F(StockInTypeChange, YesWritesHeaderAndLedgerAndEachChangeAppendsTheOldName
     EXPECT_EQ(form->QueryYPRKD->FieldByName(u"RKLXBH"_s).AsString(), u"03"_s);
 
     prompter.Reset();
-    Choose(u"RKT0006911"_s, u"04"_s);
+    Choose(u"RKT0006911"_s, u"01"_s);
     Answer({PromptButton::Yes});
     form->TBtnConfirm->click();
-    EXPECT_EQ(Shown(), (QStringList {u"入库单:RKT0006911,入库类型改为科室退药"_s, u"修改成功!"_s}));
-    const QString twice = u"RK04 科室退药 申领入库 RKT0006911(原:申领入库(原:拆分组入库"_s;
+    EXPECT_EQ(Shown(), (QStringList {u"入库单:RKT0006911,入库类型改为申领入库"_s, u"修改成功!"_s}));
+    const QString twice = u"RK01 申领入库 申领入库 RKT0006911(原:申领入库(原:拆分组入库"_s;
     EXPECT_EQ(LedgerText(u"RKT0006911"_s), twice + u", "_s + twice);
 
     // A give-back's type belongs to a give-back made against its loan: no stock-in is retyped into one.
@@ -95,7 +95,7 @@ TEST_F(StockInTypeChange, YesWritesHeaderAndLedgerAndEachChangeAppendsTheOldName
     EXPECT_EQ(Shown(),
         (QStringList {
             u"入库单:RKT0006911,入库类型改为借药归还"_s, u"错误\n由调拨、申领或归还生成的入库单不能修改入库类型!"_s}));
-    EXPECT_EQ(Header(u"RKT0006911"_s), u"04 1"_s);
+    EXPECT_EQ(Header(u"RKT0006911"_s), u"01 1"_s);
     EXPECT_EQ(LedgerText(u"RKT0006911"_s), twice + u", "_s + twice);
 }
 

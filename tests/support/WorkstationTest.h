@@ -78,6 +78,15 @@ protected:
         }
     }
 
+    // A pharmacy's stock of a drug in dose units, as the suite's connection reads it.
+    double Stock(int dept, int drug) const
+    {
+        return db
+            ->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = :B and YPNM00 = :D"_sql,
+                {{QStringLiteral("B"), dept}, {QStringLiteral("D"), drug}})
+            .toDouble();
+    }
+
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<Database> module;
 };
