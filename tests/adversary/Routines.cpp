@@ -368,10 +368,11 @@ const std::vector<Routine>& Routines()
                 // What a line's pricing reads of its drug's insurance classes.
                 {u"YF_YPYBLB"_s, u"YPNM00 in (select YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001')"_s,
                     {u"YPNM00"_s, u"ZFBL00"_s}}}},
-        // 杨三 has a second stay without an account (70009): a prescription moved onto it is charged to nobody.
+        // 杨三 has a second stay without an account (7009, among the first stays the writes draw): a prescription
+        // moved onto it is charged to nobody.
         {u"SP_YF_ZYCFCL"_s,
             u"insert into ZY_BRXXB0 (ZYID00, ZYH000, BRID00, BRXM00, XM0000, DQBQ00, DQKS00, BRZT00)"
-            " select 70009, 'ZY000009', BRID00, BRXM00, XM0000, DQBQ00, DQKS00, BRZT00 from ZY_BRXXB0"
+            " select 7009, 'ZY007009', BRID00, BRXM00, XM0000, DQBQ00, DQKS00, BRZT00 from ZY_BRXXB0"
             " where ZYID00 = 70001;"_s
                 + StockFor(402, u"select distinct YPNM00 from YF_ZYCFMX where CFLSH0 = '0000008301'"_s),
             u"call SP_YF_ZYCFCL('0000008301', '2', 402, 1011, 0, 'N')"_s,

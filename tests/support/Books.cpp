@@ -532,9 +532,12 @@ Sql RefundRule()
            "              join YF_YZYPSQ src on src.YPQLPC = r.CXPCID"
            "             cross join lateral (select v.QTY / coalesce(nullif(src.ZHL000, 0), 1) QTY) u"
            "            union all"
-           // An inpatient return prescription's line, its source the line it names.
+           // An inpatient return prescription's line, its source the line it names. A part of a line given back
+           // in parts is the line's charge for all back so far less what came back before, each to the cent: up to
+           // a cent and a half from its price times what came back, so it counts as three lines here (the rule of
+           // inpatient returns in parts holds it exactly).
            "            select coalesce(h.ZYID00::text, 'none'), 0, 0, v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * "
-           "s.LSDJ00, 1,"
+           "s.LSDJ00, 3,"
            "                   0"
            "              from (select DJH000, DJMXID, sum(SL0000) QTY from LEDGER where KIND = 'ZYTY' and SL0000 > 0"
            "                     group by DJH000, DJMXID) v"
