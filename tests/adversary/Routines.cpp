@@ -667,8 +667,13 @@ const std::vector<Routine>& Routines()
             {{u"BQ_YPYZ00"_s, u"YZID00 = 1"_s}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}, {}, {},
             {TextFlagged(u"SP_YF_ZYYSFWF('1', 402, 1011, 402, 'N', f, t, x)"_s)}},
         // The decoction fee of order 9802 (three doses) charged again after its refund; charged again, nothing
-        // more.
-        {u"SP_YF_ZYDJSTF"_s, TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s) + u";"_s,
+        // more. The order has an open request line besides its dispensed one: the ward may move it to another stay.
+        {u"SP_YF_ZYDJSTF"_s,
+            u"create temp table q as select * from YF_YZYPSQ where YPQLPC = 9802;"
+            " update q set YPQLPC = 99000619, QLZT00 = '0', CKDH00 = null, DJH000 = null, HJJE00 = null,"
+            " ZFJE00 = null, JZRQ00 = null, JZSJ00 = null, FYR000 = null, FYRQ00 = null, FYSJ00 = null;"
+            " insert into YF_YZYPSQ select * from q; drop table q;"_s
+                + TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s) + u";"_s,
             TextFlagged(u"SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', f, t)"_s),
             {kPharmacy402, kWard301, kStranger401, kStore501},
             {{u"YF_YZYPSQ"_s, u"YZID00 = 9802"_s, kRequestLine + QStringList {u"YZID00"_s, u"ZYTS00"_s, u"ZYDJS0"_s}},
