@@ -643,7 +643,7 @@ public:
         std::vector<int> reached(tables_.size());
         const bool held = rc::check(routine_.name.toStdString(), [&] {
             Plan plan;
-            plan.before = *rc::gen::resize(8, rc::gen::container<std::vector<Write>>(WriteGen()));
+            plan.before = *rc::gen::resize(8, rc::gen::container<std::vector<Write>>(WriteGen(false)));
             // What books by itself comes last, as a window sets a draft's state once it is written: every write
             // before it meets it, and the books are judged at the booking (a loan's rest counted down at the next
             // window is that window's step).
@@ -656,7 +656,7 @@ public:
             if (draw >= 5)
                 plan.next = (draw < 7 || Nexts() == 2) ? 1 : 2 + draw % (Nexts() - 2);
             if (plan.next != 0)
-                plan.between = *rc::gen::resize(4, rc::gen::container<std::vector<Write>>(WriteGen()));
+                plan.between = *rc::gen::resize(4, rc::gen::container<std::vector<Write>>(WriteGen(true)));
             booksLast(plan.between);
             bool booked = false;
             std::set<int> tables;
@@ -748,17 +748,18 @@ private:
         });
     }
 
-    rc::Gen<Write> WriteGen() const
+    // booked: a write between the routine and what follows it.
+    rc::Gen<Write> WriteGen(bool booked) const
     {
-        return rc::gen::map(Drawn(), [this](Write w) {
+        return rc::gen::map(Drawn(booked), [this](Write w) {
             w.books = w.books || BooksAlone(w);
             return w;
         });
     }
 
-    rc::Gen<Write> Drawn() const
+    rc::Gen<Write> Drawn(bool booked) const
     {
-        return rc::gen::exec([this] {
+        return rc::gen::exec([this, booked] {
             Write w;
             // The documents' own departments write as often as the others together: theirs are the writes that
             // get through, the others' are refused.
@@ -775,8 +776,11 @@ private:
                 w.books = true;
                 return w;
             }
-            // Now and then a routine with the owner's rights that a workstation calls to write the rows.
-            if (!routine_.edits.isEmpty() && Pick(kEditOdds) == kEditOdds - 1) {
+            // Now and then a routine with the owner's rights that a workstation calls to write the rows; more
+            // often once the routine booked, as what a workstation does to a booked document (reverses it, retypes
+            // it) goes through them, and only then may it undo the receipt the routine confirmed.
+            const int editOdds = booked ? kBookedEditOdds : kEditOdds;
+            if (!routine_.edits.isEmpty() && Pick(editOdds) == editOdds - 1) {
                 w.op = Write::kEdit;
                 w.row = Pick(int(routine_.edits.size()));
                 return w;
@@ -856,8 +860,10 @@ private:
     static constexpr int kBookingOdds = 8;
     static constexpr int kRoundTripOdds = 6;
     static constexpr int kEchoOdds = 4;
-    // One write in kEditOdds, where the road has edits, calls one.
+    // One write in kEditOdds, where the road has edits, calls one; kBookedEditOdds between the routine and what
+    // follows it.
     static constexpr int kEditOdds = 6;
+    static constexpr int kBookedEditOdds = 3;
 
     // One of the sessions the documents name.
     int NamedPick() const
