@@ -328,8 +328,9 @@ begin
   end if;
   -- A stock-out or trial write-off line is booked once, whatever batches a second booking would take (the key
   -- YF_DJPCMX_BOOKED_ONCE names the batch). Asked under the drug row's lock, which a booking of the line takes
-  -- first: a second one waits here for the first and then sees its rows.
-  if P_DJMXID is not null and (P_DJLX00 ~ '^CK[0-9]+$' or P_DJLX00 = 'TKZF')
+  -- first: a second one waits here for the first and then sees its rows. A caller that checked (P_CHECKED) asked
+  -- it of all its lines under their locks.
+  if not P_CHECKED and P_DJMXID is not null and (P_DJLX00 ~ '^CK[0-9]+$' or P_DJLX00 = 'TKZF')
      and exists (select 1 from YF_DJPCMX where DJLX00 = P_DJLX00 and DJMXID = P_DJMXID) then
     raise exception '%:%的出库明细%已经记账,不能再次记账!*', P_CALLER, yf_stock_drug_name(P_YPNM00), P_DJMXID;
   end if;
