@@ -99,6 +99,39 @@ TEST_F(RealKeysCellRefusal, AQuantityRefusedAsTheCellIsLeftKeepsThePageAndTheCel
     }
 }
 
+// The refused quantity typed again over itself and Enter are refused again, as often as the pharmacist does it: the
+// cell never closes empty with the next line started under it; 2 then saves the one line.
+TEST_F(RealKeysCellRefusal, AQuantityTypedAgainAfterItsRefusalIsRefusedAgain)
+{
+    WindowManager wm(XDisplay::Get().name);
+    ASSERT_TRUE(wm.error.isEmpty()) << wm.error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartThePrescription());
+    Type(u"wys"_s); // 吴医生 2001
+    Keys({u"Return"_s});
+    TypeDrugLine(u"amxljn"_s, u"0"_s, {u"Return"_s}); // 阿莫西林胶囊
+    for (const char* time : {"first", "second", "third"}) {
+        SCOPED_TRACE(time);
+        const QString box = ShownWindow(u"^警告$"_s, 20000);
+        ASSERT_FALSE(box.isEmpty()) << "no warning for the quantity 0; " << Ended();
+        Keys({u"Return"_s});
+        ASSERT_TRUE(Gone(box)) << Ended();
+        QThread::msleep(500);
+        Type(u"0"_s);
+        Keys({u"Return"_s});
+    }
+    const QString last = ShownWindow(u"^警告$"_s, 20000);
+    ASSERT_FALSE(last.isEmpty()) << "no warning for the quantity 0; " << Ended();
+    Keys({u"Return"_s});
+    ASSERT_TRUE(Gone(last)) << Ended();
+    QThread::msleep(500);
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    const QString saved = ShownWindow(u"^提示$"_s, 20000);
+    ASSERT_FALSE(saved.isEmpty()) << "nothing was saved; " << Ended();
+    EXPECT_EQ(PricedNow(), u"ZY000002 2001 1001 2"_s);
+    Keys({u"Return"_s});
+}
+
 // 黄四's inpatient prescription left without a line, by Ctrl+Del of its only one or by a save refused for the
 // missing doctor (which drops the blank line): the capsules' initials typed into the empty grid start a line again,
 // and Enter, 2, Enter and Alt+S save it.
