@@ -325,12 +325,15 @@ QStringList EditsFor(const std::vector<Target>& targets)
                 u"select YPQLDH from YF_YPRKD0 where RKDH00 in (select RKDH00 from %1 where %2)"_s.arg(table, where));
         }
         if (table == u"YF_YPRKD0"_s) {
-            edits << u"do $$ declare d record; n int := 0; begin"
-                     " for d in select RKDH00, 'RK' || coalesce(RKLXBH, '00') KIND from YF_YPRKD0"
+            // Into the other of a requisition's and a transfer's type, by its name as the window gives it.
+            edits << u"do $$ declare d record; l numeric[]; k varchar; n int := 0; begin"
+                     " for d in select RKDH00, 'RK' || coalesce(RKLXBH, '00') KIND,"
+                     " case when RKLXBH = '01' then '08' else '01' end NEW from YF_YPRKD0"
                      " where (%1) and RKZT00 = '1' order by 1 loop"
-                     " call yf_stock_rekind(%DEPT%, d.RKDH00, (select array_agg(YPRKPC) from YF_YPRKMX"
-                     " where RKDH00 = d.RKDH00), to_char(sysdate(), 'YYYYMMDD'), d.KIND,"
-                     " case when d.KIND = 'RK01' then 'RK08' else 'RK01' end, '入库', 'adversary'); n := n + 1;"
+                     " select array_agg(YPRKPC) into l from YF_YPRKMX where RKDH00 = d.RKDH00;"
+                     " select RKLXMC into k from BM_YFRKLX where RKLXBH = d.NEW;"
+                     " call yf_stock_rekind(%DEPT%, d.RKDH00, l, to_char(sysdate(), 'YYYYMMDD'), d.KIND, 'RK' || d.NEW,"
+                     " k, 'adversary'); n := n + 1;"
                      " end loop; if n = 0 then raise exception 'nothing to retype'; end if; end $$"_s.arg(where);
         } else if (table == u"YK_YPQLD0"_s) {
             for (const auto& [receiver, state] :

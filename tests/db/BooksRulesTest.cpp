@@ -124,6 +124,36 @@ const Sql kWardReturnMade
       " and QLZT00 = '0'"_sql;
 const Sql kWardReturned = "call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_sql;
 
+// 401's loss 0000000001 (a box of 1001) made a transfer to 402 and confirmed: its receipt at 402 waits.
+const Sql kTransferSent = "update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001';"_sql
+    + kLossStock + ";"_sql + kLossConfirmed;
+
+// The receipt of the source the setting books.source names confirmed at books.pharmacy by its operator books.staff
+// (each text sets them: the settings go with the connection).
+const Sql kReceiptConfirmed
+    = "do $$ declare n varchar; f numeric; t varchar; x varchar; begin"
+      " select RKDH00 into strict n from YF_YPRKD0 where YPQLDH = current_setting('books.source');"
+      " call SP_YF_YPRKD0_AUDIT(n, null, null, current_setting('books.staff')::numeric,"
+      " current_setting('books.pharmacy')::numeric, 'N', f, t, x);"
+      " if f is distinct from 1 then raise exception '%', t; end if; end $$"_sql;
+
+// That receipt reversed by its receiver alone, as its reversal does once it no longer asks whether the stock-in is
+// the receiving half of a pair.
+const Sql kReceiptReversedAlone
+    = "create or replace function yf_stock_in_of_pair(P_YPQLDH varchar, P_RKLXBH varchar) returns boolean"
+      " language sql immutable as $f$ select false $f$;"
+      " do $$ declare n varchar; l varchar; o varchar; begin"
+      " select RKDH00 into strict n from YF_YPRKD0 where YPQLDH = current_setting('books.source');"
+      " select string_agg(YPRKPC || '*', '' order by YPRKPC) into l from YF_YPRKMX where RKDH00 = n;"
+      " call SP_YF_RKPCCX(n, l, 0, current_setting('books.staff')::numeric, o,"
+      " current_setting('books.pharmacy')::numeric); end $$"_sql;
+const Sql kAtTransferReceipt
+    = "select set_config('books.source', '0000000001', false),"
+      " set_config('books.pharmacy', '402', false), set_config('books.staff', '1011', false);"_sql;
+const Sql kAtDeliveryReceipt
+    = "select set_config('books.source', '0000006601', false),"
+      " set_config('books.pharmacy', '401', false), set_config('books.staff', '1001', false);"_sql;
+
 // 黄四's line 6301 of inpatient prescription 0000006301: 3 bags at 0.335 (charged 1.01), dispensed at 402, one bag
 // given back at once, and one more entered to come back.
 const Sql kInpatientPart
@@ -306,6 +336,14 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             " and DJH000 = 'PT00000001' and YFBMBH = 401"_sql,
             u"a price change's value is the stock at confirmation times the difference: price change PT00000001"
             " drug 1001 at pharmacy 401"_s},
+        {"a transfer's receipt reversed by its receiver alone", kTransferSent, kAtTransferReceipt + kReceiptConfirmed,
+            kAtTransferReceipt + kReceiptReversedAlone,
+            u"a receipt of a pair is reversed only with its send: transfer 0000000001 drug 1001 at 402 from 401: the"
+            " receiver took back 24, the sender 0"_s},
+        {"a delivery's receipt reversed by its receiver alone",
+            "call SP_YF_YPSLRKQR('0000006601', 401, 1001, null)"_sql, kAtDeliveryReceipt + kReceiptConfirmed,
+            kAtDeliveryReceipt + kReceiptReversedAlone,
+            u"a receipt of a pair is reversed only with its send: delivery 0000006601 drug"_s},
         {"a stay's fee line charged to a stay without an account", {}, {},
             "insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)"
             " values ('PLANTED', 1, 70003, '1001', 'planted', 5, 'planted')"_sql,

@@ -1008,6 +1008,44 @@ Sql ReversalRule()
            "   where not r.BACK <= b.BOOKED + 0.0001 or r.ELSEWHERE <> 0 or not t.HEADER"_sql;
 }
 
+// A receipt of a pair (a transfer's or a delivery's stock-in naming its source, a transfer's by its type, a
+// give-back) holds what was sent until the send is reversed with it: per source and drug whose receipt lines a
+// reversal since the mark took back, what every reversal of its receipts' lines took out of the receiver against
+// what the sender's corrections put back under the source (a transfer's stock-out reversed; nothing puts a delivery
+// or a give-back back). Reversed alone, what the sender booked out is nowhere.
+Sql PairReversalRule()
+{
+    return "  union all"
+           "  select 'a receipt of a pair is reversed only with its send: ' || u.KIND || ' ' || u.SOURCE || ' drug '"
+           "         || coalesce(u.DRUG::text, 'none') || ' at ' || u.DEPT || ' from ' || coalesce(u.SENDER::text, "
+           "'none')"
+           "         || ': the receiver took back ' || trim_scale(u.BACK) || ', the sender '"
+           "         || trim_scale(coalesce(s.BACK, 0))"
+           "    from (with PAIR as ("
+           "            select r.RKDH00 DOC, r.YFBMBH DEPT, r.RKBMBH SENDER, coalesce(r.YPQLDH, r.RKDH00) SOURCE,"
+           "                   case when r.RKLXBH = '11' then 'give-back'"
+           "                        when o.CKDH00 is not null or r.YPQLDH is null then 'transfer' else 'delivery' end "
+           "KIND"
+           "              from YF_YPRKD0 r left join YF_YPCKD0 o on o.CKDH00 = r.YPQLDH and o.CKLXBH = '11'"
+           "             where r.YPQLDH is not null or r.RKLXBH in ('08', '11')),"
+           "          UNDONE as ("
+           "            select p.KIND, p.SOURCE, p.DEPT, p.SENDER, m.YPNM00 DRUG, m.SL0000, m.DJH000, m.DJMXID"
+           "              from PAIR p join YF_YPRKMX x on x.RKDH00 = p.DOC"
+           "              join YF_YPRKMX c on c.CXRKPC = x.YPRKPC"
+           "              join YF_YPMXZ0 m on m.RCLXBH = 'RKCX' and m.DJH000 = c.RKDH00 and m.DJMXID = c.YPRKPC)"
+           "          select KIND, SOURCE, DEPT, SENDER, DRUG, -sum(SL0000) BACK from UNDONE u"
+           "           where (KIND, SOURCE) in (select n.KIND, n.SOURCE from UNDONE n join LEDGER l"
+           "                                     on l.PLACE = 'pharmacy' and l.KIND = 'RKCX' and l.DJH000 = n.DJH000"
+           "                                    and l.DJMXID = n.DJMXID)"
+           "           group by 1, 2, 3, 4, 5) u"
+           "    left join lateral (select sum(m.SL0000) BACK from YF_YPCKMX x join YF_YPCKMX c on c.CXCKPC = x.YPCKPC"
+           "                         join YF_YPMXZ0 m on m.RCLXBH = 'CKCX' and m.DJH000 = c.CKDH00"
+           "                                         and m.DJMXID = c.YPCKPC"
+           "                        where u.KIND = 'transfer' and x.CKDH00 = u.SOURCE and m.YFBMBH = u.SENDER"
+           "                          and m.YPNM00 = u.DRUG) s on true"
+           "   where not u.BACK <= coalesce(s.BACK, 0) + 0.0001"_sql;
+}
+
 // Every fee line charged to a stay since the mark moves that stay's account: fee lines of a stay that has none
 // are a charge nobody's costs carry.
 Sql StayAccountRule()
@@ -1258,7 +1296,7 @@ Sql BreachesQuery()
         + TakenAtMostSent() + TakenAtTheSendersValue() + RefundRule() + ShareRule() + LoanRestRule()
         + ClosedReturnRule() + SentRule() + BookedOnceRule() + DepositRule() + PlaceRule() + CountRule()
         + ReversalRule() + DeliveryRule() + PayerRule() + ReversalBatchRule() + PriceChangeRule() + StayAccountRule()
-        + FeeStayRule() + InpatientPartsRule() + WardRunPriceRule() + " ) x"_sql;
+        + FeeStayRule() + InpatientPartsRule() + WardRunPriceRule() + PairReversalRule() + " ) x"_sql;
 }
 
 QStringList Lines(const QString& rows)
