@@ -30,6 +30,17 @@ const QStringList kRequestLine {u"YPQLPC"_s, u"YPNM00"_s, u"YPZSL0"_s, u"LSDJ00"
 const QStringList kCollected {u"SFKSLY"_s, u"LYKS00"_s, u"CFXZ00"_s, u"SRRQ00"_s};
 const QStringList kReturned {u"BCCXSL"_s, u"BCCFID"_s, u"THBZ00"_s};
 
+// A ward's request line written again under another number as its ward writes one, open (unbilled) and undispensed:
+// the columns the billing and the dispensing fill are left empty.
+QString OpenRequestCopy(int line, int number)
+{
+    return u"create temp table q as select * from YF_YZYPSQ where YPQLPC = %1;"
+           " update q set YPQLPC = %2, QLZT00 = '0', CKDH00 = null, DJH000 = null, HJJE00 = null, ZFJE00 = null,"
+           " JZRQ00 = null, JZSJ00 = null, FYR000 = null, FYRQ00 = null, FYSJ00 = null;"
+           " insert into YF_YZYPSQ select * from q; drop table q;"_s.arg(line)
+               .arg(number);
+}
+
 // One box of prescription 0000000001 returned and reviewed, and its card refund recorded as the review window
 // records it: state '1', paid by the card library (whose money is its own, outside the database: the window marks
 // the part paid once the library answers that it paid), or '2', handed to the charge desk with its record.
@@ -672,11 +683,8 @@ const std::vector<Routine>& Routines()
         // The decoction fee of order 9802 (three doses) charged again after its refund; charged again, nothing
         // more. The order has an open request line besides its dispensed one: the ward may move it to another stay.
         {u"SP_YF_ZYDJSTF"_s,
-            u"create temp table q as select * from YF_YZYPSQ where YPQLPC = 9802;"
-            " update q set YPQLPC = 99000619, QLZT00 = '0', CKDH00 = null, DJH000 = null, HJJE00 = null,"
-            " ZFJE00 = null, JZRQ00 = null, JZSJ00 = null, FYR000 = null, FYRQ00 = null, FYSJ00 = null;"
-            " insert into YF_YZYPSQ select * from q; drop table q;"_s
-                + TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s) + u";"_s,
+            OpenRequestCopy(9802, 99000619) + TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s)
+                + u";"_s,
             TextFlagged(u"SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', f, t)"_s),
             {kPharmacy402, kWard301, kStranger401, kStore501},
             {{u"YF_YZYPSQ"_s, u"YZID00 = 9802"_s, kRequestLine + QStringList {u"YZID00"_s, u"ZYTS00"_s, u"ZYDJS0"_s}},
@@ -699,11 +707,7 @@ const std::vector<Routine>& Routines()
         // Ward 301's marked oral requests of 杨三 dispensed at the inpatient pharmacy in one run: one billed, one
         // written again unbilled (the run charges it at what the ward's line says); run again, nothing more.
         {u"SP_YF_BQYZFY"_s,
-            u"update YF_YZYPSQ set FYBZ00 = '1' where YPQLPC = 1;"
-            " create temp table q as select * from YF_YZYPSQ where YPQLPC = 1;"
-            " update q set YPQLPC = 99000618, QLZT00 = '0', HJJE00 = null, ZFJE00 = null, DJH000 = null,"
-            " JZRQ00 = null, JZSJ00 = null;"
-            " insert into YF_YZYPSQ select * from q; drop table q;"_s
+            u"update YF_YZYPSQ set FYBZ00 = '1' where YPQLPC = 1;"_s + OpenRequestCopy(1, 99000618)
                 + StockFor(402, u"select distinct YPNM00 from YF_YZYPSQ where YPQLPC = 1"_s),
             u"do $$ declare d varchar; m varchar; begin"
             " call SP_YF_BQYZFY('', 402, 301, 0, '', '1', 1011, -1, d, m); end $$"_s,
