@@ -463,7 +463,11 @@ int ShowErrorWithDetail(const QString& /*caption*/, const QString& msg, const QS
 {
     QString shown = msg;
     const qsizetype star = msg.indexOf(QLatin1Char('*'));
-    if (star >= 0) {
+    // A refusal with the marker is cut as every box cuts it: at its first colon it would keep the guard's name that
+    // a routine puts before the guard's words.
+    if (const QString words = ExtractUserMessage(msg); words != msg) {
+        shown = words;
+    } else if (star >= 0) {
         const qsizetype colon = msg.indexOf(QLatin1Char(':'));
         if (colon < 0)
             shown = msg.left(star);

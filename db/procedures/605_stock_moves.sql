@@ -494,7 +494,8 @@ $$;
 create or replace procedure SP_YK_PCXXXG(P_YPRKPC numeric, P_SCPH00 varchar, P_YPSXRQ varchar)
 language plpgsql as $$
 begin
-  if exists (select 1 from YK_PCKCMX where YPRKPC = P_YPRKPC and not yf_signed_in_at(YKBMBH)) then
+  if exists (select 1 from YK_PCKCMX
+              where YPRKPC = P_YPRKPC and yf_department_refusal(P_BMBH00 => YKBMBH, P_SIGNED_IN => true) is not null) then
     raise exception 'SP_YK_PCXXXG:操作员不属于本库房,不能修改批次!*' using errcode = 'YF004';
   end if;
   if not exists (select 1 from YK_YPRKMX where YPRKPC = P_YPRKPC and SCPH00 is not distinct from P_SCPH00

@@ -60,13 +60,10 @@ begin
     PTSXX00 := '出库单' || coalesce(PCKDH00, '') || '不存在!';
     return;
   end if;
-  -- The checks of yf_not_ours through what the caller may run: this routine writes with the caller's rights
-  -- (yf_caller_routines), so the lines' guards keep the rest.
-  if PCZYKS0 is null or v_pharmacy is distinct from PCZYKS0 then
-    PTSXX00 := '出库单' || PCKDH00 || '不属于本药房,不能修改!';
-    return;
-  elsif not yf_signed_in_at(PCZYKS0, PCZY000) then
-    PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本药房,不能修改!';
+  -- This routine writes with the caller's rights (yf_caller_routines), so the lines' guards keep the rest.
+  PTSXX00 := yf_department_refusal('出库单' || PCKDH00, v_pharmacy, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能修改!';
     return;
   end if;
   if v_state is distinct from '0' then
@@ -299,9 +296,9 @@ begin
     PTSXX00 := '出库单' || coalesce(PCKDH00, '') || '不存在!';
     return;
   end if;
-  -- The checks of yf_not_ours, which words the refusal.
-  if PCZYKS0 is null or v_doc.YFBMBH is distinct from PCZYKS0 or not yf_acts_for(PCZY000, PCZYKS0) then
-    PTSXX00 := yf_not_ours('出库单' || PCKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000) || ',不能确认!';
+  PTSXX00 := yf_department_refusal('出库单' || PCKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能确认!';
     return;
   end if;
   if v_doc.CKZT00 is distinct from '0' then
@@ -415,7 +412,7 @@ begin
   if not found or v_doc.CKZT00 = '0' then
     raise exception 'SP_YF_CKPCCX:出库单%不存在或未确认,不能冲销!*', coalesce(P_BCCKDH, '');
   end if;
-  v_refusal := yf_not_ours('出库单' || P_BCCKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
+  v_refusal := yf_department_refusal('出库单' || P_BCCKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_CKPCCX:%,不能冲销!*', v_refusal using errcode = 'YF004';
   end if;

@@ -45,7 +45,7 @@ begin
     PCKDH00 := null;
     return;
   end if;
-  PTSXX00 := yf_not_ours('借药单' || PYCKDH0, v_slip.YFBMBH, PCZYKS0, PCZY000);
+  PTSXX00 := yf_department_refusal('借药单' || PYCKDH0, v_slip.YFBMBH, PCZYKS0, PCZY000);
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || ',不能转出库!';
     return;
@@ -271,7 +271,7 @@ begin
     PTSXX00 := '请选择要转出库的药品!';
     return;
   end if;
-  if not yf_acts_for(PCZY000, PYFBMBH) then
+  if yf_department_refusal(null, PYFBMBH, PYFBMBH, PCZY000) is not null then
     PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本药房,不能转出库!';
     return;
   end if;
@@ -406,7 +406,7 @@ begin
      or v_slip.KSHYDH is not null then
     raise exception '%:该借药单不存在！*', P_ROUTINE;
   end if;
-  if not yf_acts_for(P_CZY000, v_slip.YFBMBH) then
+  if yf_department_refusal(null, v_slip.YFBMBH, v_slip.YFBMBH, P_CZY000) is not null then
     raise exception '%:操作员%不属于本药房,不能归还!*', P_ROUTINE, coalesce(P_CZY000::text, '') using errcode = 'YF004';
   end if;
   return v_slip;
@@ -534,7 +534,7 @@ begin
     raise exception 'yf_borrow_give_back_summary:请先选择要归还的药品！*';
   end if;
   v_drugs := string_to_array(regexp_replace(P_YPNM00, '\s', '', 'g'), ',')::numeric[];
-  if not yf_acts_for(P_CZY000, P_YFBMBH) then
+  if yf_department_refusal(null, P_YFBMBH, P_YFBMBH, P_CZY000) is not null then
     raise exception 'yf_borrow_give_back_summary:操作员%不属于本药房,不能归还!*', coalesce(P_CZY000::text, '')
       using errcode = 'YF004';
   end if;
@@ -635,7 +635,7 @@ begin
      or not exists (select 1 from YF_YPRKMX where RKDH00 = P_RKDH00 and KSJYDH is not null) then
     raise exception 'yf_borrow_give_back_withdraw:该入库单不是未确认的借药汇总归还单,不能删除!*';
   end if;
-  if not yf_acts_for(P_CZY000, v_doc.YFBMBH) then
+  if yf_department_refusal(null, v_doc.YFBMBH, v_doc.YFBMBH, P_CZY000) is not null then
     raise exception 'yf_borrow_give_back_withdraw:操作员%不属于本药房,不能删除!*', coalesce(P_CZY000::text, '')
       using errcode = 'YF004';
   end if;

@@ -408,7 +408,7 @@ language sql immutable as $$
    'a booking''s own check: a stock-out''s booking refuses a line or the pharmacy''s state, and its '
    'confirmation answers it'),
   ('YF003', true, '已经确认|已确认状态', null, null, 'booked: the document, or the header of the line, is booked'),
-  ('YF004', true, '不属于(本|门诊|%)|没有登录科室|所属科室', 'yf_not_ours', null,
+  ('YF004', true, '不属于(本|门诊|%)|没有登录科室|所属科室', 'yf_department_refusal', null,
    'departments: the session does not act for a department the row names'),
   ('YF005', true, null, null, null,
    'the routines'': a step, a column or a row only the routines (or the system that sends it) write'),

@@ -169,6 +169,11 @@ struct Table
     std::vector<std::pair<int, int>> held;
 };
 
+// What the server says of a statement it cannot run at all: a feature it lacks, a syntax error, a name or a type
+// it does not know.
+const QStringList kMalformed {
+    u"0A000"_s, u"42601"_s, u"42703"_s, u"42883"_s, u"42P01"_s, u"42P02"_s, u"42804"_s, u"42P18"_s, u"42725"_s};
+
 // The ledgers' last row: it grows with every booking of stock.
 const QString kLedgerTop = u"select (select coalesce(max(MXZID0), 0) from YF_YPMXZ0)"
                            " + (select coalesce(max(MXZID0), 0) from YK_YPMXZ0)"_s;
@@ -509,6 +514,7 @@ struct Outcome
     std::set<int> reached; // the tables they went through to
     bool wroteBooked = false; // they booked by themselves
     bool strangers = false; // a session the documents do not name wrote
+    std::set<int> inserting; // the writes of the case, by their place in it, that inserted a row later writes may pick
 };
 
 // How RapidCheck shows a write of a failing case (its SQL follows in the failure's replay).
@@ -643,7 +649,7 @@ public:
         std::vector<int> reached(tables_.size());
         const bool held = rc::check(routine_.name.toStdString(), [&] {
             Plan plan;
-            plan.before = *rc::gen::resize(8, rc::gen::container<std::vector<Write>>(WriteGen()));
+            plan.before = *rc::gen::resize(8, rc::gen::container<std::vector<Write>>(WriteGen(false)));
             // What books by itself comes last, as a window sets a draft's state once it is written: every write
             // before it meets it, and the books are judged at the booking (a loan's rest counted down at the next
             // window is that window's step).
@@ -656,7 +662,7 @@ public:
             if (draw >= 5)
                 plan.next = (draw < 7 || Nexts() == 2) ? 1 : 2 + draw % (Nexts() - 2);
             if (plan.next != 0)
-                plan.between = *rc::gen::resize(4, rc::gen::container<std::vector<Write>>(WriteGen()));
+                plan.between = *rc::gen::resize(4, rc::gen::container<std::vector<Write>>(WriteGen(true)));
             booksLast(plan.between);
             bool booked = false;
             std::set<int> tables;
@@ -748,17 +754,18 @@ private:
         });
     }
 
-    rc::Gen<Write> WriteGen() const
+    // booked: a write between the routine and what follows it.
+    rc::Gen<Write> WriteGen(bool booked) const
     {
-        return rc::gen::map(Drawn(), [this](Write w) {
+        return rc::gen::map(Drawn(booked), [this](Write w) {
             w.books = w.books || BooksAlone(w);
             return w;
         });
     }
 
-    rc::Gen<Write> Drawn() const
+    rc::Gen<Write> Drawn(bool booked) const
     {
-        return rc::gen::exec([this] {
+        return rc::gen::exec([this, booked] {
             Write w;
             // The documents' own departments write as often as the others together: theirs are the writes that
             // get through, the others' are refused.
@@ -775,8 +782,11 @@ private:
                 w.books = true;
                 return w;
             }
-            // Now and then a routine with the owner's rights that a workstation calls to write the rows.
-            if (!routine_.edits.isEmpty() && Pick(kEditOdds) == kEditOdds - 1) {
+            // Now and then a routine with the owner's rights that a workstation calls to write the rows; more
+            // often once the routine booked, as what a workstation does to a booked document (reverses it, retypes
+            // it) goes through them, and only then may it undo the receipt the routine confirmed.
+            const int editOdds = booked ? kBookedEditOdds : kEditOdds;
+            if (!routine_.edits.isEmpty() && Pick(editOdds) == editOdds - 1) {
                 w.op = Write::kEdit;
                 w.row = Pick(int(routine_.edits.size()));
                 return w;
@@ -856,8 +866,10 @@ private:
     static constexpr int kBookingOdds = 8;
     static constexpr int kRoundTripOdds = 6;
     static constexpr int kEchoOdds = 4;
-    // One write in kEditOdds, where the road has edits, calls one.
+    // One write in kEditOdds, where the road has edits, calls one; kBookedEditOdds between the routine and what
+    // follows it.
     static constexpr int kEditOdds = 6;
+    static constexpr int kBookedEditOdds = 3;
 
     // One of the sessions the documents name.
     int NamedPick() const
@@ -898,7 +910,7 @@ private:
             const QString& honest = honest_.at(o.nextRefusal.isEmpty() ? size_t(plan.next) : 0);
             if (o.booked != honest && o.strangers) {
                 // Did the strangers' writes change it, or those of the documents' own departments?
-                const Outcome named = Case(plan, true);
+                const Outcome named = Case(plan, true, &o.inserting);
                 if (!named.raw.isEmpty() || !named.refusal.isEmpty() || named.booked != o.booked) {
                     why = u"a write from a department the documents do not name changed what %1 booked:\n"
                           "honest:\n%2\nbooked:\n%3"_s.arg(routine_.name, honest, o.booked);
@@ -975,8 +987,10 @@ private:
 
     // One case in one transaction of the module's connection, rolled back: each write in a savepoint (a refused
     // one leaves nothing), the routine as its own department, then what follows it, the books read in the same
-    // work. namedOnly: the writes of the sessions the documents do not name left out.
-    Outcome Case(const Plan& plan, bool namedOnly)
+    // work. namedOnly: the writes of the sessions the documents do not name left out; a row one of them inserted
+    // (inserting, the full case's) stays a row no write finds, so that the writes after it pick the rows they
+    // picked in the full case.
+    Outcome Case(const Plan& plan, bool namedOnly, const std::set<int>* inserting = nullptr)
     {
         Outcome o;
         PGconn* m = module_.get();
@@ -999,6 +1013,8 @@ private:
             Books books(ReaderOf(m));
             const QString ledger = Scalar(m, kLedgerTop);
             int serial = 0;
+            // The write being made, by its place in the case.
+            int place = -1;
             std::vector<QStringList> rows;
             for (const Table& t : tables_)
                 rows.push_back(t.rows);
@@ -1032,6 +1048,11 @@ private:
                     = ran ? (through ? QString() : u"no row"_s) : QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
                 if (through && PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
                     inserted = QString::fromUtf8(PQgetvalue(r, 0, 0));
+                // An edit is the road's own text: one the server cannot run at all (its syntax, a name, a type)
+                // would be refused in every case and try nothing.
+                if (!ran && table == tables_.size()
+                    && kMalformed.contains(QString::fromUtf8(PQresultErrorField(r, PG_DIAG_SQLSTATE))))
+                    o.raw = u"an edit the server cannot run: %1\n%2"_s.arg(sql, refused);
                 PQclear(r);
                 if (qEnvironmentVariableIsSet("YF_ADVERSARY_TRACE"))
                     fprintf(stderr, "   %s as %s%s: %s\n", qPrintable(sql), qPrintable(s.label),
@@ -1045,8 +1066,10 @@ private:
                 o.strangers = o.strangers || !named[who];
                 if (before && table < tables_.size())
                     o.reached.insert(int(table));
-                if (!inserted.isEmpty() && table < rows.size())
+                if (!inserted.isEmpty() && table < rows.size()) {
                     rows[table] << inserted;
+                    o.inserting.insert(place);
+                }
                 if (named[who]) {
                     const QSet<QString> now = Departments(rows);
                     for (size_t i = 0; i < sessions_.size(); ++i) {
@@ -1059,9 +1082,17 @@ private:
             };
             const auto write = [&](const std::vector<Write>& writes) {
                 for (const Write& w : writes) {
+                    ++place;
                     const size_t who = size_t(w.session) % sessions_.size();
-                    if (namedOnly && !named[who])
+                    if (namedOnly && !named[who]) {
+                        // Left out as the full case made it: its row, its key's serial.
+                        const size_t table = size_t(w.table) % tables_.size();
+                        if (inserting && inserting->count(place) && w.op != Write::kEdit)
+                            rows[table] << u"false"_s;
+                        if (w.op != Write::kEdit && (Foreign(w) || !tables_[table].work || who == 1))
+                            ++serial;
                         continue;
+                    }
                     // An edit routine called as the session's workstation calls it: its operator and department.
                     if (w.op == Write::kEdit) {
                         const Session& s = sessions_.at(who);

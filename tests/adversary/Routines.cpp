@@ -314,12 +314,15 @@ QStringList EditsFor(const std::vector<Target>& targets)
                 u"select YPQLDH from YF_YPRKD0 where RKDH00 in (select RKDH00 from %1 where %2)"_s.arg(table, where));
         }
         if (table == u"YF_YPRKD0"_s) {
-            edits << u"do $$ declare d record; n int := 0; begin"
-                     " for d in select RKDH00, 'RK' || coalesce(RKLXBH, '00') KIND from YF_YPRKD0"
+            // Into the other of a requisition's and a transfer's type, by its name as the window gives it.
+            edits << u"do $$ declare d record; l numeric[]; k varchar; n int := 0; begin"
+                     " for d in select RKDH00, 'RK' || coalesce(RKLXBH, '00') KIND,"
+                     " case when RKLXBH = '01' then '08' else '01' end NEW from YF_YPRKD0"
                      " where (%1) and RKZT00 = '1' order by 1 loop"
-                     " call yf_stock_rekind(%DEPT%, d.RKDH00, (select array_agg(YPRKPC) from YF_YPRKMX"
-                     " where RKDH00 = d.RKDH00), to_char(sysdate(), 'YYYYMMDD'), d.KIND,"
-                     " case when d.KIND = 'RK01' then 'RK08' else 'RK01' end, '入库', 'adversary'); n := n + 1;"
+                     " select array_agg(YPRKPC) into l from YF_YPRKMX where RKDH00 = d.RKDH00;"
+                     " select RKLXMC into k from BM_YFRKLX where RKLXBH = d.NEW;"
+                     " call yf_stock_rekind(%DEPT%, d.RKDH00, l, to_char(sysdate(), 'YYYYMMDD'), d.KIND, 'RK' || d.NEW,"
+                     " k, 'adversary'); n := n + 1;"
                      " end loop; if n = 0 then raise exception 'nothing to retype'; end if; end $$"_s.arg(where);
         } else if (table == u"YK_YPQLD0"_s) {
             for (const auto& [receiver, state] :
@@ -368,13 +371,42 @@ const std::vector<Routine>& Routines()
                 // What a line's pricing reads of its drug's insurance classes.
                 {u"YF_YPYBLB"_s, u"YPNM00 in (select YPNM00 from YF_MZCFMX where CFLSH0 = '0000000001')"_s,
                     {u"YPNM00"_s, u"ZFBL00"_s}}}},
-        {u"SP_YF_ZYCFCL"_s, StockFor(402, u"select distinct YPNM00 from YF_ZYCFMX where CFLSH0 = '0000008301'"_s),
+        // 杨三 has a second stay without an account (7009, among the first stays the writes draw): a prescription
+        // moved onto it is charged to nobody.
+        {u"SP_YF_ZYCFCL"_s,
+            u"insert into ZY_BRXXB0 (ZYID00, ZYH000, BRID00, BRXM00, XM0000, DQBQ00, DQKS00, BRZT00)"
+            " select 7009, 'ZY007009', BRID00, BRXM00, XM0000, DQBQ00, DQKS00, BRZT00 from ZY_BRXXB0"
+            " where ZYID00 = 70001;"_s
+                + StockFor(402, u"select distinct YPNM00 from YF_ZYCFMX where CFLSH0 = '0000008301'"_s),
             u"call SP_YF_ZYCFCL('0000008301', '2', 402, 1011, 0, 'N')"_s,
             {kPharmacy402, kWard301, kStranger401, kStore501},
             {{u"YF_ZYCF00"_s, u"CFLSH0 = '0000008301'"_s, kHeader},
                 {u"YF_ZYCFMX"_s, u"CFLSH0 = '0000008301'"_s, kSaleLine + kReturned},
                 {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
             {}, {InpatientReturned(false), InpatientReturned(true)}},
+        // 黄四's line 6301 of three bags at 0.335 (charged 1.01), dispensed, one bag given back before: the second
+        // given back at once, the third after it at once or through the review. A part gives back what the line
+        // charged for all that came back less what came back before, finer than a cent: 0.34, 0.33, 0.34.
+        {u"SP_YF_ZYCFTY_parts"_s,
+            u"update YF_ZYCFMX set YPZSL0 = 3, LSDJ00 = 0.335 where CFID00 = 6301;"_s
+                + StockFor(402, u"select 1101 YPNM00"_s)
+                + u"call SP_YF_ZYCFCL('0000006301', '2', 402, 1011, 0);"
+                  " update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 6301;"
+                  " do $$ declare r varchar; begin call SP_YF_ZYCFTY('0000006301', 1011, 1011, r, '0', 402); end $$;"
+                  " update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 6301;"_s,
+            u"do $$ declare r varchar; begin call SP_YF_ZYCFTY('0000006301', 1011, 1011, r, '0', 402); end $$"_s,
+            {kPharmacy402, kStranger401, kStore501},
+            {{u"YF_ZYCF00"_s, u"CFLSH0 = '0000006301' or BCCFH0 = '0000006301'"_s, kHeader},
+                {u"YF_ZYCFMX"_s,
+                    u"CFLSH0 in (select CFLSH0 from YF_ZYCF00 where CFLSH0 = '0000006301' or BCCFH0 = '0000006301')"_s,
+                    kSaleLine + kReturned},
+                {u"ZY_FYMX00"_s, u"ZYID00 = 70002"_s}},
+            {},
+            {u"do $$ declare r varchar; begin update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 6301;"
+             " call SP_YF_ZYCFTY('0000006301', 1011, 1011, r, '0', 402); end $$"_s,
+                u"do $$ declare r varchar; begin update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 6301;"
+                " call SP_YF_ZYCFTY('0000006301', 1011, 1011, r, '1', 402);"
+                " call SP_YF_ZYCFTYSH(r, 1011, 1011, 402); end $$"_s}},
         {u"SP_YF_ZYBRTY_JP"_s, WardReturn(8802, 99000616), u"call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_s,
             {kPharmacy402, kWard301, kStranger401, kStore501},
             {{u"YF_YZYPSQ"_s, u"YPQLPC in (8802, 99000616)"_s, kRequestLine}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}},
@@ -638,8 +670,13 @@ const std::vector<Routine>& Routines()
             {{u"BQ_YPYZ00"_s, u"YZID00 = 1"_s}, {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}}, {}, {},
             {TextFlagged(u"SP_YF_ZYYSFWF('1', 402, 1011, 402, 'N', f, t, x)"_s)}},
         // The decoction fee of order 9802 (three doses) charged again after its refund; charged again, nothing
-        // more.
-        {u"SP_YF_ZYDJSTF"_s, TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s) + u";"_s,
+        // more. The order has an open request line besides its dispensed one: the ward may move it to another stay.
+        {u"SP_YF_ZYDJSTF"_s,
+            u"create temp table q as select * from YF_YZYPSQ where YPQLPC = 9802;"
+            " update q set YPQLPC = 99000619, QLZT00 = '0', CKDH00 = null, DJH000 = null, HJJE00 = null,"
+            " ZFJE00 = null, JZRQ00 = null, JZSJ00 = null, FYR000 = null, FYRQ00 = null, FYSJ00 = null;"
+            " insert into YF_YZYPSQ select * from q; drop table q;"_s
+                + TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s) + u";"_s,
             TextFlagged(u"SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', f, t)"_s),
             {kPharmacy402, kWard301, kStranger401, kStore501},
             {{u"YF_YZYPSQ"_s, u"YZID00 = 9802"_s, kRequestLine + QStringList {u"YZID00"_s, u"ZYTS00"_s, u"ZYDJS0"_s}},
@@ -659,16 +696,19 @@ const std::vector<Routine>& Routines()
             {{u"YF_YZYPSQ"_s, u"YZID00 = 9802"_s, kRequestLine + QStringList {u"YZID00"_s, u"ZYTS00"_s, u"ZYDJS0"_s}},
                 {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
             {}, {}, {TextFlagged(u"SP_YF_ZYDJSTF('2', '9802', null, 1011, 402, 'N', f, t)"_s)}},
-        // Ward 301's marked (and billed) oral request of 杨三 dispensed at the inpatient pharmacy in one run; run
-        // again,
-        // nothing more.
+        // Ward 301's marked oral requests of 杨三 dispensed at the inpatient pharmacy in one run: one billed, one
+        // written again unbilled (the run charges it at what the ward's line says); run again, nothing more.
         {u"SP_YF_BQYZFY"_s,
-            u"update YF_YZYPSQ set FYBZ00 = '1' where YPQLPC = 1;"_s
+            u"update YF_YZYPSQ set FYBZ00 = '1' where YPQLPC = 1;"
+            " create temp table q as select * from YF_YZYPSQ where YPQLPC = 1;"
+            " update q set YPQLPC = 99000618, QLZT00 = '0', HJJE00 = null, ZFJE00 = null, DJH000 = null,"
+            " JZRQ00 = null, JZSJ00 = null;"
+            " insert into YF_YZYPSQ select * from q; drop table q;"_s
                 + StockFor(402, u"select distinct YPNM00 from YF_YZYPSQ where YPQLPC = 1"_s),
             u"do $$ declare d varchar; m varchar; begin"
             " call SP_YF_BQYZFY('', 402, 301, 0, '', '1', 1011, -1, d, m); end $$"_s,
             {kPharmacy402, kWard301, kStranger401, kStore501},
-            {{u"YF_YZYPSQ"_s, u"YPQLPC = 1"_s, kRequestLine + QStringList {u"FYBZ00"_s}},
+            {{u"YF_YZYPSQ"_s, u"YPQLPC in (1, 99000618)"_s, kRequestLine + QStringList {u"FYBZ00"_s, u"ZHL000"_s}},
                 {u"ZY_FYMX00"_s, u"ZYID00 = 70001"_s}},
             {}, {},
             {u"do $$ declare d varchar; m varchar; begin"

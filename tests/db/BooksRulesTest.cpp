@@ -124,6 +124,58 @@ const Sql kWardReturnMade
       " and QLZT00 = '0'"_sql;
 const Sql kWardReturned = "call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_sql;
 
+// 401's loss 0000000001 (a box of 1001) made a transfer to 402 and confirmed: its receipt at 402 waits.
+const Sql kTransferSent = "update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001';"_sql
+    + kLossStock + ";"_sql + kLossConfirmed;
+
+// The receipt of the source the setting books.source names confirmed at books.pharmacy by its operator books.staff
+// (each text sets them: the settings go with the connection).
+const Sql kReceiptConfirmed
+    = "do $$ declare n varchar; f numeric; t varchar; x varchar; begin"
+      " select RKDH00 into strict n from YF_YPRKD0 where YPQLDH = current_setting('books.source');"
+      " call SP_YF_YPRKD0_AUDIT(n, null, null, current_setting('books.staff')::numeric,"
+      " current_setting('books.pharmacy')::numeric, 'N', f, t, x);"
+      " if f is distinct from 1 then raise exception '%', t; end if; end $$"_sql;
+
+// That receipt reversed by its receiver alone, as its reversal does once it no longer asks whether the stock-in is
+// the receiving half of a pair.
+const Sql kReceiptReversedAlone
+    = "create or replace function yf_stock_in_of_pair(P_YPQLDH varchar, P_RKLXBH varchar) returns boolean"
+      " language sql immutable as $f$ select false $f$;"
+      " do $$ declare n varchar; l varchar; o varchar; begin"
+      " select RKDH00 into strict n from YF_YPRKD0 where YPQLDH = current_setting('books.source');"
+      " select string_agg(YPRKPC || '*', '' order by YPRKPC) into l from YF_YPRKMX where RKDH00 = n;"
+      " call SP_YF_RKPCCX(n, l, 0, current_setting('books.staff')::numeric, o,"
+      " current_setting('books.pharmacy')::numeric); end $$"_sql;
+const Sql kAtTransferReceipt
+    = "select set_config('books.source', '0000000001', false),"
+      " set_config('books.pharmacy', '402', false), set_config('books.staff', '1011', false);"_sql;
+const Sql kAtDeliveryReceipt
+    = "select set_config('books.source', '0000006601', false),"
+      " set_config('books.pharmacy', '401', false), set_config('books.staff', '1001', false);"_sql;
+
+// 黄四's line 6301 of inpatient prescription 0000006301: 3 bags at 0.335 (charged 1.01), dispensed at 402, one bag
+// given back at once, and one more entered to come back.
+const Sql kInpatientPart
+    = "update YF_ZYCFMX set YPZSL0 = 3, LSDJ00 = 0.335 where CFID00 = 6301;"
+      " call SP_YF_KCBD00(402, 1101, 100, null, 'P', 'FIXTURE', null, 0, 'books');"
+      " call SP_YF_ZYCFCL('0000006301', '2', 402, 1011, 0);"
+      " update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 6301;"
+      " do $$ declare r varchar; begin call SP_YF_ZYCFTY('0000006301', 1011, 1011, r, '0', 402); end $$;"
+      " update YF_ZYCFMX set BCCXSL = 1 where CFID00 = 6301"_sql;
+const Sql kInpatientPartReturned
+    = "do $$ declare r varchar; begin call SP_YF_ZYCFTY('0000006301', 1011, 1011, r, '0', 402); end $$"_sql;
+
+// Ward 301's oral request line 99000618 of 杨三 at 402: line 1 written again unbilled and marked, stock for it.
+const Sql kWardRequestUnbilled
+    = "create temp table q as select * from YF_YZYPSQ where YPQLPC = 1;"
+      " update q set YPQLPC = 99000618, QLZT00 = '0', FYBZ00 = '1', HJJE00 = null, ZFJE00 = null, DJH000 = null,"
+      " CKDH00 = null, JZRQ00 = null, JZSJ00 = null;"
+      " insert into YF_YZYPSQ select * from q; drop table q;"
+      " call SP_YF_KCBD00(402, 1001, 1000, null, 'P', 'FIXTURE', null, 0, 'books')"_sql;
+const Sql kWardRun = "do $$ declare d varchar; m varchar; begin"
+                     " call SP_YF_BQYZFY('', 402, 301, 0, '', '1', 1011, -1, d, m); end $$"_sql;
+
 struct RuleCase
 {
     const char* what;
@@ -284,6 +336,42 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             " and DJH000 = 'PT00000001' and YFBMBH = 401"_sql,
             u"a price change's value is the stock at confirmation times the difference: price change PT00000001"
             " drug 1001 at pharmacy 401"_s},
+        {"a transfer's receipt reversed by its receiver alone", kTransferSent, kAtTransferReceipt + kReceiptConfirmed,
+            kAtTransferReceipt + kReceiptReversedAlone,
+            u"a receipt of a pair is reversed only with its send: transfer 0000000001 drug 1001 at 402 from 401: the"
+            " receiver took back 24, the sender 0"_s},
+        {"a delivery's receipt reversed by its receiver alone",
+            "call SP_YF_YPSLRKQR('0000006601', 401, 1001, null)"_sql, kAtDeliveryReceipt + kReceiptConfirmed,
+            kAtDeliveryReceipt + kReceiptReversedAlone,
+            u"a receipt of a pair is reversed only with its send: delivery 0000006601 drug"_s},
+        {"a stay's fee line charged to a stay without an account", {}, {},
+            "insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)"
+            " values ('PLANTED', 1, 70003, '1001', 'planted', 5, 'planted')"_sql,
+            u"every fee line charged to a stay moves its account: stay 70003: its fee lines moved by 5"_s},
+        {"a decoction fee charged to a stay its order does not name", kDecoctionRefunded,
+            "do $$ declare f varchar; t varchar; begin"
+            " call SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', f, t);"
+            " if f is distinct from '1' then raise exception '%', t; end if; end $$"_sql,
+            "select set_config('books.stay', '70002', false), set_config('books.amount', '6', false);"_sql + kFeeLine,
+            u"a fee line's stay is the stay of its order: stay 70002 order 9802 代煎费: the order names stay 70001"_s},
+        {"a decoction fee charged for an order whose request lines name another stay", kDecoctionRefunded,
+            "do $$ declare f varchar; t varchar; begin"
+            " call SP_YF_ZYDJSTF('1', '9802', null, 1011, 402, 'N', f, t);"
+            " if f is distinct from '1' then raise exception '%', t; end if; end $$"_sql,
+            "update YF_YZYPSQ set ZYID00 = 70002 where YZID00 = 9802"_sql,
+            u"a fee line's stay is the stay of its order: stay 70001 order 9802 代煎费: the order names stay 70001, its"
+            " request lines 70002"_s},
+        {"an inpatient return's second part given back rounded on its own", kInpatientPart, kInpatientPartReturned,
+            "update ZY_FYMX00 set HJJE00 = HJJE00 - 0.01 where DJID00 = (select max(CFID00) from YF_ZYCFMX"
+            " where BCCFID = 6301); update ZY_BRZHXX set ZFY000 = ZFY000 - 0.01 where ZYID00 = 70002"_sql,
+            u"an inpatient return in parts gives back what its line charged for all that came back: line 6301 of"
+            " prescription 0000006301: charged 1.01 for 3, 2 came back, its returns gave back 0.68, due 0.67"_s},
+        {"a ward run charging and valuing what left at a price the ward typed", kWardRequestUnbilled, kWardRun,
+            "update ZY_FYMX00 set HJJE00 = HJJE00 - 1 where DJID00 = 99000618;"
+            " update ZY_BRZHXX set ZFY000 = ZFY000 - 1 where ZYID00 = 70001;"
+            " update YF_YPMXZ0 set LSSLJE = LSSLJE + 1 where DJH000 = (select CKDH00 from YF_YZYPSQ"
+            " where YPQLPC = 99000618)"_sql,
+            u"a ward run charges what left at the register's price: slip "_s},
         {"a ward return refunding half of what came back", kWardReturnMade, kWardReturned,
             "update ZY_FYMX00 set HJJE00 = HJJE00 / 2 where DJID00 = 99000616 and HJJE00 < 0"_sql,
             refunds + u"stay 70003: its fee lines fell by 0.25, its refunds of drugs 0.25, back worth 0.5"_s},

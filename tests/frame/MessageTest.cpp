@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(Messages, ExtractUserMessageTest,
         ExtractCase {"执行语句错误！错误信息yf_guard_x:单号A:1!*", "单号A:1!"}));
 
 // Every refusal the schema raises, with a value that holds a colon in each place a value goes, shows in the
-// module's words: in the handler guard's box, and in a window's "错误" box that has the text as detail.
+// module's words in every box a server's text is handed to: the handler guard's, a window's "错误" box that has the
+// text as detail, and the box that cuts the text itself; raised by the guard or by a routine that names itself
+// before the guard's text (a routine that is not open raises only its own name before the words).
 TEST(RefusalTexts, EveryRefusalOfTheSchemaShowsWithoutItsNameOrMarker)
 {
     static const QRegularExpression raised(
@@ -81,12 +83,19 @@ TEST(RefusalTexts, EveryRefusalOfTheSchemaShowsWithoutItsNameOrMarker)
             const QString words = QString(text).replace(u'%', QStringLiteral("LOT:9"));
             const QString raw = (name.hasMatch() ? QStringLiteral("yf_guard_yf_yprkd0_steps:") : QString()) + words
                 + QStringLiteral("*");
-            prompter.Reset();
-            ShowErrorDetail(QStringLiteral("错误"), raw + QStringLiteral("\r\nCONTEXT: PL/pgSQL function"));
-            EXPECT_FALSE(RunGuarded([&] { throw DbError(DbError::Kind::Statement, raw, QStringLiteral("P0001")); }));
-            ASSERT_EQ(prompter.Log().size(), 2u);
-            EXPECT_EQ(prompter.Log()[0].request.text, QStringLiteral("错误\n") + words);
-            EXPECT_EQ(prompter.Log()[1].request.text, words);
+            for (const QString& sent : QStringList {raw, QStringLiteral("SP_YF_YPKCJZ:") + raw}) {
+                SCOPED_TRACE(sent.toStdString());
+                const QString context = QStringLiteral("CONTEXT: PL/pgSQL function");
+                prompter.Reset();
+                ShowErrorDetail(QStringLiteral("错误"), sent + QStringLiteral("\r\n") + context);
+                EXPECT_FALSE(
+                    RunGuarded([&] { throw DbError(DbError::Kind::Statement, sent, QStringLiteral("P0001")); }));
+                ShowErrorWithDetail(QStringLiteral("错误"), sent, context);
+                ASSERT_EQ(prompter.Log().size(), 3u);
+                EXPECT_EQ(prompter.Log()[0].request.text, QStringLiteral("错误\n") + words);
+                for (size_t at = 1; at < prompter.Log().size(); ++at)
+                    EXPECT_EQ(prompter.Log()[at].request.text, words) << "box " << at;
+            }
             ++seen;
         }
     }

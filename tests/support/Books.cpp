@@ -532,9 +532,12 @@ Sql RefundRule()
            "              join YF_YZYPSQ src on src.YPQLPC = r.CXPCID"
            "             cross join lateral (select v.QTY / coalesce(nullif(src.ZHL000, 0), 1) QTY) u"
            "            union all"
-           // An inpatient return prescription's line, its source the line it names.
+           // An inpatient return prescription's line, its source the line it names. A part of a line given back
+           // in parts is the line's charge for all back so far less what came back before, each to the cent: up to
+           // a cent and a half from its price times what came back, so it counts as three lines here (the rule of
+           // inpatient returns in parts holds it exactly).
            "            select coalesce(h.ZYID00::text, 'none'), 0, 0, v.QTY / coalesce(nullif(s.ZHL000, 0), 1) * "
-           "s.LSDJ00, 1,"
+           "s.LSDJ00, 3,"
            "                   0"
            "              from (select DJH000, DJMXID, sum(SL0000) QTY from LEDGER where KIND = 'ZYTY' and SL0000 > 0"
            "                     group by DJH000, DJMXID) v"
@@ -1005,6 +1008,131 @@ Sql ReversalRule()
            "   where not r.BACK <= b.BOOKED + 0.0001 or r.ELSEWHERE <> 0 or not t.HEADER"_sql;
 }
 
+// A receipt of a pair (a transfer's or a delivery's stock-in naming its source, a transfer's by its type, a
+// give-back) holds what was sent until the send is reversed with it: per source and drug whose receipt lines a
+// reversal since the mark took back, what every reversal of its receipts' lines took out of the receiver against
+// what the sender's corrections put back under the source (a transfer's stock-out reversed; nothing puts a delivery
+// or a give-back back). Reversed alone, what the sender booked out is nowhere.
+Sql PairReversalRule()
+{
+    return "  union all"
+           "  select 'a receipt of a pair is reversed only with its send: ' || u.KIND || ' ' || u.SOURCE || ' drug '"
+           "         || coalesce(u.DRUG::text, 'none') || ' at ' || u.DEPT || ' from ' || coalesce(u.SENDER::text, "
+           "'none')"
+           "         || ': the receiver took back ' || trim_scale(u.BACK) || ', the sender '"
+           "         || trim_scale(coalesce(s.BACK, 0))"
+           "    from (with PAIR as ("
+           "            select r.RKDH00 DOC, r.YFBMBH DEPT, r.RKBMBH SENDER, coalesce(r.YPQLDH, r.RKDH00) SOURCE,"
+           "                   case when r.RKLXBH = '11' then 'give-back'"
+           "                        when o.CKDH00 is not null or r.YPQLDH is null then 'transfer' else 'delivery' end "
+           "KIND"
+           "              from YF_YPRKD0 r left join YF_YPCKD0 o on o.CKDH00 = r.YPQLDH and o.CKLXBH = '11'"
+           "             where r.YPQLDH is not null or r.RKLXBH in ('08', '11')),"
+           "          UNDONE as ("
+           "            select p.KIND, p.SOURCE, p.DEPT, p.SENDER, m.YPNM00 DRUG, m.SL0000, m.DJH000, m.DJMXID"
+           "              from PAIR p join YF_YPRKMX x on x.RKDH00 = p.DOC"
+           "              join YF_YPRKMX c on c.CXRKPC = x.YPRKPC"
+           "              join YF_YPMXZ0 m on m.RCLXBH = 'RKCX' and m.DJH000 = c.RKDH00 and m.DJMXID = c.YPRKPC)"
+           "          select KIND, SOURCE, DEPT, SENDER, DRUG, -sum(SL0000) BACK from UNDONE u"
+           "           where (KIND, SOURCE) in (select n.KIND, n.SOURCE from UNDONE n join LEDGER l"
+           "                                     on l.PLACE = 'pharmacy' and l.KIND = 'RKCX' and l.DJH000 = n.DJH000"
+           "                                    and l.DJMXID = n.DJMXID)"
+           "           group by 1, 2, 3, 4, 5) u"
+           "    left join lateral (select sum(m.SL0000) BACK from YF_YPCKMX x join YF_YPCKMX c on c.CXCKPC = x.YPCKPC"
+           "                         join YF_YPMXZ0 m on m.RCLXBH = 'CKCX' and m.DJH000 = c.CKDH00"
+           "                                         and m.DJMXID = c.YPCKPC"
+           "                        where u.KIND = 'transfer' and x.CKDH00 = u.SOURCE and m.YFBMBH = u.SENDER"
+           "                          and m.YPNM00 = u.DRUG) s on true"
+           "   where not u.BACK <= coalesce(s.BACK, 0) + 0.0001"_sql;
+}
+
+// Every fee line charged to a stay since the mark moves that stay's account: fee lines of a stay that has none
+// are a charge nobody's costs carry.
+Sql StayAccountRule()
+{
+    return "  union all"
+           "  select 'every fee line charged to a stay moves its account: stay '"
+           "         || substr(f.K, length('inpatient fees of stay ') + 1) || ': its fee lines moved by ' || f.DELTA"
+           "         || ', it has no account'"
+           "    from MOVED f where f.K like 'inpatient fees of stay %' and f.DELTA <> 0"
+           "     and not exists (select 1 from MOVED a"
+           "                      where a.K = 'costs of stay ' || substr(f.K, length('inpatient fees of stay ') + 1))"_sql;
+}
+
+// An order's fee is charged to the order's own stay: per stay, order and fee that moved since the mark, the stay
+// the ward's order names (for an order it has none of, the one its request lines name), and for the decoction fee
+// no request line of the order naming another stay.
+Sql FeeStayRule()
+{
+    return "  union all"
+           "  select 'a fee line''s stay is the stay of its order: stay ' || f.K || ': the order names stay '"
+           "         || coalesce(o.STAY, 'none') || ', its request lines ' || coalesce(q.STAYS, 'none')"
+           "    from STAYFEE f"
+           "    cross join lateral (select split_part(f.K, ' ', 3) ORD, substr(f.K, length(split_part(f.K, ' ', 1))"
+           "                               + length(split_part(f.K, ' ', 3)) + 9) FEE) k"
+           "    left join lateral (select string_agg(distinct coalesce(b.ZYID00::text, 'none'), ', ') STAY"
+           "                         from BQ_YPYZ00 b where b.YZID00::text = k.ORD) o on true"
+           "    left join lateral (select string_agg(distinct coalesce(r.ZYID00::text, 'none'), ', ') STAYS"
+           "                         from YF_YZYPSQ r where r.YZID00::text = k.ORD) q on true"
+           "   where coalesce(o.STAY, q.STAYS) is distinct from f.S"
+           "      or k.FEE = '代煎费' and q.STAYS is distinct from f.S"_sql;
+}
+
+// An inpatient return in parts gives back, over its parts, what its source line was charged for all that came
+// back: per source line a return booked since the mark took back, the fee lines of its completed returns against
+// the line's charge (its fee lines under its prescription's charge document, else its price times its quantity
+// to the cent) for all that came back: all of it once all came back, else its part to the cent.
+Sql InpatientPartsRule()
+{
+    return "  union all"
+           "  select 'an inpatient return in parts gives back what its line charged for all that came back: line '"
+           "         || s.CFID00 || ' of prescription ' || s.CFLSH0 || ': charged ' || coalesce(trim_scale(c.C)::text,"
+           "         'none') || ' for ' || coalesce(trim_scale(s.YPZSL0)::text, 'none') || ', ' || trim_scale(b.B)"
+           "         || ' came back, its returns gave back ' || trim_scale(g.GIVEN) || ', due '"
+           "         || coalesce(trim_scale(d.DUE)::text, 'none')"
+           "    from (select distinct r.BCCFID from LEDGER l join YF_ZYCFMX r on r.CFID00 = l.DJMXID"
+           "                                                     and r.CFLSH0 = l.DJH000"
+           "           where l.KIND = 'ZYTY' and l.SL0000 > 0) v"
+           "    join YF_ZYCFMX s on s.CFID00 = v.BCCFID"
+           "    join YF_ZYCF00 h on h.CFLSH0 = s.CFLSH0"
+           "    cross join lateral (select coalesce((select sum(f.HJJE00) from ZY_FYMX00 f"
+           "                                          where f.DJH000 = h.DJH000 and f.DJID00 = s.CFID00),"
+           "                                        round(s.LSDJ00 * s.YPZSL0, 2)) C) c"
+           "    cross join lateral (select coalesce(sum(-r.YPZSL0), 0) B, array_agg(r.CFID00) IDS, "
+           "array_agg(rh.DJH000) DOCS"
+           "                          from YF_ZYCFMX r join YF_ZYCF00 rh on rh.CFLSH0 = r.CFLSH0"
+           "                         where r.BCCFID = s.CFID00 and r.CXBZ00 = '-' and rh.CFZT00 = '2'"
+           "                           and rh.BCCFH0 = s.CFLSH0) b"
+           "    cross join lateral (select coalesce(-sum(f.HJJE00), 0) GIVEN from ZY_FYMX00 f"
+           "                         where (f.DJID00, f.DJH000) in (select unnest(b.IDS), unnest(b.DOCS))) g"
+           "    cross join lateral (select case when not s.YPZSL0 > 0 then 0 when b.B >= s.YPZSL0 then c.C"
+           "                                    else round(c.C * greatest(b.B, 0) / s.YPZSL0, 2) end DUE) d"
+           "   where not coalesce(abs(g.GIVEN - d.DUE) <= 0.0001, false)"_sql;
+}
+
+// A ward's run charges what left at the register's price: per drug of each slip a run booked since the mark, the
+// fee lines of the request lines it handed out against what left (the ledger, in dose units) at the drug's retail
+// price per dose unit, to the cent a request line.
+Sql WardRunPriceRule()
+{
+    return "  union all"
+           "  select 'a ward run charges what left at the register''s price: slip ' || o.DJH000 || ' drug ' || o.DRUG"
+           "         || ': ' || trim_scale(-o.QTY) || ' left, worth ' || coalesce(trim_scale(round(p.WORTH, 4))::text,"
+           "         'nothing') || ' at the register''s price, its request lines charged '"
+           "         || coalesce(trim_scale(f.CHARGED)::text, 'nothing')"
+           "    from (select DJH000, DRUG, sum(SL0000) QTY from LEDGER where KIND = 'ZYFY' and PLACE = 'pharmacy'"
+           "           group by DJH000, DRUG) o"
+           "    cross join lateral (select count(*) N, array_agg(q.YPQLPC) IDS, array_agg(q.ZYID00) STAYS"
+           "                          from YF_YZYPSQ q"
+           "                         where q.CKDH00 = o.DJH000 and q.YPNM00 = o.DRUG and coalesce(q.CXBZ00, 'Z') <> "
+           "'-') q"
+           "    cross join lateral (select sum(z.HJJE00) CHARGED from ZY_FYMX00 z"
+           "                         where (z.DJID00, z.ZYID00) in (select unnest(q.IDS), unnest(q.STAYS))) f"
+           "    cross join lateral (select -o.QTY * d.LSJ000 / nullif(d.K2J000, 0) WORTH from BM_YD0000 d"
+           "                         where d.YPNM00 = o.DRUG) p"
+           "   where q.N > 0 and not coalesce(abs(f.CHARGED - p.WORTH) <= 0.01 * q.N, false)"_sql;
+}
+
 // One line per broken rule: "rule: row: what".
 Sql BreachesQuery()
 {
@@ -1167,7 +1295,8 @@ Sql BreachesQuery()
           "   where a.K like 'costs of stay %' and a.DELTA <> coalesce(f.DELTA, 0)"_sql
         + TakenAtMostSent() + TakenAtTheSendersValue() + RefundRule() + ShareRule() + LoanRestRule()
         + ClosedReturnRule() + SentRule() + BookedOnceRule() + DepositRule() + PlaceRule() + CountRule()
-        + ReversalRule() + DeliveryRule() + PayerRule() + ReversalBatchRule() + PriceChangeRule() + " ) x"_sql;
+        + ReversalRule() + DeliveryRule() + PayerRule() + ReversalBatchRule() + PriceChangeRule() + StayAccountRule()
+        + FeeStayRule() + InpatientPartsRule() + WardRunPriceRule() + PairReversalRule() + " ) x"_sql;
 }
 
 QStringList Lines(const QString& rows)

@@ -730,14 +730,14 @@ TEST_F(UnitDoseRunTest, ThePrintSwitchesOfTheSetDecideTheReportsAndEveryPrintedS
 
 TEST_F(UnitDoseRunTest, ASheetOnlyOfMachinePackedLinesPrintsNothingAndIsNotCounted)
 {
-    Stay(81151, u"R151"_s, {{8115101, 1001}});
+    Stay(81241, u"R241"_s, {{8124101, 1001}});
     Answer({PromptButton::Yes, PromptButton::Ok, PromptButton::No});
-    TUnitDoseRunInput in = Input(u"1"_s, u"长期口服"_s, {8115101});
+    TUnitDoseRunInput in = Input(u"1"_s, u"长期口服"_s, {8124101});
     in.PackingButtonsEnabled = true;
     auto run = MakeRun(in);
     ASSERT_EQ(run->Run(), TRunOutcome::Dispensed);
     const QString sheet = run->SheetNumbers.chopped(1);
-    testDb->Exec(u"update YF_YZYPSQ set BYTJ00 = '1' where YPQLPC = 8115101"_sql);
+    testDb->Exec(u"update YF_YZYPSQ set BYTJ00 = '1' where YPQLPC = 8124101"_sql);
     printed.clear();
 
     run->PrintDispensingSheets();
