@@ -77,6 +77,16 @@ QString Faults(const TestDatabase& db)
             "   and t.tgname <> 'yf_empty_as_null' and t.tgname <> 'yf_guard_' || m.tab || '_undrawn') g on true"
             " where to_regclass('public.' || quote_ident(m.tab)) is not null"
             " and m.guards is distinct from coalesce(g.fired, '')"_sql},
+        // A trigger's condition is read anew in every statement that may fire it, the owner's routines' too: a
+        // document whose rules its guard keeps (its issuer's, its own), and its lines, carry no other guard with a
+        // condition that every update fires.
+        {"a guard beside the one that keeps the table's rules",
+            u"select string_agg(c.relname || '.' || t.tgname, ',' order by c.relname, t.tgname) from pg_trigger t"
+            " join pg_class c on c.oid = t.tgrelid where c.relnamespace = 'public'::regnamespace"
+            " and c.relname in (select tab from yf_document_rules() union select tab from yf_issued_documents()"
+            "   union select l.tab from yf_document_lines() l join yf_issued_documents() i on i.tab = l.header)"
+            " and not t.tgisinternal and t.tgqual is not null and (t.tgtype & 16) <> 0 and t.tgattr = ''"
+            " and t.tgname <> 'yf_guard_' || c.relname"_sql},
         {"a trigger whose function goes by another name",
             u"select string_agg(c.relname || '.' || t.tgname || ' runs ' || p.proname, ','"
             "   order by c.relname, t.tgname) from pg_trigger t join pg_class c on c.oid = t.tgrelid"
