@@ -57,17 +57,17 @@ int RunModalForm(QWidget* form, int& result, bool& shown)
     result = 0;
     shown = true;
     form->setWindowModality(Qt::ApplicationModal);
+    // A dialog to the window manager too: a plain window is owned by none, and a click on the window it was opened
+    // from would put that window over it.
+    if (form->windowType() == Qt::Window)
+        form->setWindowFlags((form->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     // Over the window it is opened from, as the module's other dialogs, at its layout's size unless sized.
     ShowOverActiveWindow(form);
     if (!form->testAttribute(Qt::WA_Resized))
         form->adjustSize();
+    // Its show step may size it still: it is centred again then, and once the window manager has framed it.
     QWidget* owner = DialogOwner();
-    if (owner && owner->window() != form) {
-        const QRect over = owner->window()->frameGeometry();
-        form->move(over.center() - QPoint(form->width() / 2, form->height() / 2));
-    } else {
-        CentreOnHostMainWindow(form);
-    }
+    CentreOver(form, owner && owner->window() != form ? owner : HostMainWindow());
     const ModalKeys keys(form);
     form->show();
     QEventLoop loop;

@@ -368,7 +368,10 @@ void ExpandDrugCategoryNode(TTreeView* tree, TTreeNode* node, bool hideStopped)
     placer.previousParent = group->FLBBH0;
     placer.fallback = node;
     for (int r = 0; r < q.RecordCount(); ++r) {
-        const TgtYPFLNodeInfo d = fields.Read(q, r);
+        TgtYPFLNodeInfo d = fields.Read(q, r);
+        // The whole subtree came in this read: a group within it holds its items already, and reading it
+        // again on its own expansion would add them a second time.
+        d.Loaded = true;
         TTreeNode* child = placer.Place(d, CategoryNodeText(d));
         child->ImageIndex = GetDrugCategoryImageIndex(d);
     }

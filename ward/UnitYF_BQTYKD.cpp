@@ -723,8 +723,8 @@ void TfrmYF_BQTYKD::RefreshForPrint()
 
 void TfrmYF_BQTYKD::LoadReturnLines()
 {
-    if (cxtwTYD->Nodes().size() <= 1)
-        return;
+    // A tree without a department (nothing under its date kind) leaves the pharmacy's node, whose list is empty:
+    // the lines of the query before would stand under a tree that no longer holds them.
     TReturnQueryFilter f;
     ReturnDateRange(KSCXRQ->date(), JSCXRQ->date(), f.Start, f.End);
     // Drops the work list too: a later remake counts only what it prints.

@@ -83,7 +83,7 @@ insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, S
   (8908, 70001, 'ZY000001', '杨三', 'N01', 301, 201, 201, 402, 8901, 8901, 8906,
    to_char(sysdate() - 2, 'yyyymmdd'), '0', '0', 2002, 1001, '阿莫西林胶囊', '0.25g*24粒', '0', 0.50, -2, '粒', 1,
    2, '粒', 'tid', '口服', 1, -1.00, -1.00, '5', '-', '0', '1',
-   1011, to_char(sysdate() - 2, 'yyyymmdd'), '08:40:00', '1', to_char(sysdate() - 2, 'yyyymmdd'), '16:00:00', to_char(sysdate() - 2, 'yyyymmdd'), '16:10:00', 1011,
+   1011, to_char(sysdate() - 2, 'yyyymmdd'), '08:40:00', '1', to_char(sysdate() - 2, 'yyyymmdd'), '16:00:00', '20991231', null, 1011,
    '0000008904', 1011, to_char(sysdate() - 2, 'yyyymmdd'), '10:00:00', 3001, 1011, to_char(sysdate() - 2, 'yyyymmdd'), '11:00:00', 8906)
 on conflict do nothing;
 update YF_YZYPSQ set ZCXSL0 = 2 where YPQLPC = 8906;

@@ -32,7 +32,7 @@ insert into yf_password_held (YGBH00)
 -- (yf_this_session), so a pid the server hands out again inherits nothing, and the mark the sign-in left on the
 -- session (note, yf_session_note), by which the checks find it. BMBH00 is the department the person signed in
 -- for; NULL for a second person whose password a check took during the session. Only the sign-in routines write
--- it and only the department checks (yf_acts_for and the two beside it) read it: the module's role neither.
+-- it and only the department rule (yf_department_refusal, with yf_session_departments) reads it: the module's role neither.
 create table if not exists yf_signed_in (
   pid integer not null,
   backend_start timestamptz not null,

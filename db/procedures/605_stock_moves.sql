@@ -328,8 +328,9 @@ begin
   end if;
   -- A stock-out or trial write-off line is booked once, whatever batches a second booking would take (the key
   -- YF_DJPCMX_BOOKED_ONCE names the batch). Asked under the drug row's lock, which a booking of the line takes
-  -- first: a second one waits here for the first and then sees its rows.
-  if P_DJMXID is not null and (P_DJLX00 ~ '^CK[0-9]+$' or P_DJLX00 = 'TKZF')
+  -- first: a second one waits here for the first and then sees its rows. A caller that checked (P_CHECKED) asked
+  -- it of all its lines under their locks.
+  if not P_CHECKED and P_DJMXID is not null and (P_DJLX00 ~ '^CK[0-9]+$' or P_DJLX00 = 'TKZF')
      and exists (select 1 from YF_DJPCMX where DJLX00 = P_DJLX00 and DJMXID = P_DJMXID) then
     raise exception '%:%的出库明细%已经记账,不能再次记账!*', P_CALLER, yf_stock_drug_name(P_YPNM00), P_DJMXID;
   end if;
@@ -493,7 +494,8 @@ $$;
 create or replace procedure SP_YK_PCXXXG(P_YPRKPC numeric, P_SCPH00 varchar, P_YPSXRQ varchar)
 language plpgsql as $$
 begin
-  if exists (select 1 from YK_PCKCMX where YPRKPC = P_YPRKPC and not yf_signed_in_at(YKBMBH)) then
+  if exists (select 1 from YK_PCKCMX
+              where YPRKPC = P_YPRKPC and yf_department_refusal(P_BMBH00 => YKBMBH, P_SIGNED_IN => true) is not null) then
     raise exception 'SP_YK_PCXXXG:操作员不属于本库房,不能修改批次!*' using errcode = 'YF004';
   end if;
   if not exists (select 1 from YK_YPRKMX where YPRKPC = P_YPRKPC and SCPH00 is not distinct from P_SCPH00

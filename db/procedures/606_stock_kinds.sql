@@ -36,7 +36,7 @@ language plpgsql as $$
 declare
   v_doc record;
 begin
-  if not yf_signed_in_at(P_YFBMBH) then
+  if yf_department_refusal(P_BMBH00 => P_YFBMBH, P_SIGNED_IN => true) is not null then
     raise exception 'yf_stock_rekind:操作员不属于本药房,不能修改入库类型!*' using errcode = 'YF004';
   end if;
   select RKLXBH, YPQLDH into v_doc from YF_YPRKD0 where RKDH00 = P_DJH000 and YFBMBH = P_YFBMBH and RKZT00 = '1';

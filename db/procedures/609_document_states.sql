@@ -183,6 +183,17 @@ language sql immutable as $$
           ' where x.YPQLPC = c.YPQLPC) where c.YPRKPC = old.YPRKPC and yf_signed_in_at(q.CKQXBH))')
 $$;
 
+-- The documents only their issuer writes until they are booked, though they name another department too: the
+-- column naming the issuer, the state column and its value that books, and the refusal's words. Their lines
+-- likewise, by their header. Written by the receiver, a stock-out would issue what the receiver chose (its
+-- confirmation books the lines as they stand) or be closed where the sender cannot see it; the receiver takes the
+-- goods in through its own documents. Once booked, the freeze rules keep it (a receiver's stamp aside).
+create or replace function yf_issued_documents()
+returns table (tab text, issuer text, col text, booked text, words text)
+language sql immutable as $$
+  values ('yf_ypckd0', 'yfbmbh', 'ckzt00', '1', '出库单不属于本药房,只有出库的药房可以修改!')
+$$;
+
 -- Makes the guard of each table of the lists above: one row trigger before insert, update and delete and its
 -- function, both named yf_guard_<table> as the prefix of its messages, which decides a refusal in this order
 -- (the map, yf_table_map, names it and where the hand-written guards of the table fire beside it; a booked
@@ -196,6 +207,11 @@ $$;
 --   3. its departments (yf_document_departments): the row as it was and as it becomes names one the session
 --      signed in for, and the department that made it never changes. The session's departments are read
 --      once a row (as yf_session_departments reads them), a line's header once for its state and its departments.
+--   4. an issued document (yf_issued_documents) not booked, or a line of one, as it was and as it becomes: the
+--      session signed in for its issuer (a line's header read in the same look);
+--   5. the table's own rules (yf_document_rules), written beside its routines.
+-- Rules kept here rather than by a trigger of their own: a trigger's condition is read anew in every statement that
+-- may fire it, the owner's routines' too.
 -- The functions compare the kept columns by name, each with its type's equality (building the rows as
 -- documents cost more than the rest of a routine's checks), so they are made when every table has all its
 -- columns: by finish.sql, after the other files. Whoever may make triggers on a table passes them: its owner,
@@ -227,6 +243,9 @@ declare
   maker text;
   is_line boolean;
   shared boolean;
+  iss record;
+  line_iss record;
+  r record;
   -- Whether a list of departments (an expression of numeric[]) names one the session signed in for: in the
   -- owner's session (deps NULL) any department it names.
   ours constant text := 'coalesce((%1$s) && deps, cardinality(array_remove(%1$s, null)) > 0)';
@@ -257,6 +276,7 @@ begin
     upd := '';
     ins := '';
     del := '';
+    select * into line_iss from yf_issued_documents() x where false;
     select coalesce(string_agg(w.col, ',' order by w.col), '') into writable
       from yf_writable_when_held() w where w.tab = t.tab;
     dep := null;
@@ -293,12 +313,19 @@ begin
       end if;
       -- The header as the row was and, when the row moves to another, as it becomes; held_* and named_* stay NULL
       -- when there is none.
-      read_before := format('select %1$s%5$s into held_before%6$s from %2$I h where h.%3$I = old.%4$I for share;',
+      select * into line_iss from yf_issued_documents() x where x.tab = l.header;
+      read_before := format('select %1$s%5$s%7$s into held_before%6$s%8$s from %2$I h where h.%3$I = old.%4$I for share;',
         header_held, l.header, header_key, l.link, case when shared then ', ' || format(named, 'h') else '' end,
-        case when shared then ', named_before' else '' end);
-      read_after := format('select %1$s%5$s into held_after%6$s from %2$I h where h.%3$I = new.%4$I for share;',
+        case when shared then ', named_before' else '' end,
+        case when line_iss.tab is not null then format(', case when h.%I is distinct from %L then h.%I end',
+                                                       line_iss.col, line_iss.booked, line_iss.issuer) else '' end,
+        case when line_iss.tab is not null then ', issuer_before' else '' end);
+      read_after := format('select %1$s%5$s%7$s into held_after%6$s%8$s from %2$I h where h.%3$I = new.%4$I for share;',
         header_held, l.header, header_key, l.link, case when shared then ', ' || format(named, 'h') else '' end,
-        case when shared then ', named_after' else '' end);
+        case when shared then ', named_after' else '' end,
+        case when line_iss.tab is not null then format(', case when h.%I is distinct from %L then h.%I end',
+                                                       line_iss.col, line_iss.booked, line_iss.issuer) else '' end,
+        case when line_iss.tab is not null then ', issuer_after' else '' end);
       upd := upd || format($b$
           %1$s
           if new.%2$I is distinct from old.%2$I then
@@ -420,6 +447,54 @@ begin
       end if;
     end if;
 
+    -- 4. An issued document not booked, or its line, is its issuer's: after the departments, whose session's
+    -- departments (deps) it reads. A header's issuer that is NULL leaves it to any session signed in; a line's
+    -- header that is booked, NULL or gone leaves it to the rules above.
+    select * into iss from yf_issued_documents() x where x.tab = t.tab;
+    if iss.tab is not null or line_iss.tab is not null then
+      if named is null then
+        raise exception 'the issued documents % have no departments', t.tab;
+      end if;
+      refuse := format($b$
+            raise exception using message = '@guard@:%s*', errcode = 'YF004';$b$, coalesce(iss.words, line_iss.words));
+    end if;
+    if iss.tab is not null then
+      -- "%1$s" stands for the row whose issuer is read.
+      was_ours := format('coalesce(old.%1$I = %2$L or (deps is null or coalesce(%%1$s.%3$I = any (deps), '
+                         'cardinality(deps) > 0)), false)', iss.col, iss.booked, iss.issuer);
+      upd := upd || format($b$
+          if not (%1$s and %2$s) then%3$s
+          end if;$b$, format(was_ours, 'old'), format(was_ours, 'new'), refuse);
+      ins := ins || format($b$
+          if not (deps is null or coalesce(new.%1$I = any (deps), cardinality(deps) > 0)) then%2$s
+          end if;$b$, iss.issuer, refuse);
+      del := del || format($b$
+          if not %1$s then%2$s
+          end if;$b$, format(was_ours, 'old'), refuse);
+    elsif line_iss.tab is not null then
+      -- A line that stays under its header reads the header once.
+      upd := upd || format($b$
+          if new.%1$I is not distinct from old.%1$I then
+            issuer_after := issuer_before;
+          end if;
+          if not (deps is null or (issuer_before is null or issuer_before = any (deps))
+                                 and (issuer_after is null or issuer_after = any (deps))) then%2$s
+          end if;$b$, l.link, refuse);
+      ins := ins || format($b$
+          if not (deps is null or issuer_after is null or issuer_after = any (deps)) then%1$s
+          end if;$b$, refuse);
+      del := del || format($b$
+          if not (deps is null or issuer_before is null or issuer_before = any (deps)) then%1$s
+          end if;$b$, refuse);
+    end if;
+
+    -- 5. The table's own rules (yf_document_rules), last.
+    for r in select * from yf_document_rules() x where x.tab = t.tab loop
+      upd := upd || r.upd;
+      ins := ins || r.ins;
+      del := del || r.del;
+    end loop;
+
     execute format($f$
       create or replace function %I() returns trigger
       language plpgsql security definer set search_path = public, oracle, pg_catalog, pg_temp as $body$
@@ -428,6 +503,8 @@ begin
         held_after boolean;
         named_before numeric[];
         named_after numeric[];
+        issuer_before numeric;
+        issuer_after numeric;
         deps numeric[];
       begin
         if TG_OP = 'UPDATE' then%s

@@ -13,7 +13,7 @@ create or replace procedure SP_IC_ICKRK0(
   P_CZYBH0 numeric)
 language plpgsql as $$
 begin
-  if not yf_signed_in_at(null) then
+  if yf_department_refusal(P_SIGNED_IN => true) is not null then
     raise exception 'SP_IC_ICKRK0:操作员未登录,不能入库!*';
   end if;
   if nullif(trim(P_ICKH00), '') is null then

@@ -59,7 +59,7 @@ language plpgsql as $$
 declare
   v_order YJ_YW0000%rowtype;
 begin
-  if not yf_signed_in_at(null) then
+  if yf_department_refusal(P_SIGNED_IN => true) is not null then
     raise exception 'SP_YJ_YWZX00:操作员未登录,不能执行!*';
   end if;
   select * into v_order from YJ_YW0000 where YJDJH0 = PYJDJH0 for update;
@@ -96,7 +96,7 @@ language plpgsql as $$
 declare
   v_order YJ_YW0000%rowtype;
 begin
-  if not yf_signed_in_at(null) then
+  if yf_department_refusal(P_SIGNED_IN => true) is not null then
     Pzxcgbz := '0'; Ptsxx00 := '操作员未登录,不能收费!'; Pxxxx00 := 'SP_YJ_YWSF00_NEW';
     return;
   end if;

@@ -5,7 +5,7 @@
 create or replace procedure yf_lock_patient_account(P_BRID00 numeric, inout P_XJYE00 numeric default null)
 language plpgsql as $$
 begin
-  if not yf_signed_in_at(null) then
+  if yf_department_refusal(P_SIGNED_IN => true) is not null then
     raise exception 'yf_lock_patient_account:操作员未登录,不能记账!*';
   end if;
   if not exists (select 1 from BM_BRXXB0 where BRID00 = P_BRID00) then
@@ -82,7 +82,7 @@ begin
      or P_AMOUNT <> round(P_AMOUNT, 2) then
     raise exception 'yf_credit_prepaid_payment:一卡通支付金额不正确!*';
   end if;
-  if not yf_signed_in_at(null) then
+  if yf_department_refusal(P_SIGNED_IN => true) is not null then
     raise exception 'yf_credit_prepaid_payment:操作员未登录,不能记账!*';
   end if;
   if nullif(trim(P_ZFLSH0), '') is null then
@@ -93,7 +93,7 @@ begin
   end if;
   if P_YFBMBH is null or P_CZYBH0 is null
      or coalesce((select BMXZ00 from BM_BMBM00 where BMBH00 = P_YFBMBH), '') <> '2'
-     or not yf_acts_for(P_CZYBH0, P_YFBMBH) then
+     or yf_department_refusal(null, P_YFBMBH, P_YFBMBH, P_CZYBH0) is not null then
     raise exception 'yf_credit_prepaid_payment:操作员%不属于门诊药房,不能记账!*', coalesce(P_CZYBH0::text, '')
       using errcode = 'YF004';
   end if;

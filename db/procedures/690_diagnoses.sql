@@ -35,7 +35,7 @@ begin
   if POPFLAG not in (1, 2, 3) then
     raise exception 'SP_YS_JCSQWH_SF:操作类型%无效!*', POPFLAG;
   end if;
-  if not yf_signed_in_at(null, PCZY000) then
+  if yf_department_refusal(P_CZY000 => PCZY000, P_SIGNED_IN => true) is not null then
     raise exception 'SP_YS_JCSQWH_SF:操作员%未登录,不能收费!*', coalesce(PCZY000::text, '');
   end if;
   select * into v_reg from SF_BRXXB0 where GHID00 = PGHID00;

@@ -25,7 +25,7 @@ begin
     Pzxcgbz := '0'; Ptsxx00 := '外部处方不存在!'; Pxxxx00 := '流水号:' || coalesce(Plsh000, '');
     return;
   end if;
-  Ptsxx00 := yf_not_ours('该外部处方', v_row.YFBMBH, Pczyks0, Pczy000);
+  Ptsxx00 := yf_department_refusal('该外部处方', v_row.YFBMBH, Pczyks0, Pczy000);
   if Ptsxx00 is not null then
     Pzxcgbz := '0'; Ptsxx00 := Ptsxx00 || ',不能发药!'; Pxxxx00 := '流水号:' || v_row.LSH000;
     return;
@@ -75,7 +75,7 @@ begin
     Pzxcgbz := '0'; Ptsxx00 := '外部处方不存在!'; Pxxxx00 := '流水号:' || coalesce(Plsh000, '');
     return;
   end if;
-  Ptsxx00 := yf_not_ours('该外部处方', v_row.YFBMBH, Pczyks0, Pczy000);
+  Ptsxx00 := yf_department_refusal('该外部处方', v_row.YFBMBH, Pczyks0, Pczy000);
   if Ptsxx00 is not null then
     Pzxcgbz := '0'; Ptsxx00 := Ptsxx00 || ',不能冲销!'; Pxxxx00 := '流水号:' || v_row.LSH000;
     return;

@@ -33,7 +33,7 @@ begin
   if v_rx.YFBMBH is distinct from P_YFBMBH then
     raise exception 'SP_YF_MZCFFY:处方%不属于本药房,不能发药!*', P_CFLSH0 using errcode = 'YF004';
   end if;
-  if not yf_acts_for(P_CZYBH0, P_YFBMBH) then
+  if yf_department_refusal(null, P_YFBMBH, P_YFBMBH, P_CZYBH0) is not null then
     raise exception 'SP_YF_MZCFFY:操作员%不属于本药房,不能发药!*', P_CZYBH0 using errcode = 'YF004';
   end if;
   if v_rx.CFZT00 = '2' then

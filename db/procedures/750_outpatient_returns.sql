@@ -177,7 +177,7 @@ begin
   if not found then
     raise exception 'SP_YF_MZCFTY:处方%不存在!*', coalesce(P_CFLSH0, '');
   end if;
-  v_refusal := yf_not_ours('处方' || P_CFLSH0, v_src.YFBMBH, P_YFBMBH, P_CZYBH0);
+  v_refusal := yf_department_refusal('处方' || P_CFLSH0, v_src.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_MZCFTY:%,不能退药!*', v_refusal using errcode = 'YF004';
   end if;
@@ -319,7 +319,7 @@ begin
   if not found then
     raise exception 'SP_YF_MZCFCXTY:退药处方%不存在!*', coalesce(P_CFLSH0, '');
   end if;
-  v_refusal := yf_not_ours('退药处方' || P_CFLSH0, v_ret.YFBMBH, P_YFBMBH, P_CZYBH0);
+  v_refusal := yf_department_refusal('退药处方' || P_CFLSH0, v_ret.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_MZCFCXTY:%,不能撤销!*', v_refusal using errcode = 'YF004';
   end if;

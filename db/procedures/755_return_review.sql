@@ -18,7 +18,7 @@ begin
   if not found then
     raise exception 'SP_YF_MZCFTYSH:退药处方%不存在!*', coalesce(P_CFLSH0, '');
   end if;
-  v_refusal := yf_not_ours('退药处方' || P_CFLSH0, v_rx.YFBMBH, P_YFBMBH, P_CZYBH0);
+  v_refusal := yf_department_refusal('退药处方' || P_CFLSH0, v_rx.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_MZCFTYSH:%,不能审核!*', v_refusal using errcode = 'YF004';
   end if;
@@ -78,7 +78,7 @@ begin
     PXXXX00 := 'SP_YF_MZCF00_FYTY:CFLSH0=' || coalesce(PCFLSH0, '');
     return;
   end if;
-  PTSXX00 := yf_not_ours('退药处方' || PCFLSH0, v_rx.YFBMBH, PCZYKS0, coalesce(PCZY000, PFYR000));
+  PTSXX00 := yf_department_refusal('退药处方' || PCFLSH0, v_rx.YFBMBH, PCZYKS0, coalesce(PCZY000, PFYR000));
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || ',不能撤消!';
     PXXXX00 := 'SP_YF_MZCF00_FYTY:YFBMBH=' || coalesce(v_rx.YFBMBH::text, '');
@@ -196,7 +196,7 @@ declare
 begin
   PZXCGBZ := 0;
   PID0000 := null;
-  if not yf_acts_for(PCZY000, PCZYKS0) then
+  if yf_department_refusal(null, PCZYKS0, PCZYKS0, PCZY000) is not null then
     PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本药房,不能登记一卡通退费!';
     PXXXX00 := 'SP_SF_YBJSFHMST:CZY000=' || coalesce(PCZY000::text, '') || ',CZYKS0=' || coalesce(PCZYKS0::text, '');
     return;
@@ -257,7 +257,7 @@ begin
   if not found or v_rx.BCCFH0 is null then
     raise exception using message = 'yf_return_refund:退药处方' || coalesce(P_CFLSH0, '') || '不存在!*';
   end if;
-  v_refusal := yf_not_ours('退药处方' || P_CFLSH0, v_rx.YFBMBH, P_YFBMBH, P_CZY000);
+  v_refusal := yf_department_refusal('退药处方' || P_CFLSH0, v_rx.YFBMBH, P_YFBMBH, P_CZY000);
   if v_refusal is not null then
     raise exception using message = 'yf_return_refund:' || v_refusal || ',不能登记一卡通退费!*', errcode = 'YF004';
   end if;

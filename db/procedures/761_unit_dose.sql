@@ -48,7 +48,7 @@ begin
     PXXXX00 := coalesce(PYZID00, '');
     return;
   end if;
-  PTSXX00 := yf_not_ours('药事服务费', PYJKSBH, PCZYKS0, PCZY000);
+  PTSXX00 := yf_department_refusal('药事服务费', PYJKSBH, PCZYKS0, PCZY000);
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || ',无法收取药事服务费';
     PXXXX00 := coalesce(PCZYKS0::text, '');
@@ -123,8 +123,8 @@ begin
     raise exception 'SP_YF_YZYPSQ_THCZ:退回原因太长,请重新输入!*';
   end if;
   perform 1 from YF_YZYPSQ where YPQLPC = any(ids) for update;
-  select yf_not_ours('请领记录' || YPQLPC, YFBMBH, PCZYKS0, PCZY000) into v_refusal
-    from YF_YZYPSQ where YPQLPC = any(ids) and yf_not_ours(null, YFBMBH, PCZYKS0, PCZY000) is not null
+  select yf_department_refusal('请领记录' || YPQLPC, YFBMBH, PCZYKS0, PCZY000) into v_refusal
+    from YF_YZYPSQ where YPQLPC = any(ids) and yf_department_refusal(null, YFBMBH, PCZYKS0, PCZY000) is not null
    order by YPQLPC limit 1;
   if v_refusal is not null then
     raise exception 'SP_YF_YZYPSQ_THCZ:%,不能退回病区!*', v_refusal using errcode = 'YF004';
@@ -155,7 +155,7 @@ language plpgsql as $$
 declare
   v_refusal varchar;
 begin
-  v_refusal := yf_not_ours('请领批次' || PYPQLPC::varchar2, (select YFBMBH from YF_YZYPSQ where YPQLPC = PYPQLPC), PCZYKS0,
+  v_refusal := yf_department_refusal('请领批次' || PYPQLPC::varchar2, (select YFBMBH from YF_YZYPSQ where YPQLPC = PYPQLPC), PCZYKS0,
                            PCZY000);
   if v_refusal is not null then
     raise exception 'SP_YF_PSPC00_EDIT:%,不能调整配送批次!*', v_refusal using errcode = 'YF004';

@@ -74,7 +74,7 @@ declare
 begin
   P_CKDH00 := null;
   P_MESSAGE := null;
-  if not yf_acts_for(P_CZYBH0, P_YFBMBH) then
+  if yf_department_refusal(null, P_YFBMBH, P_YFBMBH, P_CZYBH0) is not null then
     raise exception 'SP_YF_BQYZFY:操作员%不属于本药房,不能发药!*', P_CZYBH0 using errcode = 'YF004';
   end if;
   if coalesce(P_HZBZ00, '') !~ '^[0-9]{1,9}$' then

@@ -55,7 +55,7 @@ begin
   PZXCGBZ := '0';
   PTSXX00 := null;
   PXXXX00 := null;
-  PTSXX00 := yf_not_ours('摆药单', PYFBMBH, PCZYKS0, PCZY000);
+  PTSXX00 := yf_department_refusal('摆药单', PYFBMBH, PCZYKS0, PCZY000);
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || ',不能摆药';
     return;
@@ -173,13 +173,13 @@ declare
   v_refusal varchar;
 begin
   -- The run's sheets are the pharmacy's the call names, and the dispenser acts for it.
-  select yf_not_ours('摆药单' || D.CKDH00, D.YFBMBH, PYFBMBH, PCZY000) into v_refusal
+  select yf_department_refusal('摆药单' || D.CKDH00, D.YFBMBH, PYFBMBH, PCZY000) into v_refusal
     from YF_YPCKD0 D
    where D.CKDH00 in (select distinct J.CKDH00 from YF_ZYFYJL J
                        where J.ID0000 = PBCFYID and J.CZY000 = PCZY000 and J.CKDH00 <> '0')
-     and yf_not_ours(null, D.YFBMBH, PYFBMBH, PCZY000) is not null
+     and yf_department_refusal(null, D.YFBMBH, PYFBMBH, PCZY000) is not null
    order by D.CKDH00 limit 1;
-  v_refusal := coalesce(v_refusal, yf_not_ours('摆药单', PYFBMBH, PCZYKS0, PCZY000));
+  v_refusal := coalesce(v_refusal, yf_department_refusal('摆药单', PYFBMBH, PCZYKS0, PCZY000));
   if v_refusal is not null then
     PZXCGBZ := '0';
     PTSXX00 := v_refusal || ',不能完成摆药';
@@ -234,10 +234,10 @@ begin
     PTSXX00 := '包药机编号不正确:' || coalesce(PFLAG00, '');
     return;
   end if;
-  select yf_not_ours('请领记录' || YPQLPC, YFBMBH, PCZYKS0, PCZY000) into PTSXX00
+  select yf_department_refusal('请领记录' || YPQLPC, YFBMBH, PCZYKS0, PCZY000) into PTSXX00
     from YF_YZYPSQ
    where YPQLPC in (select YZID00 from YF_YZYPSQ_TEMP where ID0000 = PID0000)
-     and yf_not_ours(null, YFBMBH, PCZYKS0, PCZY000) is not null
+     and yf_department_refusal(null, YFBMBH, PCZYKS0, PCZY000) is not null
    order by YPQLPC limit 1;
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || ',不能转包药或转手工';
@@ -288,7 +288,7 @@ declare
   v_kept numeric;
   v_factor numeric;
   v_owed numeric;
-  v_refusal varchar := yf_not_ours('病区借药账', PYFBMBH, PCZYKS0, PCZY000);
+  v_refusal varchar := yf_department_refusal('病区借药账', PYFBMBH, PCZYKS0, PCZY000);
 begin
   if v_refusal is not null then
     raise exception 'SP_YF_BQFYJYGH_EDIT:%,不能记账!*', v_refusal using errcode = 'YF004';

@@ -44,7 +44,7 @@ begin
     PTSXX00 := '入库单' || coalesce(PRKDH00, '') || '不存在!';
     return;
   end if;
-  PTSXX00 := yf_not_ours('入库单' || PRKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000);
+  PTSXX00 := yf_department_refusal('入库单' || PRKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000);
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || ',不能确认!';
     return;
@@ -342,7 +342,7 @@ begin
   if not found then
     raise exception 'SP_YF_YPCFCL:入库单%不是本药房待确认的拆分组入库单!*', P_RKDH00;
   end if;
-  if not yf_acts_for(P_QRR000, P_YFBMBH) then
+  if yf_department_refusal(null, P_YFBMBH, P_YFBMBH, P_QRR000) is not null then
     raise exception 'SP_YF_YPCFCL:操作员%不属于本药房,不能确认!*', P_QRR000 using errcode = 'YF004';
   end if;
   P_MESSAGE := null;

@@ -56,7 +56,7 @@ declare
   v_no varchar;
   v_lines integer;
 begin
-  if not yf_acts_for(P_CZYBH0, P_YFBMBH) then
+  if yf_department_refusal(null, P_YFBMBH, P_YFBMBH, P_CZYBH0) is not null then
     raise exception 'SP_YF_YPSLJHSC:操作员%不属于本药房,不能生成申领单!*', coalesce(P_CZYBH0::text, '') using errcode = 'YF004';
   end if;
   P_CGJHDH := '0';
@@ -110,7 +110,7 @@ begin
   if not found then
     raise exception 'SP_YF_YPSLRKQR:申领单%不存在!*', coalesce(p_YPQLDH, '');
   end if;
-  v_refusal := yf_not_ours('申领单' || p_YPQLDH, v_req.CKQXBH, P_YFBMBH, P_QRRBH0);
+  v_refusal := yf_department_refusal('申领单' || p_YPQLDH, v_req.CKQXBH, P_YFBMBH, P_QRRBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_YPSLRKQR:%,不能入库!*', v_refusal using errcode = 'YF004';
   end if;
@@ -162,7 +162,8 @@ language plpgsql as $$
 declare
   v_link varchar;
 begin
-  if not yf_signed_in_at((select CKQXBH from YK_YPQLD0 where YPQLDH = p_YPQLDH)) then
+  if yf_department_refusal(P_BMBH00 => (select CKQXBH from YK_YPQLD0 where YPQLDH = p_YPQLDH), P_SIGNED_IN => true)
+     is not null then
     raise exception 'SP_YF_FSQLD0:操作员不属于本药房,不能发送申领单!*' using errcode = 'YF004';
   end if;
   v_link := yf_store_link();
@@ -190,7 +191,7 @@ language plpgsql as $$
 declare
   v_link varchar;
 begin
-  if not yf_signed_in_at(P_YFBMBH) then
+  if yf_department_refusal(P_BMBH00 => P_YFBMBH, P_SIGNED_IN => true) is not null then
     raise exception 'SP_YF_GXSFSL:操作员不属于本药房,不能更新实发数量!*' using errcode = 'YF004';
   end if;
   v_link := yf_store_link();

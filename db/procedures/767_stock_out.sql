@@ -60,13 +60,10 @@ begin
     PTSXX00 := '出库单' || coalesce(PCKDH00, '') || '不存在!';
     return;
   end if;
-  -- The checks of yf_not_ours through what the caller may run: this routine writes with the caller's rights
-  -- (yf_caller_routines), so the lines' guards keep the rest.
-  if PCZYKS0 is null or v_pharmacy is distinct from PCZYKS0 then
-    PTSXX00 := '出库单' || PCKDH00 || '不属于本药房,不能修改!';
-    return;
-  elsif not yf_signed_in_at(PCZYKS0, PCZY000) then
-    PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本药房,不能修改!';
+  -- This routine writes with the caller's rights (yf_caller_routines), so the lines' guards keep the rest.
+  PTSXX00 := yf_department_refusal('出库单' || PCKDH00, v_pharmacy, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能修改!';
     return;
   end if;
   if v_state is distinct from '0' then
@@ -117,7 +114,7 @@ $$;
 -- routine, which writes the 'C' ledger rows. A borrowing slip that is not open in full, a pharmacy counting
 -- ('3') or changing prices ('5'), a line without a positive quantity, with a quantity or unit the stock cannot
 -- take, or a missing batch raise YF002 under its name; short stock raises YF001 from the stock routine. Either
--- way the state change is undone with the statement. Who may confirm is checked before (yf_guard_yf_ypckd0_confirmer).
+-- way the state change is undone with the statement. Who may confirm is checked before (yf_guard_yf_ypckd0).
 create or replace function yf_stock_out_book() returns trigger
 language plpgsql as $$
 declare
@@ -192,8 +189,10 @@ begin
 
   -- The kind made when missing, as yf_stock_out_kind makes it.
   v_kind := 'CK' || coalesce(new.CKLXBH, '00');
-  -- Whether the document was booked already is what the ledger says, not its state.
-  if exists (select 1 from YF_DJPCMX where DJLX00 = v_kind and DJMXID = any (v_ids) and DJH000 = new.CKDH00) then
+  -- Whether the document was booked already is what the ledger says, not its state: a line with a booking of the
+  -- kind under any number. Asked once for all the lines, under their locks, which every booking of a stock-out line
+  -- takes first; the stock routine does not ask it again of each line (its last argument).
+  if exists (select 1 from YF_DJPCMX where DJLX00 = v_kind and DJMXID = any (v_ids)) then
     raise exception 'yf_stock_out_book:出库单%已经记账,不能再次确认!*', new.CKDH00 using errcode = 'YF002';
   end if;
   insert into YF_KCBDLX (BDLXBH, BDLXMC)
@@ -219,36 +218,49 @@ begin
 end
 $$;
 
--- Whoever sets the state, the confirmer must act for the pharmacy: a window that only sets the state is
--- checked here. The owner's routines that confirm (SP_YF_YPCKD0_AUDIT, SP_YF_YPTKCKQR) check the confirmer
--- they write for the document's pharmacy themselves, before they set the state, and only they write with the
--- rights of the table's owner (the trigger's condition is evaluated with the rights of whoever writes). The
--- step is tested here rather than in the trigger's condition, which the routines' statements read anew each time.
-do $$ begin perform yf_make_table_guard('confirmer', array['yf_ypckd0'], 'before update of CKZT00', null, $b$
-begin
-  if old.CKZT00 is distinct from '1' and new.CKZT00 = '1'
-     and not yf_acts_for(coalesce(new.QRR000, new.CZY000), new.YFBMBH) then
-    raise exception using message = '@guard@:操作员' || coalesce(coalesce(new.QRR000, new.CZY000)::text, '')
-                                    || '不属于本药房,不能确认出库单!*', errcode = 'YF004';
-  end if;
-  return new;
-end
-$b$, true); end $$;
-
--- A transfer ('11') leaves its pharmacy only where its receipt is made: its confirmation (SP_YF_YPCKD0_AUDIT) books
--- it and writes the receiving pharmacy's stock-in in the same transaction. No window confirms a transfer by its
--- state (a loss's review does, for a loss), and the booking on the state change makes no receipt: a workstation
--- that sets it is refused. The routines, which run as the owner, pass.
--- The kind is tested in the body: a trigger's condition is read anew in every statement that may fire it, every
--- confirmation's too.
-do $$ begin perform yf_make_table_guard('transfer', array['yf_ypckd0'], 'before update of CKZT00', null, $b$
-begin
-  if new.CKLXBH = '11' and new.CKZT00 = '1' and old.CKZT00 is distinct from '1' then
-    raise exception using message = '@guard@:调拨出库单只能通过出库单审核确认!*', errcode = 'YF005';
-  end if;
-  return new;
-end
-$b$); end $$;
+-- The steps of a stock-out a workstation may not take: rules its guard (yf_guard_yf_ypckd0) keeps after the
+-- freeze and the departments, for an update, an insert and a delete (yf_document_rules), so that the table has one
+-- guard's trigger: a trigger's condition is read anew in every statement that may fire it, the confirmations' too.
+-- Each test reads what the statement changed. The routines, which run as the owner, pass.
+-- 1. Whoever sets the state, the confirmer must act for the pharmacy: a window that only sets the state is checked
+--    here. The owner's routines that confirm (SP_YF_YPCKD0_AUDIT, SP_YF_YPTKCKQR) check the confirmer they write
+--    for the document's pharmacy themselves, before they set the state.
+-- 2. A stock-out that takes a borrowing's converted rest out again (a line names JYCKPC) keeps its kind, receiver
+--    and state (but its confirmation, which takes the stock out) and is not deleted; its lines are kept by
+--    yf_guard_yf_ypckmx_conversion.
+-- 3. A borrowing slip is settled (JYSFGH, or KSHYDH: the stock-in of the summary give-back that settled it) only
+--    by the routines that give it back or convert it, stock and all: a slip settled by hand is never given back,
+--    and what it lent never comes back.
+-- 4. A transfer ('11') leaves its pharmacy only where its receipt is made: its confirmation (SP_YF_YPCKD0_AUDIT)
+--    books it and writes the receiving pharmacy's stock-in in the same transaction. No window confirms a transfer
+--    by its state (a loss's review does, for a loss), and the booking on the state change makes no receipt.
+create or replace function yf_document_rules() returns table (tab text, upd text, ins text, del text)
+language sql immutable as $r$
+  values ('yf_ypckd0', $b$
+          if old.CKZT00 is distinct from '1' and new.CKZT00 = '1'
+             and not yf_acts_for(coalesce(new.QRR000, new.CZY000), new.YFBMBH) then
+            raise exception using message = '@guard@:操作员' || coalesce(coalesce(new.QRR000, new.CZY000)::text, '')
+                                            || '不属于本药房,不能确认出库单!*', errcode = 'YF004';
+          end if;
+          if not coalesce((new.CKLXBH, new.CKBMBH) is not distinct from (old.CKLXBH, old.CKBMBH)
+                          and (new.CKZT00 is not distinct from old.CKZT00 or new.CKZT00 = '1'), false)
+             and exists (select 1 from public.YF_YPCKMX m where m.CKDH00 = old.CKDH00 and m.JYCKPC is not null) then
+            raise exception using message = '@guard@:借药转出库的出库单只能确认,不能删除或修改!*', errcode = 'YF005';
+          end if;
+          if not (coalesce(new.JYSFGH, 'N') is not distinct from coalesce(old.JYSFGH, 'N')
+                  and new.KSHYDH is not distinct from old.KSHYDH) then
+            raise exception using message = '@guard@:借药单的归还状态只能由归还操作修改!*', errcode = 'YF005';
+          end if;
+          if new.CKLXBH = '11' and new.CKZT00 = '1' and old.CKZT00 is distinct from '1' then
+            raise exception using message = '@guard@:调拨出库单只能通过出库单审核确认!*', errcode = 'YF005';
+          end if;$b$, $b$
+          if not (coalesce(new.JYSFGH, 'N') = 'N' and new.KSHYDH is null) then
+            raise exception using message = '@guard@:借药单的归还状态只能由归还操作修改!*', errcode = 'YF005';
+          end if;$b$, $b$
+          if exists (select 1 from public.YF_YPCKMX m where m.CKDH00 = old.CKDH00 and m.JYCKPC is not null) then
+            raise exception using message = '@guard@:借药转出库的出库单只能确认,不能删除或修改!*', errcode = 'YF005';
+          end if;$b$)
+$r$;
 
 drop trigger if exists yf_stock_out_book on YF_YPCKD0;
 -- The move to confirmed is tested in the function: a trigger's condition is read anew in every statement that sets
@@ -284,9 +296,9 @@ begin
     PTSXX00 := '出库单' || coalesce(PCKDH00, '') || '不存在!';
     return;
   end if;
-  -- The checks of yf_not_ours, which words the refusal.
-  if PCZYKS0 is null or v_doc.YFBMBH is distinct from PCZYKS0 or not yf_acts_for(PCZY000, PCZYKS0) then
-    PTSXX00 := yf_not_ours('出库单' || PCKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000) || ',不能确认!';
+  PTSXX00 := yf_department_refusal('出库单' || PCKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能确认!';
     return;
   end if;
   if v_doc.CKZT00 is distinct from '0' then
@@ -400,7 +412,7 @@ begin
   if not found or v_doc.CKZT00 = '0' then
     raise exception 'SP_YF_CKPCCX:出库单%不存在或未确认,不能冲销!*', coalesce(P_BCCKDH, '');
   end if;
-  v_refusal := yf_not_ours('出库单' || P_BCCKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
+  v_refusal := yf_department_refusal('出库单' || P_BCCKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_CKPCCX:%,不能冲销!*', v_refusal using errcode = 'YF004';
   end if;
@@ -527,7 +539,7 @@ begin
     end if;
     raise exception using message = 'yf_stock_out_retail_prices:单据不属于本科室,不能修改!*', errcode = 'YF004';
   end if;
-  -- Until it is confirmed only the issuing pharmacy writes it (yf_guard_yf_ypckmx_sender).
+  -- Until it is confirmed only the issuing pharmacy writes it (yf_guard_yf_ypckmx, yf_issued_documents).
   if v_deps is not null and not v_head.YFBMBH = any (v_deps) then
     raise exception using message = 'yf_stock_out_retail_prices:出库单不属于本药房,只有出库的药房可以修改!*',
                           errcode = 'YF004';

@@ -16,7 +16,7 @@ declare
   v_head record;
 begin
   select YKBMBH, SFQR00 into v_head from YK_YPTJ00 where YPTJPC = P_YPTJPC for update;
-  if not yf_signed_in_at(v_head.YKBMBH) then
+  if yf_department_refusal(P_BMBH00 => v_head.YKBMBH, P_SIGNED_IN => true) is not null then
     raise exception 'SP_YF_YPDPCTJSY:操作员不属于%,不能生成调价明细!*',
       case when (select BMXZ00 from BM_BMBM00 where BMBH00 = v_head.YKBMBH) in ('6', 'c') then '本库房'
            else '本药房' end using errcode = 'YF004';
@@ -75,7 +75,7 @@ begin
   if not found then
     raise exception 'SP_YF_YPTJ:调价单%不存在!*', coalesce(P_YPTJPC, '');
   end if;
-  v_refusal := yf_not_ours('调价单' || P_YPTJPC, v_head.YKBMBH, P_YFBMBH, P_QRRBH0);
+  v_refusal := yf_department_refusal('调价单' || P_YPTJPC, v_head.YKBMBH, P_YFBMBH, P_QRRBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_YPTJ:%,不能确认!*', v_refusal using errcode = 'YF004';
   end if;

@@ -34,7 +34,7 @@ begin
   if not found or v_doc.RKZT00 = '0' then
     raise exception 'SP_YF_RKPCCX:入库单%不存在或未确认,不能冲销!*', coalesce(P_BCRKDH, '');
   end if;
-  v_refusal := yf_not_ours('入库单' || P_BCRKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
+  v_refusal := yf_department_refusal('入库单' || P_BCRKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_RKPCCX:%,不能冲销!*', v_refusal using errcode = 'YF004';
   end if;

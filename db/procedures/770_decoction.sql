@@ -51,7 +51,7 @@ begin
     PTSXX00 := '条码' || coalesce(PTXM000, '') || '没有对应的代煎记录';
     return;
   end if;
-  PTSXX00 := yf_not_ours('代煎记录' || PTXM000, r.YFBMBH, PCZYKS0, PXTCZY0);
+  PTSXX00 := yf_department_refusal('代煎记录' || PTXM000, r.YFBMBH, PCZYKS0, PXTCZY0);
   if PTSXX00 is not null then
     return;
   end if;
@@ -143,7 +143,7 @@ create or replace procedure SP_YF_ZYDJBQ_PRINT(
   INOUT PXXXX00 varchar)
 language plpgsql as $$
 begin
-  if not yf_signed_in_at(null) then
+  if yf_department_refusal(P_SIGNED_IN => true) is not null then
     raise exception 'SP_YF_ZYDJBQ_PRINT:操作员未登录,不能打印!*';
   end if;
   PZXCGBZ := 0;

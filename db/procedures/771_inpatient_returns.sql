@@ -160,7 +160,7 @@ begin
   if not found then
     raise exception 'SP_YF_ZYCFTY:处方%不存在!*', coalesce(P_CFLSH0, '');
   end if;
-  v_refusal := yf_not_ours('处方' || P_CFLSH0, v_src.YFBMBH, P_YFBMBH, P_CZYBH0);
+  v_refusal := yf_department_refusal('处方' || P_CFLSH0, v_src.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_ZYCFTY:%,不能退药!*', v_refusal using errcode = 'YF004';
   end if;
@@ -226,7 +226,7 @@ language plpgsql as $$
 declare
   v_refusal varchar;
 begin
-  v_refusal := yf_not_ours('退药处方' || P_CFLSH0, (select YFBMBH from YF_ZYCF00 where CFLSH0 = P_CFLSH0), P_YFBMBH,
+  v_refusal := yf_department_refusal('退药处方' || P_CFLSH0, (select YFBMBH from YF_ZYCF00 where CFLSH0 = P_CFLSH0), P_YFBMBH,
                            P_CZYBH0);
   if v_refusal is not null and exists (select 1 from YF_ZYCF00 where CFLSH0 = P_CFLSH0) then
     raise exception 'SP_YF_ZYCFTYSH:%,不能审核!*', v_refusal using errcode = 'YF004';

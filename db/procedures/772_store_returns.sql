@@ -31,7 +31,7 @@ begin
     PTSXX00 := '退库单' || p_RKDH00 || '不是本药房的退库单,不能审核!';
     return;
   end if;
-  if not yf_acts_for(P_QRRBH0, Pczyks0) then
+  if yf_department_refusal(null, Pczyks0, Pczyks0, P_QRRBH0) is not null then
     PTSXX00 := '操作员' || coalesce(P_QRRBH0::text, '') || '不属于本药房,不能审核!';
     return;
   end if;
@@ -104,7 +104,8 @@ declare
   v_link varchar;
   v_lines boolean;
 begin
-  if not yf_signed_in_at((select GHDWNM from YK_YPRKD0 where RKDH00 = P_RKDH00)) then
+  if yf_department_refusal(P_BMBH00 => (select GHDWNM from YK_YPRKD0 where RKDH00 = P_RKDH00), P_SIGNED_IN => true)
+     is not null then
     raise exception 'SP_YF_FSTKD0:操作员不属于本药房,不能发送退库单!*' using errcode = 'YF004';
   end if;
   v_link := yf_store_link();
@@ -131,7 +132,7 @@ language plpgsql as $$
 declare
   v_link varchar;
 begin
-  if not yf_signed_in_at(P_YFBMBH) then
+  if yf_department_refusal(P_BMBH00 => P_YFBMBH, P_SIGNED_IN => true) is not null then
     raise exception 'SP_YF_TBDYTKD:操作员不属于本药房,不能同步退库单!*' using errcode = 'YF004';
   end if;
   v_link := yf_store_link();

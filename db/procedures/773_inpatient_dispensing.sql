@@ -31,7 +31,7 @@ language plpgsql as $$
 declare
   v_day varchar := to_char(PTQRQ00, 'YYYYMMDD');
 begin
-  if not yf_signed_in_at(null) then
+  if yf_department_refusal(P_SIGNED_IN => true) is not null then
     raise exception 'SP_BQ_YPYZTQ_DBRYTQ:操作员未登录,不能提取医嘱!*';
   end if;
   PBCTQID := nextval('SQ_BQ_ZBTQYZ_ID0000');
@@ -114,7 +114,7 @@ begin
   if v_rx.YFBMBH is distinct from P_YFBMBH then
     raise exception 'SP_YF_ZYCFCL:处方%不属于本药房,不能发药!*', P_CFLSH0 using errcode = 'YF004';
   end if;
-  if not yf_acts_for(P_CZYBH0, P_YFBMBH) then
+  if yf_department_refusal(null, P_YFBMBH, P_YFBMBH, P_CZYBH0) is not null then
     raise exception 'SP_YF_ZYCFCL:操作员%不属于本药房,不能发药!*', P_CZYBH0 using errcode = 'YF004';
   end if;
   if coalesce(P_CFJSZT, '') <> '2' then

@@ -21,7 +21,7 @@ declare
   v_no varchar;
   v_lines integer;
 begin
-  if not yf_acts_for(P_CZYBH0, P_DCBMBH) then
+  if yf_department_refusal(null, P_DCBMBH, P_DCBMBH, P_CZYBH0) is not null then
     raise exception 'SP_YF_YFYPDBSC:操作员%不属于本药房,不能生成调拨单!*', coalesce(P_CZYBH0::text, '') using errcode = 'YF004';
   end if;
   P_CKDH00 := '0';
@@ -84,7 +84,7 @@ begin
   if not found then
     raise exception 'SP_YF_YFYPQLCL:请领单%不存在!*', coalesce(P_YPQLDH, '');
   end if;
-  v_refusal := yf_not_ours('请领单' || P_YPQLDH, v_req.YKBMBH, P_YFBMBH, P_CZYBH0);
+  v_refusal := yf_department_refusal('请领单' || P_YPQLDH, v_req.YKBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_YFYPQLCL:%,不能处理!*', v_refusal using errcode = 'YF004';
   end if;

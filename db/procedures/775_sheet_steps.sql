@@ -45,7 +45,7 @@ begin
   end case;
   select DJZT00, YFBMBH into v_state, v_pharmacy from YF_YPCKD0 where CKDH00 = PCKDH00 and CKLXBH = '03' for update;
   if found then
-    PTSXX00 := yf_not_ours('摆药单' || PCKDH00, v_pharmacy, PCZYKS0, PCZY000);
+    PTSXX00 := yf_department_refusal('摆药单' || PCKDH00, v_pharmacy, PCZYKS0, PCZY000);
     if PTSXX00 is not null then
       PTSXX00 := PTSXX00 || ',不能操作!';
       PXXXX00 := PCKDH00;
@@ -94,7 +94,7 @@ create or replace procedure SP_YF_XTTSXX(
   INOUT Pxxxx00 varchar default null)
 language plpgsql as $$
 begin
-  if not yf_signed_in_at(null) then
+  if yf_department_refusal(P_SIGNED_IN => true) is not null then
     raise exception 'SP_YF_XTTSXX:操作员未登录,不能发送消息!*';
   end if;
   if nullif(trim(Pdjh000), '') is null then

@@ -46,7 +46,7 @@ begin
   if not found then
     raise exception 'SP_YF_YZYPSQ_CXCZ:请领记录不存在!*';
   end if;
-  v_refusal := yf_not_ours('请领记录' || PYPQLPC, v_src.YFBMBH, PCZYKS0, PCZY000);
+  v_refusal := yf_department_refusal('请领记录' || PYPQLPC, v_src.YFBMBH, PCZYKS0, PCZY000);
   if v_refusal is not null then
     raise exception 'SP_YF_YZYPSQ_CXCZ:%,不能退药!*', v_refusal using errcode = 'YF004';
   end if;
@@ -176,7 +176,7 @@ begin
     if v_line.YPQLPC is null or v_line.CXBZ00 is distinct from '-' then
       raise exception 'SP_YF_ZYBRTY_JP:退药单据%不存在!*', v_line.ID;
     end if;
-    v_refusal := yf_not_ours('退药单据' || v_line.ID, v_line.YFBMBH, PCZYKS0, PCZY000);
+    v_refusal := yf_department_refusal('退药单据' || v_line.ID, v_line.YFBMBH, PCZYKS0, PCZY000);
     if v_refusal is not null then
       raise exception 'SP_YF_ZYBRTY_JP:%,不能退药!*', v_refusal using errcode = 'YF004';
     end if;

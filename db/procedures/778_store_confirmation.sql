@@ -150,7 +150,7 @@ begin
     PTSXX00 := '申领单' || PYPQLDH || '没有有效的申领药房,不能确认出库!';
     return;
   end if;
-  if not yf_acts_for(PCZY000, PCZYKS0) then
+  if yf_department_refusal(null, PCZYKS0, PCZYKS0, PCZY000) is not null then
     PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本库房,不能确认出库!';
     return;
   end if;
@@ -281,7 +281,7 @@ begin
     Ptsxx00 := '没有要转的申领单!';
     return;
   end if;
-  if not yf_acts_for(Pczy000, Pczyks0) then
+  if yf_department_refusal(null, Pczyks0, Pczyks0, Pczy000) is not null then
     Ptsxx00 := '操作员' || coalesce(Pczy000::text, '') || '不属于本库房,不能转申领单!';
     return;
   end if;

@@ -89,8 +89,8 @@ begin
     return;
   end if;
   select max(nvl(ZYTS00, 0)) into v_doses from YF_YZYPSQ where YZID00 = v_order;
-  select yf_not_ours('处方号=' || v_order, YFBMBH, PCZYKS0, PCZY000) into PTSXX00
-    from YF_YZYPSQ where YZID00 = v_order and yf_not_ours(null, YFBMBH, PCZYKS0, PCZY000) is not null
+  select yf_department_refusal('处方号=' || v_order, YFBMBH, PCZYKS0, PCZY000) into PTSXX00
+    from YF_YZYPSQ where YZID00 = v_order and yf_department_refusal(null, YFBMBH, PCZYKS0, PCZY000) is not null
    order by YPQLPC limit 1;
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || ',不能处理代煎费用!';

@@ -28,7 +28,7 @@ begin
     PTSXX00 := '寄存单' || trim(PJYDH00) || '不存在!';
     return;
   end if;
-  PTSXX00 := yf_not_ours('寄存单' || trim(PJYDH00), v_slip.YFBMBH, PCZYKS0, PCZY000);
+  PTSXX00 := yf_department_refusal('寄存单' || trim(PJYDH00), v_slip.YFBMBH, PCZYKS0, PCZY000);
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || ',不能确认!';
     return;
@@ -82,7 +82,7 @@ begin
   if not found or v_slip.JYLXBH is distinct from '1' then
     raise exception 'SP_YF_JSKSJY:取药单%不存在!*', trim(P_JYDH00);
   end if;
-  v_refusal := yf_not_ours('取药单' || trim(P_JYDH00), v_slip.YFBMBH, P_YFBMBH, P_CZYBH0);
+  v_refusal := yf_department_refusal('取药单' || trim(P_JYDH00), v_slip.YFBMBH, P_YFBMBH, P_CZYBH0);
   if v_refusal is not null then
     raise exception 'SP_YF_JSKSJY:%,不能确认!*', v_refusal using errcode = 'YF004';
   end if;

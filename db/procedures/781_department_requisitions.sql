@@ -24,7 +24,7 @@ begin
     return;
   end if;
   -- A department copies its own requisitions.
-  PTSXX00 := yf_not_ours('请领单' || PYPQLDH, v_req.CKQXBH, PCZYKS0, PCZY000);
+  PTSXX00 := yf_department_refusal('请领单' || PYPQLDH, v_req.CKQXBH, PCZYKS0, PCZY000);
   if PTSXX00 is not null then
     return;
   end if;
@@ -88,13 +88,11 @@ begin
     PTSXX00 := '请领单' || coalesce(PQLDH00, '') || '不存在!';
     return;
   end if;
-  -- The checks of yf_not_ours through what the caller may run: this routine writes with the caller's rights
-  -- (yf_caller_routines), so the requisition's guards keep the rest (its requester, delivery and steps).
-  if PCZYKS0 is null or v_store is distinct from PCZYKS0 then
-    PTSXX00 := '请领单' || PQLDH00 || '不属于本库房,不能修改!';
-    return;
-  elsif not yf_signed_in_at(PCZYKS0, PCZY000) then
-    PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本库房,不能修改!';
+  -- This routine writes with the caller's rights (yf_caller_routines), so the requisition's guards keep the rest
+  -- (its requester, delivery and steps).
+  PTSXX00 := yf_department_refusal('请领单' || PQLDH00, v_store, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能修改!';
     return;
   end if;
   if v_state is distinct from '0' then

@@ -45,7 +45,7 @@ begin
     PCKDH00 := null;
     return;
   end if;
-  PTSXX00 := yf_not_ours('借药单' || PYCKDH0, v_slip.YFBMBH, PCZYKS0, PCZY000);
+  PTSXX00 := yf_department_refusal('借药单' || PYCKDH0, v_slip.YFBMBH, PCZYKS0, PCZY000);
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || ',不能转出库!';
     return;
@@ -271,7 +271,7 @@ begin
     PTSXX00 := '请选择要转出库的药品!';
     return;
   end if;
-  if not yf_acts_for(PCZY000, PYFBMBH) then
+  if yf_department_refusal(null, PYFBMBH, PYFBMBH, PCZY000) is not null then
     PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本药房,不能转出库!';
     return;
   end if;
@@ -406,7 +406,7 @@ begin
      or v_slip.KSHYDH is not null then
     raise exception '%:该借药单不存在！*', P_ROUTINE;
   end if;
-  if not yf_acts_for(P_CZY000, v_slip.YFBMBH) then
+  if yf_department_refusal(null, v_slip.YFBMBH, v_slip.YFBMBH, P_CZY000) is not null then
     raise exception '%:操作员%不属于本药房,不能归还!*', P_ROUTINE, coalesce(P_CZY000::text, '') using errcode = 'YF004';
   end if;
   return v_slip;
@@ -534,7 +534,7 @@ begin
     raise exception 'yf_borrow_give_back_summary:请先选择要归还的药品！*';
   end if;
   v_drugs := string_to_array(regexp_replace(P_YPNM00, '\s', '', 'g'), ',')::numeric[];
-  if not yf_acts_for(P_CZY000, P_YFBMBH) then
+  if yf_department_refusal(null, P_YFBMBH, P_YFBMBH, P_CZY000) is not null then
     raise exception 'yf_borrow_give_back_summary:操作员%不属于本药房,不能归还!*', coalesce(P_CZY000::text, '')
       using errcode = 'YF004';
   end if;
@@ -579,19 +579,14 @@ $$;
 -- A stock-out line that takes a borrowing's converted rest out again (JYCKPC) stands for stock the conversion
 -- put back: a workstation neither writes one of its own, nor deletes it or its entered document, nor changes
 -- what decides what it books: the line's drug, quantity, factor, source, reversal mark and batch, the document's
--- kind, receiver and state (but its confirmation, which takes the stock out). The routines, which run as the
--- owner, pass. Named to fire after the held documents' guards, so that a booked document answers as booked.
+-- kind, receiver and state (but its confirmation, which takes the stock out; the document's are kept by
+-- yf_guard_yf_ypckd0). The routines, which run as the owner, pass. Named to fire after the held documents'
+-- guards, so that a booked document answers as booked.
 do $$
 declare
   body constant text := $b$
 begin
-  if TG_TABLE_NAME = 'yf_ypckd0' then
-    if TG_OP = 'UPDATE' and ((new.CKLXBH, new.CKBMBH) is not distinct from (old.CKLXBH, old.CKBMBH)
-                             and (new.CKZT00 is not distinct from old.CKZT00 or new.CKZT00 = '1'))
-       or not exists (select 1 from public.YF_YPCKMX m where m.CKDH00 = old.CKDH00 and m.JYCKPC is not null) then
-      return case when TG_OP = 'UPDATE' then new else old end;
-    end if;
-  elsif TG_OP = 'INSERT' then
+  if TG_OP = 'INSERT' then
     if new.JYCKPC is null then
       return new;
     end if;
@@ -617,29 +612,11 @@ begin
                               'old.JYCKPC is not null or new.JYCKPC is not null', body);
   perform yf_make_table_guard('conversion_new', array['yf_ypckmx'], 'before insert', 'new.JYCKPC is not null', body);
   perform yf_make_table_guard('conversion_gone', array['yf_ypckmx'], 'before delete', 'old.JYCKPC is not null', body);
-  -- The document's trigger carries no condition of its own: a trigger's condition is read anew in every statement
-  -- that may fire it, the confirmations' too, and costs more there than the guard's own first test.
-  perform yf_make_table_guard('conversion', array['yf_ypckd0'], 'before update of CKLXBH, CKBMBH, CKZT00 or delete',
-                              null, body);
+  -- The document is kept by the stock-out's steps guard (yf_guard_yf_ypckd0).
 end
 $$;
 
--- A borrowing slip is settled (JYSFGH, or KSHYDH: the stock-in of the summary give-back that settled it) only by
--- the routines that give it back or convert it, stock and all. A workstation sets neither, on a draft as on a
--- booked slip: a slip settled by hand is never given back, and what it lent never comes back. The routines, which
--- run as the owner, pass. Named to fire after the held documents' and the departments' guards, so that a booked
--- slip or another department's answers as such.
-do $$ begin perform yf_make_table_guard('settled', array['yf_ypckd0'], 'before insert or update of JYSFGH, KSHYDH',
-                                          null, $b$
-begin
-  if TG_OP = 'INSERT' and coalesce(new.JYSFGH, 'N') = 'N' and new.KSHYDH is null
-     or TG_OP = 'UPDATE' and coalesce(new.JYSFGH, 'N') is not distinct from coalesce(old.JYSFGH, 'N')
-        and new.KSHYDH is not distinct from old.KSHYDH then
-    return new;
-  end if;
-  raise exception using message = '@guard@:借药单的归还状态只能由归还操作修改!*', errcode = 'YF005';
-end
-$b$); end $$;
+-- A borrowing slip is settled only by the routines that give it back or convert it: yf_guard_yf_ypckd0.
 
 -- An entered summary give-back withdrawn, as deleting it at the stock-in entry does: the rest each of its lines
 -- took (ZHGHSL, which only the summary writes) goes back to its loan line, at most what the line still has out
@@ -658,7 +635,7 @@ begin
      or not exists (select 1 from YF_YPRKMX where RKDH00 = P_RKDH00 and KSJYDH is not null) then
     raise exception 'yf_borrow_give_back_withdraw:该入库单不是未确认的借药汇总归还单,不能删除!*';
   end if;
-  if not yf_acts_for(P_CZY000, v_doc.YFBMBH) then
+  if yf_department_refusal(null, v_doc.YFBMBH, v_doc.YFBMBH, P_CZY000) is not null then
     raise exception 'yf_borrow_give_back_withdraw:操作员%不属于本药房,不能删除!*', coalesce(P_CZY000::text, '')
       using errcode = 'YF004';
   end if;

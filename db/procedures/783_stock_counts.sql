@@ -42,7 +42,7 @@ begin
     PTSXX00 := '盘点单' || PYPPDPC::varchar2 || '不存在！';
     return;
   end if;
-  PTSXX00 := yf_not_ours('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
+  PTSXX00 := yf_department_refusal('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || '！';
     return;
@@ -111,7 +111,7 @@ begin
     PTSXX00 := '盘点单' || PYPPDPC::varchar2 || '不存在！';
     return;
   end if;
-  PTSXX00 := yf_not_ours('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
+  PTSXX00 := yf_department_refusal('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || '！';
     return;
@@ -243,7 +243,7 @@ begin
     PTSXX00 := '盘点单' || PYPPDPC::varchar2 || '不存在！';
     return;
   end if;
-  PTSXX00 := yf_not_ours('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
+  PTSXX00 := yf_department_refusal('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
   if PTSXX00 is not null then
     PTSXX00 := PTSXX00 || '！';
     return;
@@ -392,7 +392,7 @@ begin
     PTSXX00 := '盘点单' || PYPPDPC || '不属于本药房！';
     return;
   end if;
-  if not yf_signed_in_at(PYFBMBH) then
+  if yf_department_refusal(P_BMBH00 => PYFBMBH, P_SIGNED_IN => true) is not null then
     PTSXX00 := '操作员不属于本药房！';
     return;
   end if;

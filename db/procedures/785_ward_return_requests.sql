@@ -28,10 +28,10 @@ begin
    where CKDH00 = P_CKDH00 and ZYH000 = trim(P_ZYH000) and CXBZ00 in ('Z', '+')
    order by YPQLPC
      for update;
-  select yf_not_ours('领药单' || P_CKDH00, YFBMBH, P_YFBMBH, P_CZYBH0) into v_refusal
+  select yf_department_refusal('领药单' || P_CKDH00, YFBMBH, P_YFBMBH, P_CZYBH0) into v_refusal
     from YF_YZYPSQ
    where CKDH00 = P_CKDH00 and ZYH000 = trim(P_ZYH000) and CXBZ00 in ('Z', '+')
-     and yf_not_ours(null, YFBMBH, P_YFBMBH, P_CZYBH0) is not null
+     and yf_department_refusal(null, YFBMBH, P_YFBMBH, P_CZYBH0) is not null
    order by YPQLPC limit 1;
   if v_refusal is not null then
     raise exception 'SP_YF_BQTYSQKD:%,不能退药!*', v_refusal using errcode = 'YF004';
@@ -89,7 +89,7 @@ declare
   v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
 begin
   P_OUT_CKDH := '';
-  if not yf_acts_for(P_LYCZY0, P_YFBMBH) then
+  if yf_department_refusal(null, P_YFBMBH, P_YFBMBH, P_LYCZY0) is not null then
     raise exception 'SP_YF_BQTYSQQR:操作员%不属于本药房,不能退药!*', P_LYCZY0 using errcode = 'YF004';
   end if;
   select array_agg(YPQLPC order by YPQLPC) into v_ids from (

@@ -21,7 +21,7 @@ begin
   select RKDH00, GHDWNM, RKZT00, XMID00 into v_doc
     from YK_YPRKD0 where RKDH00 = p_RKDH00 and RKLXBH = '06' for update;
   if found then
-    v_refusal := yf_not_ours('作废单' || p_RKDH00, v_doc.GHDWNM, P_YFBMBH, P_QRRBH0);
+    v_refusal := yf_department_refusal('作废单' || p_RKDH00, v_doc.GHDWNM, P_YFBMBH, P_QRRBH0);
     if v_refusal is not null then
       raise exception 'SP_YF_YPTKCKQR_ZF:%,不能确认!*', v_refusal using errcode = 'YF004';
     end if;

@@ -33,8 +33,8 @@ begin
   if not found then
     raise exception 'SP_YF_DQALPDXX:盘点单%不存在!*', PYPPDPC;
   end if;
-  v_refusal := coalesce(yf_not_ours('盘点单' || PYPPDPC, v_pharmacy, PYFBMBH, PCZY000),
-                        yf_not_ours('盘点单' || PYPPDPC, v_pharmacy, PCZYKS0, PCZY000));
+  v_refusal := coalesce(yf_department_refusal('盘点单' || PYPPDPC, v_pharmacy, PYFBMBH, PCZY000),
+                        yf_department_refusal('盘点单' || PYPPDPC, v_pharmacy, PCZYKS0, PCZY000));
   if v_refusal is not null then
     raise exception 'SP_YF_DQALPDXX:%!*', v_refusal using errcode = 'YF004';
   end if;

@@ -38,10 +38,9 @@ language sql immutable as $$
    'a return row names the dispensed line it gives back, in its drug, unit and price, for at most what is left'),
   ('yf_yzypsq', array['zcxsl0', 'jczsl0', 'hjje00', 'zfje00'], 'own', 'yf_guard_yf_yzypsq',
    'written only by the request''s departments, frozen once dispensed'),
-  ('yf_ypckmx', array['ypnm00', 'cksl00', 'zhl000', 'ckje00', 'jysysl', 'zhghsl'], 'own', 'yf_guard_yf_ypckmx_sender',
-   'until the stock-out is confirmed only its issuing pharmacy writes its lines'),
   ('yf_ypckmx', array['ypnm00', 'cksl00', 'zhl000', 'ckje00', 'jysysl', 'zhghsl'], 'own', 'yf_guard_yf_ypckmx',
-   'frozen once confirmed; a loan''s rest only falls'),
+   'until the stock-out is confirmed only its issuing pharmacy writes its lines; frozen once confirmed; a loan''s '
+   'rest only falls'),
   ('yf_ypckmx', array['lsdj00', 'gjdj00', 'pfdj00'], 'own', 'ledger', 'what leaves is valued at its batches'' prices'),
   ('yf_yprkmx', array['ypnm00', 'rksl00', 'zhl000', 'lsdj00', 'gjdj00', 'pfdj00'], 'receiver', 'ledger',
    'a receipt takes in, per drug and batch in dose units exactly, what the sender''s ledger booked out, at the '

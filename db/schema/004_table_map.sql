@@ -50,22 +50,20 @@ language sql immutable as $$
   ('xt_yyxt00', 'sign-in', '', 'the systems and how one signs in to each'),
 
   -- Documents and their lines.
-  ('yf_ypckd0', 'document', 'yf_guard_yf_ypckd0, yf_guard_yf_ypckd0_confirmer, yf_guard_yf_ypckd0_conversion, '
-   'yf_guard_yf_ypckd0_sender, yf_guard_yf_ypckd0_settled, yf_guard_yf_ypckd0_transfer, yf_stock_out_book',
-   'a stock-out, a unit-dose sheet, a borrowing slip; one that takes a conversion''s rest out again keeps its '
-   'kind, receiver and state until its confirmation (yf_guard_yf_ypckd0_conversion); the confirmer of a window '
-   'that only sets the state must act '
-   'for the pharmacy (yf_guard_yf_ypckd0_confirmer), and the state change books it (yf_stock_out_book); a transfer '
-   'is confirmed only by its confirmation, which makes its receipt in the same transaction '
-   '(yf_guard_yf_ypckd0_transfer); a borrowing slip''s given-back flag and settling number are set only by the '
-   'give-back (yf_guard_yf_ypckd0_settled); until it is confirmed only the issuing pharmacy writes it, not the '
-   'department it goes to (yf_guard_yf_ypckd0_sender)'),
+  ('yf_ypckd0', 'document', 'yf_guard_yf_ypckd0, yf_stock_out_book',
+   'a stock-out, a unit-dose sheet, a borrowing slip; until it is confirmed only the issuing pharmacy writes it, '
+   'not the department it goes to (yf_guard_yf_ypckd0, yf_issued_documents); the steps a workstation may not '
+   'take (yf_guard_yf_ypckd0, yf_document_rules): one that takes a conversion''s rest out again keeps its kind, receiver and '
+   'state until its confirmation; the confirmer of a window that only sets the state must act for the pharmacy, '
+   'and the state change books it (yf_stock_out_book); a transfer is confirmed only by its confirmation, which '
+   'makes its receipt in the same transaction; a borrowing slip''s given-back flag and settling number are set '
+   'only by the give-back'),
   ('yf_ypckmx', 'lines', 'yf_guard_yf_ypckmx, yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckmx_conversion_gone, '
-   'yf_guard_yf_ypckmx_conversion_new, yf_guard_yf_ypckmx_sender',
+   'yf_guard_yf_ypckmx_conversion_new',
    'a stock-out''s lines; a line that takes a borrowing''s converted rest out again is only confirmed '
-   '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0_conversion); the review sets an entered one''s retail '
+   '(yf_guard_yf_ypckmx_conversion, yf_guard_yf_ypckd0); the review sets an entered one''s retail '
    'prices through yf_stock_out_retail_prices, which refuses as yf_guard_yf_ypckmx does; until the stock-out is '
-   'confirmed only its issuing pharmacy writes its lines (yf_guard_yf_ypckmx_sender)'),
+   'confirmed only its issuing pharmacy writes its lines (yf_guard_yf_ypckmx, yf_issued_documents)'),
   ('yf_yprkd0', 'document', 'yf_guard_yf_yprkd0, yf_guard_yf_yprkd0_giveback, yf_guard_yf_yprkd0_kind, '
    'yf_guard_yf_yprkd0_source, yf_guard_yf_yprkd0_steps, yf_guard_yf_yprkd0_unaudited',
    'a pharmacy''s stock-in, confirmed only by its confirmation, which books it (yf_guard_yf_yprkd0_unaudited); '
@@ -354,11 +352,11 @@ create or replace function yf_booking_states()
 returns table (tab text, col text, states text, rows text, guard text, why text)
 language sql immutable as $$
   values
-  ('yf_ypckd0', 'ckzt00', '1', 'CKLXBH = ''11''', 'yf_guard_yf_ypckd0_transfer', ''),
+  ('yf_ypckd0', 'ckzt00', '1', 'CKLXBH = ''11''', 'yf_guard_yf_ypckd0', ''),
   ('yf_ypckd0', 'ckzt00', '1', 'CKLXBH is distinct from ''11''', '',
    'the state change books the lines itself (yf_stock_out_book), once, the confirmer acting for the pharmacy '
-   '(yf_guard_yf_ypckd0_confirmer)'),
-  ('yf_ypckd0', 'jysfgh', 'Y', '', 'yf_guard_yf_ypckd0_settled', ''),
+   '(yf_guard_yf_ypckd0)'),
+  ('yf_ypckd0', 'jysfgh', 'Y', '', 'yf_guard_yf_ypckd0', ''),
   ('yf_yprkd0', 'rkzt00', '1', '', 'yf_guard_yf_yprkd0_unaudited', ''),
   ('yf_mzcf00', 'cfzt00', '1,2,5', '', 'yf_guard_yf_mzcf00_steps', ''),
   ('yf_mzcf00', 'cfzt00', '0', 'CFZT00 = ''4''', '',
@@ -410,7 +408,7 @@ language sql immutable as $$
    'a booking''s own check: a stock-out''s booking refuses a line or the pharmacy''s state, and its '
    'confirmation answers it'),
   ('YF003', true, '已经确认|已确认状态', null, null, 'booked: the document, or the header of the line, is booked'),
-  ('YF004', true, '不属于(本|门诊|%)|没有登录科室|所属科室', 'yf_not_ours', null,
+  ('YF004', true, '不属于(本|门诊|%)|没有登录科室|所属科室', 'yf_department_refusal', null,
    'departments: the session does not act for a department the row names'),
   ('YF005', true, null, null, null,
    'the routines'': a step, a column or a row only the routines (or the system that sends it) write'),

@@ -9,8 +9,8 @@ language sql immutable as $$
     -- document numbers
     'sf_yk_getlsh',
     -- sign in
-    'yf_check_checker_password', 'yf_sign_in', 'yf_session_departments', 'yf_signed_in_at', 'yf_this_session',
-    'yf_this_backend_start', 'yf_verify_operator_password', 'yf_own_work_row',
+    'yf_check_checker_password', 'yf_sign_in', 'yf_session_departments', 'yf_signed_in_at', 'yf_department_refusal',
+    'yf_this_session', 'yf_this_backend_start', 'yf_verify_operator_password', 'yf_own_work_row',
     -- stock moves
     'sp_yk_pcxxxg',
     -- stock kinds

@@ -375,10 +375,12 @@ public:
             const int key = press->key();
             auto* line = qobject_cast<QLineEdit*>(object);
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (!line || line->hasAcceptableInput())) {
-                // A refused text ends the key: the editor stays with it for the user to mend.
+                // A refused text ends the key: the editor stays with it for the user to mend. Enter on it
+                // unchanged asks its record again, as the first Enter did.
                 const quint64 refusals = grid_->refusals_;
-                if (!grid_->HoldsRefusedText(static_cast<QWidget*>(object)))
-                    Q_EMIT commitData(static_cast<QWidget*>(object));
+                if (grid_->HoldsRefusedText(static_cast<QWidget*>(object)))
+                    grid_->refused_ = nullptr;
+                Q_EMIT commitData(static_cast<QWidget*>(object));
                 if (grid_->refusals_ != refusals || grid_->HoldsRefusedText(static_cast<QWidget*>(object)))
                     return true;
             }
@@ -1290,6 +1292,10 @@ bool TDataGrid::CommitEditor()
     QWidget* editor = indexWidget(currentIndex());
     if (!editor || state() != QAbstractItemView::EditingState)
         return true;
+    // The form's Enter on a refused text left as it was asks its record again: the refusal shows again and the
+    // step stops there, rather than the cell closing empty and the form going on.
+    if (HoldsRefusedText(editor))
+        refused_ = nullptr;
     QWidget* focus = QApplication::focusWidget();
     if (focus && (focus == editor || editor->isAncestorOf(focus))) {
         // The editor's focus going back to the grid writes and closes it, as the kit leaves a cell.

@@ -1,8 +1,12 @@
 #include "HostWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMargins>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -32,13 +36,13 @@ void SetHostMainWindow(QWidget* window)
         window->setProperty(mark, true);
 }
 
-QWidget* DialogOwner()
+QWidget* DialogOwner(const QWidget* except)
 {
     if (!qApp)
         return nullptr;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible() && modal != except)
         return modal;
-    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) {
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible() && active != except) {
         const Qt::WindowType type = active->windowType();
         if (type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
             && !active->testAttribute(Qt::WA_ShowWithoutActivating))
@@ -47,15 +51,113 @@ QWidget* DialogOwner()
     return HostMainWindow();
 }
 
-void CentreOnHostMainWindow(QWidget* window)
+namespace {
+
+// The frame's thickness around a window: left and top, right and bottom.
+QMargins FrameOf(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+        frame.bottom() - inner.bottom()};
+}
+
+bool Framed(const QWidget* window)
+{
+    return !FrameOf(window).isNull();
+}
+
+bool Frameless(const QWidget* window)
+{
+    return window->windowFlags() & Qt::FramelessWindowHint;
+}
+
+// Places the window; true once it stands centred by a frame the manager drew (or one it will never have).
+bool Place(QWidget* window, QWidget* over)
 {
     QRect area;
-    if (QWidget* main = HostMainWindow(); main && main != window)
-        area = main->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
+    QMargins frame = FrameOf(window);
+    if (over) {
+        area = over->window()->frameGeometry();
+        if (frame.isNull() && !Frameless(window))
+            frame = FrameOf(over->window());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
-    if (area.isValid())
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+    if (!area.isValid())
+        return true;
+    QRect outer(QPoint(), window->size().grownBy(frame));
+    outer.moveCenter(area.center());
+    // A window's position is its frame's.
+    if (window->pos() != outer.topLeft())
+        window->move(outer.topLeft());
+    return Frameless(window) || Framed(window);
+}
+
+// Centres a window again while it comes up: its show step may still size it, and its frame is known only once the
+// manager has framed it. Ends once it stands centred by its frame, or after a few seconds (a manager that keeps it
+// elsewhere, a display without one).
+class CentredWhileShown : public QObject
+{
+public:
+    CentredWhileShown(QWidget* window, QWidget* over)
+        : QObject(window)
+        , window_(window)
+        , over_(over)
+    {
+        setObjectName(QStringLiteral("CentredWhileShown"));
+        timer_.setInterval(50);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (shown_.elapsed() > 3000 || !window_->isVisible() || Place(window_, over_.data()))
+                timer_.stop();
+        });
+        window->installEventFilter(this);
+    }
+    void Over(QWidget* over) { over_ = over; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != window_)
+            return false;
+        if (event->type() == QEvent::Show) {
+            shown_.start();
+            timer_.start();
+            Place(window_, over_.data());
+        } else if (event->type() == QEvent::Resize && timer_.isActive()) {
+            Place(window_, over_.data());
+        } else if (event->type() == QEvent::Hide) {
+            timer_.stop();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QPointer<QWidget> over_;
+    QElapsedTimer shown_;
+    QTimer timer_;
+};
+
+} // namespace
+
+void CentreOver(QWidget* window, QWidget* over)
+{
+    if (over && over->window() == window)
+        over = nullptr;
+    Place(window, over);
+    if (Frameless(window) || window->isVisible())
+        return;
+    // Found by its name: the class has no meta-object of its own to be told by.
+    if (QObject* keeper = window->findChild<QObject*>(QStringLiteral("CentredWhileShown"), Qt::FindDirectChildrenOnly))
+        static_cast<CentredWhileShown*>(keeper)->Over(over);
+    else
+        new CentredWhileShown(window, over);
+}
+
+void CentreOnHostMainWindow(QWidget* window)
+{
+    CentreOver(window, HostMainWindow());
 }
 
 void FitOnScreen(QWidget* window)

@@ -42,16 +42,18 @@ protected:
             window->setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, true);
         }
         // Owned on the desktop by the window it is opened over; its owner as an object stays whoever made it.
-        QWidget* owner = DialogOwner();
+        QWidget* owner = DialogOwner(window);
         if (owner && owner->window() != window && window->windowHandle() && owner->window()->windowHandle())
             window->windowHandle()->setTransientParent(owner->window()->windowHandle());
         return false;
     }
 };
 
+// Found by its name: the class has no meta-object of its own, and a cast by type would take any child for it.
 DialogFrame* FrameOf(QWidget* window)
 {
-    return window->findChild<DialogFrame*>(QString(), Qt::FindDirectChildrenOnly);
+    return static_cast<DialogFrame*>(
+        window->findChild<QObject*>(QStringLiteral("DialogFrame"), Qt::FindDirectChildrenOnly));
 }
 
 } // namespace

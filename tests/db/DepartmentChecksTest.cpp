@@ -456,6 +456,73 @@ TEST_F(DepartmentChecks, EveryOwnersRoutineThatWritesADocumentIsTriedAsTheWrongP
     EXPECT_TRUE(tried.contains(u"sp_yf_ypckmx_edit"_s) && tried.contains(u"sp_yk_ypqld0_edit"_s));
 }
 
+// Who may act for a department is decided in one place, yf_department_refusal. Every routine the module's role
+// may run with the owner's rights that writes a table whose guards keep a department (a document, its lines, a
+// register with a guard; not a session's own work rows), in its own text or in a routine of the schema it calls,
+// asks that rule on the way: read from the catalogue, the routines' text without comments and what each calls by
+// name. Answers how many such routines there are and those of them that do not ask it.
+const Sql kRoutinesWithoutTheRule = R"(
+with recursive procs as (
+  select p.oid, p.proname, p.prosecdef, regexp_replace(lower(p.prosrc), '--[^\n]*', '', 'g') src from pg_proc p
+   where p.pronamespace = 'public'::regnamespace
+     and not exists (select 1 from pg_depend d where d.classid = 'pg_proc'::regclass and d.objid = p.oid
+                                                 and d.deptype = 'e')),
+calls as (
+  select distinct a.proname caller, m[1] callee from procs a
+   cross join lateral regexp_matches(a.src, '(?<![a-z0-9_.])([a-z_][a-z0-9_]*)\s*\(', 'g') m
+   where exists (select 1 from procs b where b.proname = m[1])),
+writes as (
+  select distinct a.proname, m[1] tab from procs a
+   cross join lateral regexp_matches(a.src, '(?:insert\s+into|update|delete\s+from)\s+(?:public\.)?([a-z_][a-z0-9_]*)',
+                                     'g') m
+   join yf_table_map() t on t.tab = m[1]
+  where t.kind in ('document', 'lines') or t.kind = 'register' and t.guards ~ 'yf_guard_'),
+reach (entry, name) as (
+  select proname, proname from procs where prosecdef and has_function_privilege(:ROLE, oid, 'execute')
+  union
+  select r.entry, c.callee from reach r join calls c on c.caller = r.name),
+writers as (
+  select r.entry, bool_or(p.src ~ '\myf_department_refusal\s*\(') asks from reach r join procs p on p.proname = r.name
+   group by r.entry
+  having bool_or(exists (select 1 from writes w where w.proname = r.name)))
+select count(*) || ' ' || coalesce(string_agg(entry, ',' order by entry) filter (where not asks), '') from writers
+)"_sql;
+
+TEST_F(DepartmentChecks, EveryOwnersRoutineThatWritesAGuardedTableAsksTheOneRule)
+{
+    const std::unique_ptr<Database> owner = db->ConnectAsOwner();
+    const auto without = [&owner]() {
+        Query q(kRoutinesWithoutTheRule, owner.get());
+        q.ParamByName(u"ROLE"_s).SetAsString(TestDatabase::ModuleRole());
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    // The catalogue finds them (about sixty), and each asks the rule but one: the review's price update asks in its
+    // update's own condition whether the session signed in for the document's pharmacy (yf_signed_by_session), as
+    // the rule does for a session, since a call of the rule there costs the update about what its goal leaves
+    // (bench/checks). It is tried as the wrong workstation above.
+    const QString alone = u"yf_stock_out_retail_prices"_s;
+    const QString found = without();
+    EXPECT_GT(found.section(u' ', 0, 0).toInt(), 50);
+    EXPECT_EQ(found.section(u' ', 1), alone);
+
+    // Planted in this transaction: a routine the module's role may run that confirms any pharmacy's stock-out,
+    // and one that asks the rule through a helper of its own.
+    owner->Execute(u"create function yf_planted_confirm(p_no varchar) returns void language plpgsql security definer"
+                   " as $$ begin update YF_YPCKD0 set CKZT00 = '1' where CKDH00 = p_no; end $$"_sql);
+    owner->Execute(u"create function yf_planted_helper(p_no varchar) returns varchar language plpgsql as $$"
+                   " begin return yf_department_refusal('出库单' || p_no, 401, 401, 1001); end $$"_sql);
+    owner->Execute(u"create function yf_planted_asking(p_no varchar) returns void language plpgsql security definer"
+                   " as $$ begin if yf_planted_helper(p_no) is null then"
+                   " update YF_YPCKD0 set CKZT00 = '1' where CKDH00 = p_no; end if; end $$"_sql);
+    Sql grant = u"grant execute on function yf_planted_confirm(varchar), yf_planted_asking(varchar) to "_sql;
+    grant += Sql::PlainName(TestDatabase::ModuleRole());
+    owner->Execute(grant);
+    EXPECT_EQ(without().section(u' ', 1), u"yf_planted_confirm,"_s + alone);
+    owner->Execute(u"ROLLBACK"_sql);
+    EXPECT_EQ(without().section(u' ', 1), alone);
+}
+
 // The checks take the department's own staff and the staff it grants (1003 acts for 401 and 402).
 TEST_F(DepartmentChecks, StaffGrantedTheDepartmentStillBookItsDocuments)
 {

@@ -195,7 +195,7 @@ TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignI
     const Exempt exempt[] = {
         {"sf_yk_getlsh", "draws a document number"},
         {"yf_sign_in", "the sign-in itself"},
-        {"yf_signed_in_at", "the check itself, which the guards of drafts call as the workstation"},
+        {"yf_department_refusal", "the check itself, which the guards of drafts call as the workstation"},
         {"yf_session_departments", "the check itself: the departments the guards of drafts ask once a row"},
         {"yf_check_checker_password", "the sign-in of a second person"},
         {"yf_verify_operator_password", "the operator's own password check, a sign-in"},
@@ -246,7 +246,7 @@ TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignI
     q.Close();
     ASSERT_GT(named.size(), 100);
 
-    const QStringList checks {u"yf_acts_for"_s, u"yf_not_ours"_s, u"yf_signed_in_at"_s};
+    const QStringList checks {u"yf_department_refusal"_s};
     // The routine and those of the schema it calls, up to four calls deep.
     const auto reached = [&named](const QString& routine) {
         QSet<QString> seen {routine};

@@ -197,6 +197,8 @@ Value HostileValue(const Argument& a, int number, Text text)
         const QString integers[] = {u"-1"_s, u"0"_s, u"1"_s, u"2147483647"_s};
         return {Value::Text, integers[number % 4]};
     }
+    if (a.type == u"boolean"_s)
+        return {Value::Text, number % 2 ? u"true"_s : u"false"_s};
     if (a.type == u"date"_s || a.type == u"pg_catalog.date"_s)
         return {Value::Text, number % 2 ? u"infinity"_s : u"0001-01-01"_s};
     if (a.type.endsWith(u"[]"_s))
@@ -268,7 +270,7 @@ QList<Call> HostileCalls(const Routine& r)
 Sql CallText(const Routine& r, const Call& c, QVariantMap& params)
 {
     static const QList<Sql> types {u"numeric"_sql, u"character varying"_sql, u"varchar2"_sql, u"integer"_sql,
-        u"date"_sql, u"pg_catalog.date"_sql, u"numeric[]"_sql, u"text"_sql};
+        u"date"_sql, u"pg_catalog.date"_sql, u"numeric[]"_sql, u"text"_sql, u"boolean"_sql};
     QList<Sql> args;
     for (qsizetype i = 0; i < c.size(); ++i) {
         const Sql type = Sql::Identifier(r.arguments.at(i).type, types);

@@ -62,6 +62,15 @@ TEST_F(DemoHospital, HoldsAnOutpatientPrescriptionInEveryStateAndAnInpatientOne)
         "0000006404,0000515002,0000515003");
 }
 
+// A ward return line carries a refund time (退费时间, "20991231" while none) only once it is refunded ('6'): the
+// return queries find the lines refunded in a range by that time.
+TEST_F(DemoHospital, AWardReturnLineHasARefundTimeOnlyOnceRefunded)
+{
+    EXPECT_EQ(Scalar("select nvl(string_agg(YPQLPC || ' ' || QLZT00, ',' order by YPQLPC), '') from YF_YZYPSQ "
+                     "where CXBZ00 = '-' and nvl(JZRQ00, '20991231') <> '20991231' and QLZT00 <> '6'"_sql),
+        "");
+}
+
 // Every sequence says what it numbers, and each one's next number is above every number its rows hold: the
 // first service fee charged, the first service order or narcotic card made on the demo takes a new number.
 TEST_F(DemoHospital, EverySequenceDrawsANumberNoRowHolds)

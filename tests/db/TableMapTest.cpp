@@ -246,8 +246,8 @@ TEST(TableMap, NamesEveryWritableTableAndTheGuardsAsTheyFire)
     };
     Sql guard = u"create function yf_guard_yf_ypckd0_planted() returns trigger language plpgsql as $$ begin"_sql;
     Sql routine = u"create function yf_planted_refusal() returns void language plpgsql as $$"
-                  " declare v_why varchar := yf_not_ours('单据', 1, 2, 3); v_into varchar;"
-                  " begin select yf_not_ours('单据', 1, 2, 3) into v_into;"_sql;
+                  " declare v_why varchar := yf_department_refusal('单据', 1, 2, 3); v_into varchar;"
+                  " begin select yf_department_refusal('单据', 1, 2, 3) into v_into;"_sql;
     for (const auto& r : refusals) {
         Sql& body = r.guard ? guard : routine;
         body += u" if false then "_sql;

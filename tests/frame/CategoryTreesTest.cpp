@@ -8,6 +8,7 @@
 #include "uDrugCategoryTrees.h"
 
 #include <QPointer>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -204,6 +205,41 @@ TEST_F(CategoryTreesTest, AGroupOpenedByItsArrowOrAKeyReadsItsSubtreeAsAClickDoe
             EXPECT_EQ(clicked, QList<TTreeNode*> {group});
             EXPECT_EQ(tree->Selected(), group);
         }
+    }
+}
+
+// A group that came in with the subtree of the node above it (the materials root of a materials department,
+// opened first) holds its items already: its click, its arrow or a search that lands in it reads nothing and
+// shows each item once.
+TEST_F(CategoryTreesTest, AGroupReadWithTheSubtreeAboveItIsNotReadAgain)
+{
+    CurDeptKind = u"c"_s;
+    CurDeptNo = 502;
+    const QStringList outline {
+        u"物资"_s, u"  注射穿刺器械(WZ01)"_s, u"    一次性注射器(W0001)"_s, u"  测试耗材(WZT1)"_s};
+    const std::function<void(TTreeNode*)> roads[] = {
+        [&](TTreeNode* group) { ExpandDrugCategoryNode(tree, group, false); },
+        [&](TTreeNode* group) {
+            group->setExpanded(false);
+            group->setExpanded(true);
+        },
+        [&](TTreeNode*) { LocateDrugTreeNode(tree, u"WZ01"_s, u"1901"_s); },
+    };
+    int road = 0;
+    for (const auto& open : roads) {
+        SCOPED_TRACE(road++);
+        BuildDrugCategoryTree(tree, 0, DrugTreeRootCodes(u"##"_s, 0));
+        ASSERT_EQ(Outline(), QStringList {u"物资"_s});
+        TTreeNode* root = NodeText(u"物资"_s);
+        ExpandDrugCategoryNode(tree, root, false);
+        ASSERT_EQ(Outline(), outline);
+
+        int reads = 0;
+        connection->SetStatementObserver([&](const QString& sql) { reads += sql.contains(u"VW_BM_YPZDFL"_s); });
+        open(NodeText(u"注射穿刺器械(WZ01)"_s));
+        connection->SetStatementObserver(nullptr);
+        EXPECT_EQ(Outline(), outline);
+        EXPECT_EQ(reads, 0);
     }
 }
 

@@ -846,6 +846,38 @@ TEST_F(WardReturnsTest, TheQueryPageFindsTheReturnsByTheChosenDateWithTheirSlipA
     EXPECT_EQ(made, slips);
 }
 
+// The query page's list follows its tree under each date kind, in both modes: a kind under which the day
+// holds no return leaves the tree without a stay and the list without a line, never the lines of the kind
+// before (the line ordered today has never been refunded).
+TEST_F(WardReturnsTest, TheQueryPageListsOnlyWhatItsTreeHoldsUnderEachDateKind)
+{
+    const QString made = QString::number(Order(9202, 1));
+    ASSERT_NE(made, u"0"_s);
+    for (const char* mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        ReturnOrderFormMode = QString::fromLatin1(mode);
+        auto* w = Open<TfrmYF_BQTYKD>();
+        w->cxPageControl1->setCurrentWidget(w->TS_TYCX);
+        const QDate day(2031, 3, 10);
+        w->KSCXRQ->setDate(day);
+        w->JSCXRQ->setDate(day);
+        const struct
+        {
+            QRadioButton* kind;
+            bool listed;
+        } steps[] = {{w->cxRadioKDSJ, true}, {w->cxRadioTFSJ, false}, {w->cxRadioTYSJ, false}, {w->cxRadioKDSJ, true}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.kind->text().toStdString());
+            step.kind->click();
+            w->btnCX->click();
+            EXPECT_EQ(StayNode(w->cxtwTYD, u"70004"_s) != nullptr, step.listed);
+            EXPECT_EQ(Column(w->QueryTYCX, u"YPQLPC"_s).contains(made), step.listed)
+                << Column(w->QueryTYCX, u"YPQLPC"_s).join(u',').toStdString();
+        }
+    }
+    ReturnOrderFormMode = u"0"_s;
+}
+
 TEST_F(WardReturnsTest, AFailureOnTheSecondLineRollsBackTheFirst)
 {
     auto* w = Open<TfrmYF_DPTYKD>();

@@ -2,8 +2,11 @@
 // only, stands over the window it was opened from, and that window stays in front of the host's window meanwhile.
 
 #include "RealKeys.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QRegularExpression>
 
 namespace {
 
@@ -39,10 +42,41 @@ QString Hex(const QString& window)
     return u"0x"_s + QString::number(window.toULongLong(), 16);
 }
 
+// The dialogs of the sources that take text and have buttons with a letter: each class of QDialog or TModalDialog
+// whose files make a button text with "(&X)" and an edit that takes text.
+QStringList DialogsThatTakeTextAndLetters()
+{
+    static const QRegularExpression dialogClass(u"class (\\w+)(?: final)? : public (?:TModalDialog|QDialog)\\b"_s);
+    static const QRegularExpression letter(u"\\(&[A-Za-z]\\)"_s);
+    static const QRegularExpression edit(u"QLineEdit|setEditable\\(true\\)|MaskEdit|LookupEdit"_s);
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QStringList found;
+    QDirIterator headers(yftest::SourceDir(), {u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (headers.hasNext()) {
+        const QString header = headers.next();
+        const QString relative = QDir(yftest::SourceDir()).relativeFilePath(header);
+        if (relative.startsWith(u"tests/"_s) || relative.startsWith(u"build"_s) || relative.startsWith(u"bench/"_s))
+            continue;
+        const QString declared = read(header);
+        const QString made = declared + read(header.chopped(2) + u".cpp"_s);
+        for (auto it = dialogClass.globalMatch(declared); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            if (made.contains(letter) && made.contains(edit))
+                found << name;
+        }
+    }
+    found.sort();
+    return found;
+}
+
 } // namespace
 
-// The message box, the input box and a modal dialog, over the host's window, over a form of its own and over a
-// dialog.
+// The message box, the input box, a modal dialog and a form shown as a dialog (one its show step makes larger), over
+// the host's window, over a form of its own and over a dialog. Boxes and dialogs stand centred over the host's
+// window, a form shown as a dialog over the window it was opened from, frame over frame.
 TEST(RealKeysWindowFrames, BoxesAndDialogsShowTheCloseButtonOnlyAndStandOverTheWindowTheyWereOpenedFrom)
 {
     const XDisplay& display = XDisplay::Get();
@@ -51,11 +85,39 @@ TEST(RealKeysWindowFrames, BoxesAndDialogsShowTheCloseButtonOnlyAndStandOverTheW
     WindowManager wm(display.name);
     ASSERT_TRUE(wm.error.isEmpty()) << wm.error.toStdString();
     EXPECT_EQ(FramesProbe(display, u"x11_dialog_frames"_s),
-        u"box: owner=药房管理 close=yes minimise=no maximise=no\n"
+        u"box: owner=药房管理 close=yes minimise=no maximise=no centred=yes\n"
         "box over a form: owner=病区口服发药 close=yes minimise=no maximise=no form in front=yes\n"
-        "dialog: owner=药房管理 close=yes minimise=no maximise=no\n"
+        "form as a dialog: owner=病区口服发药 centred=yes\n"
+        "dialog: owner=药房管理 close=yes minimise=no maximise=no centred=yes\n"
         "box over a dialog: owner=选择病区 close=yes minimise=no maximise=no dialog in front=yes\n"
-        "input box: owner=药房管理 close=yes minimise=no maximise=no"_s);
+        "input box: owner=药房管理 close=yes minimise=no maximise=no centred=yes"_s);
+}
+
+// Every dialog that takes text in an edit and has buttons with a letter (the list read from the sources), under
+// openbox: after "12" typed in each of its edits, Alt with each button's letter runs that button and types nothing.
+TEST(RealKeysWindowFrames, EveryDialogThatTakesTextRunsEachButtonsLetterAndTypesNoneOfThem)
+{
+    const XDisplay& display = XDisplay::Get();
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "no X server can start here: " << display.noServer.toStdString();
+    WindowManager wm(display.name);
+    ASSERT_TRUE(wm.error.isEmpty()) << wm.error.toStdString();
+    // Shown only with a database behind them: the patient chooser reads the wards as it is made, the signature's
+    // sign-in its signers as it shows.
+    const QStringList elsewhere {u"TInpatientChooser"_s, u"TfrmCAlogin"_s};
+    QStringList walked, faults;
+    for (const QString& line : FramesProbe(display, u"x11_dialog_keys"_s).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"walked "_s))
+            walked << line.mid(7).section(u':', 0, 0).section(u' ', 0, 0);
+        else if (!line.startsWith(u"not walked "_s))
+            faults << line;
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    const QStringList dialogs = DialogsThatTakeTextAndLetters();
+    EXPECT_FALSE(dialogs.isEmpty()) << "no dialog found in the sources";
+    for (const QString& dialog : dialogs)
+        EXPECT_TRUE(walked.contains(dialog) || elsewhere.contains(dialog))
+            << dialog.toStdString() << " takes text and has buttons with a letter, and is not walked";
 }
 
 // A row added to the progress window while a batch print holds the interface thread: the window is on the screen,

@@ -680,8 +680,8 @@ public:
 
 // A text refused while its cell hands it to its record (the grid's own writer refusing a word, a column's writer
 // refusing 0), the box closed by Enter, a click or Esc: the box shows once, the editor lives on over its cell with
-// the text selected, the record keeps its value and the form's Enter stops there; 7 typed over it and Enter write
-// 7 and close the cell.
+// the text selected, the record keeps its value and the form's Enter stops there; the same text typed again and
+// Enter are refused again; 7 typed over it and Enter write 7 and close the cell.
 TEST_F(DataGridTest, ATextRefusedWithABoxWhileItsCellCommitsStaysInTheCellForTheNextKeys)
 {
     WindowPrompter boxes;
@@ -743,12 +743,23 @@ TEST_F(DataGridTest, ATextRefusedWithABoxWhileItsCellCommitsStaysInTheCellForThe
             QApplication::setActiveWindow(&host);
             EXPECT_EQ(QApplication::focusWidget(), editor);
 
+            // The same text typed over it and Enter ask the record again: the same box, and the form stays.
+            for (const QChar c : w.typed)
+                Press(Qt::Key(c.toUpper().unicode()), QString(c));
+            Press(Qt::Key_Return);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(boxes.shown, (QStringList {w.refusal, w.refusal}));
+            EXPECT_EQ(query->AsStringAt(0, quantity), QStringLiteral("12.5"));
+            EXPECT_EQ(g->indexWidget(g->model()->index(0, 2)), editor) << "the cell's editor is gone";
+            EXPECT_EQ(query->RecNo(), 1) << "the form went on after the refusal's text was typed again";
+            QApplication::setActiveWindow(&host);
+
             Press(Qt::Key_7, QStringLiteral("7"));
             Press(Qt::Key_Return);
             QCoreApplication::processEvents();
             EXPECT_EQ(query->AsStringAt(0, quantity), QStringLiteral("7"));
             EXPECT_EQ(g->indexWidget(g->model()->index(0, 2)), nullptr);
-            EXPECT_EQ(boxes.shown.size(), 1);
+            EXPECT_EQ(boxes.shown.size(), 2);
             g->setItemDelegateForColumn(2, nullptr);
             query->First();
             query->Edit();

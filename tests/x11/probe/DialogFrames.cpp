@@ -1,10 +1,11 @@
 // The module's boxes and dialogs under the window manager of the display: which window each stands over (its
-// owner on the desktop), which buttons its frame offers and whether the window it was opened over stays in front of
-// the host's window while it shows. Prints one line a case; the test compares them.
+// owner on the desktop), which buttons its frame offers, whether the window it was opened over stays in front of
+// the host's window while it shows, and where it stands. Prints one line a case; the test compares them.
 #include "HostWindow.h"
 #include "KeyboardHandOver.h"
 #include "ModalDialog.h"
 #include "Prompt.h"
+#include "uModalForm.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
 
@@ -12,9 +13,11 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QProcess>
+#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -32,14 +35,25 @@ QString Actions(QWidget* window)
     return XProp({QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
 }
 
+// Waits ms while the window's events are seen (the manager's frame, its moves).
+void Pass(int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
 // Once the manager has taken the window on (it names its actions): the window's owner, its buttons.
 QString Frame(QWidget* window, const QList<QWidget*>& named)
 {
     QElapsedTimer waited;
     waited.start();
     while (!Actions(window).contains(QStringLiteral("_NET_WM_ACTION_CLOSE")) && waited.elapsed() < 10000)
-        QThread::msleep(50);
-    QThread::msleep(300); // the manager restacks once it has framed the window
+        Pass(50);
+    Pass(300); // the manager restacks once it has framed the window
     const QString actions = Actions(window);
     const QString transient
         = XProp({QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("WM_TRANSIENT_FOR")});
@@ -53,6 +67,45 @@ QString Frame(QWidget* window, const QList<QWidget*>& named)
     return QStringLiteral("owner=%1 close=%2 minimise=%3 maximise=%4")
         .arg(owner, has("_NET_WM_ACTION_CLOSE"), has("_NET_WM_ACTION_MINIMIZE"), has("_NET_WM_ACTION_MAXIMIZE"));
 }
+
+// Whether the window, framed, stands centred over the other's frame (within 3 px); the distance when not.
+QString Centred(QWidget* window, QWidget* over)
+{
+    Pass(500);
+    const QPoint off = window->frameGeometry().center() - over->frameGeometry().center();
+    if (std::abs(off.x()) <= 3 && std::abs(off.y()) <= 3)
+        return QStringLiteral("centred=yes");
+    return QStringLiteral("centred=no (%1,%2 off, %3 over %4)")
+        .arg(off.x())
+        .arg(off.y())
+        .arg(QStringLiteral("%1x%2+%3+%4")
+                 .arg(window->frameGeometry().width())
+                 .arg(window->frameGeometry().height())
+                 .arg(window->frameGeometry().x())
+                 .arg(window->frameGeometry().y()),
+            QStringLiteral("%1x%2+%3+%4")
+                .arg(over->frameGeometry().width())
+                .arg(over->frameGeometry().height())
+                .arg(over->frameGeometry().x())
+                .arg(over->frameGeometry().y()));
+}
+
+// A form shown as a dialog that its show step makes larger (it fits its window to its controls then).
+class GrowingForm : public QWidget
+{
+public:
+    GrowingForm() { setWindowTitle(QStringLiteral("申领计划单生成")); }
+    int result = 0;
+    bool shown = false;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        if (!event->spontaneous())
+            resize(size() + QSize(92, 162));
+    }
+};
 
 // "yes" when the window stands above the host's window in the manager's stacking order.
 QString Above(QWidget* window, QWidget* main)
@@ -82,6 +135,8 @@ void WhenShown(std::function<void(QWidget*)> check)
         check(box);
         if (auto* dialog = qobject_cast<QDialog*>(box))
             dialog->done(ModalResult::Ok);
+        else
+            box->hide();
     });
 }
 
@@ -105,13 +160,15 @@ int main(int argc, char** argv)
 
     QTimer::singleShot(0, [&] {
         // A box over the host's window.
-        WhenShown([&](QWidget* box) { Say(QStringLiteral("box: ") + Frame(box, {&main})); });
+        WhenShown([&](QWidget* box) {
+            Say(QStringLiteral("box: ") + Frame(box, {&main}) + QStringLiteral(" ") + Centred(box, &main));
+        });
         TfrmMessage::Execute(QStringLiteral("保存成功!"), 0, 0, {}, 0, 0);
 
         // A box over a form of its own (the ward's run): the form stays in front of the host's window.
         QWidget form(&main, Qt::Window);
         form.setWindowTitle(QStringLiteral("病区口服发药"));
-        form.resize(600, 400);
+        form.setGeometry(200, 150, 600, 400);
         HandKeyboardOver(&form);
         form.show();
         TakeKeyboardNow(&form);
@@ -120,6 +177,20 @@ int main(int argc, char** argv)
                 + Above(&form, &main));
         });
         TfrmMessage::Execute(QStringLiteral("发药成功!"), 0, 0, {}, 0, 0);
+
+        // A form shown as a dialog from a form of its own, once that form has the keyboard back: over that form.
+        QElapsedTimer back;
+        back.start();
+        while (QApplication::activeWindow() != &form && back.elapsed() < 5000)
+            Pass(50);
+        GrowingForm plan;
+        plan.resize(300, 150);
+        WhenShown([&](QWidget* shown) {
+            // Its buttons are the form's own.
+            Say(QStringLiteral("form as a dialog: ") + Frame(shown, {&main, &form}).section(u' ', 0, 0)
+                + QStringLiteral(" ") + Centred(shown, &form));
+        });
+        RunModalForm(&plan, plan.result, plan.shown);
         form.hide();
 
         // A box over a modal dialog: the dialog stays in front of the host's window.
@@ -127,7 +198,7 @@ int main(int argc, char** argv)
         dialog.setWindowTitle(QStringLiteral("选择病区"));
         dialog.resize(400, 300);
         WhenShown([&](QWidget* shown) {
-            Say(QStringLiteral("dialog: ") + Frame(shown, {&main}));
+            Say(QStringLiteral("dialog: ") + Frame(shown, {&main}) + QStringLiteral(" ") + Centred(shown, &main));
             WhenShown([&](QWidget* box) {
                 Say(QStringLiteral("box over a dialog: ") + Frame(box, {&main, &dialog})
                     + QStringLiteral(" dialog in front=") + Above(&dialog, &main));
@@ -137,7 +208,9 @@ int main(int argc, char** argv)
         dialog.ShowModal();
 
         // The input box.
-        WhenShown([&](QWidget* box) { Say(QStringLiteral("input box: ") + Frame(box, {&main})); });
+        WhenShown([&](QWidget* box) {
+            Say(QStringLiteral("input box: ") + Frame(box, {&main}) + QStringLiteral(" ") + Centred(box, &main));
+        });
         PromptRequest request;
         request.kind = PromptKind::Input;
         request.text = QStringLiteral("请输入退回原因");
