@@ -124,15 +124,26 @@ const Sql kWardReturnMade
       " and QLZT00 = '0'"_sql;
 const Sql kWardReturned = "call SP_YF_ZYBRTY_JP('99000616', 1011, 1011, 402, 'N')"_sql;
 
+// The give-back GB00000001 of one box of loan line 8701 (402's slip 0000008701 lent 2 boxes of 1001 to
+// department 201 and has them out), its stock-in line written as a window writes it: an entry does not count the
+// rest down.
+const Sql kGiveBackEntered
+    = "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
+      " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
+      " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
+      " SCPH00, YPSXRQ, KSJYDH, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
+      " 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', '0000008701', 1, 8701, 'Z')"_sql;
+
 // 401's loss 0000000001 (a box of 1001) made a transfer to 402 and confirmed: its receipt at 402 waits.
 const Sql kTransferSent = "update YF_YPCKD0 set CKLXBH = '11', CKBMBH = 402 where CKDH00 = '0000000001';"_sql
     + kLossStock + ";"_sql + kLossConfirmed;
 
-// The receipt of the source the setting books.source names confirmed at books.pharmacy by its operator books.staff
-// (each text sets them: the settings go with the connection).
+// The receipt of the source the setting books.source names (a give-back: the give-back itself) confirmed at
+// books.pharmacy by its operator books.staff (each text sets them: the settings go with the connection).
 const Sql kReceiptConfirmed
     = "do $$ declare n varchar; f numeric; t varchar; x varchar; begin"
-      " select RKDH00 into strict n from YF_YPRKD0 where YPQLDH = current_setting('books.source');"
+      " select RKDH00 into strict n from YF_YPRKD0 where YPQLDH = current_setting('books.source')"
+      " or RKLXBH = '11' and RKDH00 = current_setting('books.source');"
       " call SP_YF_YPRKD0_AUDIT(n, null, null, current_setting('books.staff')::numeric,"
       " current_setting('books.pharmacy')::numeric, 'N', f, t, x);"
       " if f is distinct from 1 then raise exception '%', t; end if; end $$"_sql;
@@ -143,13 +154,16 @@ const Sql kReceiptReversedAlone
     = "create or replace function yf_stock_in_of_pair(P_YPQLDH varchar, P_RKLXBH varchar) returns boolean"
       " language sql immutable as $f$ select false $f$;"
       " do $$ declare n varchar; l varchar; o varchar; begin"
-      " select RKDH00 into strict n from YF_YPRKD0 where YPQLDH = current_setting('books.source');"
+      " select RKDH00 into strict n from YF_YPRKD0 where YPQLDH = current_setting('books.source')"
+      " or RKLXBH = '11' and RKDH00 = current_setting('books.source');"
       " select string_agg(YPRKPC || '*', '' order by YPRKPC) into l from YF_YPRKMX where RKDH00 = n;"
       " call SP_YF_RKPCCX(n, l, 0, current_setting('books.staff')::numeric, o,"
       " current_setting('books.pharmacy')::numeric); end $$"_sql;
 const Sql kAtTransferReceipt
     = "select set_config('books.source', '0000000001', false),"
       " set_config('books.pharmacy', '402', false), set_config('books.staff', '1011', false);"_sql;
+const Sql kAtGiveBack = "select set_config('books.source', 'GB00000001', false),"
+                        " set_config('books.pharmacy', '402', false), set_config('books.staff', '1011', false);"_sql;
 const Sql kAtDeliveryReceipt
     = "select set_config('books.source', '0000006601', false),"
       " set_config('books.pharmacy', '401', false), set_config('books.staff', '1001', false);"_sql;
@@ -344,6 +358,10 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             "call SP_YF_YPSLRKQR('0000006601', 401, 1001, null)"_sql, kAtDeliveryReceipt + kReceiptConfirmed,
             kAtDeliveryReceipt + kReceiptReversedAlone,
             u"a receipt of a pair is reversed only with its send: delivery 0000006601 drug"_s},
+        {"a give-back reversed by its receiver alone", kGiveBackEntered, kAtGiveBack + kReceiptConfirmed,
+            kAtGiveBack + kReceiptReversedAlone,
+            u"a receipt of a pair is reversed only with its send: give-back GB00000001 drug 1001 at 402 from 201: the"
+            " receiver took back 24, the sender 0"_s},
         {"a stay's fee line charged to a stay without an account", {}, {},
             "insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)"
             " values ('PLANTED', 1, 70003, '1001', 'planted', 5, 'planted')"_sql,
@@ -399,16 +417,6 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
 } // namespace
 
 namespace {
-
-// The give-back GB00000001 of one box of loan line 8701 (402's slip 0000008701 lent 2 boxes of 1001 to
-// department 201 and has them out), its stock-in line written as a window writes it: an entry does not count the
-// rest down.
-const Sql kGiveBackEntered
-    = "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
-      " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
-      " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00,"
-      " SCPH00, YPSXRQ, KSJYDH, YKRKPC, YPCKPC, CXBZ00) values (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001',"
-      " 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', '0000008701', 1, 8701, 'Z')"_sql;
 
 // The give-back GB00000001 confirmed by 1011 at 402 (a refusal raised): the rest of loan line 8701 after it.
 QString ConfirmedLoanRest(const TestDatabase& db)
