@@ -11,13 +11,13 @@
 #include "uDBNavigator.h"
 #include "uFormHosting.h"
 #include "uLosses.h"
+#include "uModalForm.h"
 #include "uModuleGlobals.h"
 #include "uReviewFormBase.h"
 #include "uStoreReviewParts.h"
 #include "ufrmMessage.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QToolButton>
@@ -128,7 +128,7 @@ void TfrmYF_QLCL::TBtnOKClick()
     }
     ShowMsg(u"处理成功!"_s);
     result_ = number;
-    done_ = true;
+    modalResult_ = 1;
     if (!shownModal_)
         TBtnRefreshClick();
 }
@@ -152,20 +152,13 @@ void TfrmYF_QLCL::TBtnDeleteClick()
 void TfrmYF_QLCL::TBtnExitClick()
 {
     result_.clear();
-    done_ = true;
+    modalResult_ = 2;
 }
 
 QString TfrmYF_QLCL::ShowModal()
 {
-    done_ = false;
-    shownModal_ = true;
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    QEventLoop loop;
-    while (!done_ && isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    shownModal_ = false;
-    hide();
+    // Shown as every form shown as a dialog: centred over the window it is opened from, owned by it.
+    RunModalForm(this, modalResult_, shownModal_);
     return result_;
 }
 
@@ -173,7 +166,7 @@ void TfrmYF_QLCL::closeEvent(QCloseEvent* event)
 {
     // Closing a shown dialog is leaving it: the caller frees it.
     if (shownModal_) {
-        done_ = true;
+        modalResult_ = 2;
         event->ignore();
         return;
     }

@@ -48,5 +48,5 @@ private:
     QString CurrentRequisition() const;
     QString result_;
     bool shownModal_ = false;
-    bool done_ = false;
+    int modalResult_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 const char* const mark = "yfHostMainWindow";
@@ -72,7 +73,7 @@ bool Frameless(const QWidget* window)
     return window->windowFlags() & Qt::FramelessWindowHint;
 }
 
-// Places the window; true once it stands centred by a frame the manager drew (or one it will never have).
+// Places the window; true when it stood centred already, by a frame the manager drew (or one it will never have).
 bool Place(QWidget* window, QWidget* over)
 {
     QRect area;
@@ -88,15 +89,25 @@ bool Place(QWidget* window, QWidget* over)
         return true;
     QRect outer(QPoint(), window->size().grownBy(frame));
     outer.moveCenter(area.center());
+    // Kept whole on the screen where it fits, as a window of its own is.
+    if (const QScreen* screen = over ? over->window()->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        if (outer.width() <= free.width())
+            outer.moveLeft(std::clamp(outer.left(), free.left(), free.right() + 1 - outer.width()));
+        if (outer.height() <= free.height())
+            outer.moveTop(std::clamp(outer.top(), free.top(), free.bottom() + 1 - outer.height()));
+    }
     // A window's position is its frame's.
-    if (window->pos() != outer.topLeft())
+    if (window->pos() != outer.topLeft()) {
         window->move(outer.topLeft());
+        return false;
+    }
     return Frameless(window) || Framed(window);
 }
 
 // Centres a window again while it comes up: its show step may still size it, and its frame is known only once the
-// manager has framed it. Ends once it stands centred by its frame, or after a few seconds (a manager that keeps it
-// elsewhere, a display without one).
+// manager has framed it (a manager may still move it once after). Ends once it is found standing centred by its
+// frame, or after ten seconds (a manager that keeps it elsewhere or frames it late, a display without one).
 class CentredWhileShown : public QObject
 {
 public:
@@ -108,7 +119,7 @@ public:
         setObjectName(QStringLiteral("CentredWhileShown"));
         timer_.setInterval(50);
         connect(&timer_, &QTimer::timeout, this, [this] {
-            if (shown_.elapsed() > 3000 || !window_->isVisible() || Place(window_, over_.data()))
+            if (shown_.elapsed() > 10000 || !window_->isVisible() || Place(window_, over_.data()))
                 timer_.stop();
         });
         window->installEventFilter(this);

@@ -11,6 +11,11 @@
 #include "uLosses.h"
 #include "uPubFunction.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -262,6 +267,40 @@ TEST_F(OlderStockOut, ARequisitionProcessedInTheDialogOpensItsStockOutAndLeavesT
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
     EXPECT_EQ(Scalar(u"select string_agg(CKSL00::text, ',' order by YPCKPC) from YF_YPCKMX where CKDH00 = :N"_sql, no),
         u"1,1"_s);
+}
+
+// Shown as a dialog from the stock-out window, the requisition list stands over that window and Esc leaves it
+// without a number.
+TEST_F(OlderStockOut, TheRequisitionDialogOpensOverItsWindowAndEscLeavesIt)
+{
+    Open();
+    QMainWindow* main = host.MainWindow();
+    main->setGeometry(300, 200, 700, 500);
+    main->show();
+    form->window()->setGeometry(form->window()->screen()->availableGeometry());
+    QApplication::setActiveWindow(form->window());
+    auto* dialog = CreateForm<TfrmYF_QLCL>();
+    QPoint centre;
+    bool answered = true;
+    QTimer::singleShot(0, dialog, [&] {
+        centre = dialog->frameGeometry().center();
+        QApplication::setActiveWindow(dialog);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &press);
+        // A key the dialog did not answer leaves it open: ended here so that the case fails instead of waiting.
+        QTimer::singleShot(200, dialog, [&answered, dialog] {
+            if (dialog->isVisible()) {
+                answered = false;
+                dialog->TBtnExitClick();
+            }
+        });
+    });
+    EXPECT_TRUE(dialog->ShowModal().isEmpty());
+    EXPECT_TRUE(answered) << "Esc did not leave the dialog";
+    EXPECT_LE((centre - form->window()->frameGeometry().center()).manhattanLength(), 2)
+        << centre.x() << ',' << centre.y() << " is not the centre of the stock-out window";
+    delete dialog;
+    main->hide();
 }
 
 TEST_F(OlderStockOut, LeavingTheDialogLoadsNothingAndAProcessedRequisitionCannotBeProcessedAgain)

@@ -42,6 +42,23 @@ QString Hex(const QString& window)
     return u"0x"_s + QString::number(window.toULongLong(), 16);
 }
 
+// The module's sources (no tests, builds or benchmarks), by their path under the source folder.
+QMap<QString, QString> ModuleSources(const QString& pattern)
+{
+    QMap<QString, QString> sources;
+    QDirIterator files(yftest::SourceDir(), {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = QDir(yftest::SourceDir()).relativeFilePath(path);
+        if (relative.startsWith(u"tests/"_s) || relative.startsWith(u"build"_s) || relative.startsWith(u"bench/"_s))
+            continue;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            sources.insert(relative, QString::fromUtf8(file.readAll()));
+    }
+    return sources;
+}
+
 // The dialogs of the sources that take text and have buttons with a letter: each class of QDialog or TModalDialog
 // whose files make a button text with "(&X)" and an edit that takes text.
 QStringList DialogsThatTakeTextAndLetters()
@@ -54,14 +71,10 @@ QStringList DialogsThatTakeTextAndLetters()
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
     QStringList found;
-    QDirIterator headers(yftest::SourceDir(), {u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
-    while (headers.hasNext()) {
-        const QString header = headers.next();
-        const QString relative = QDir(yftest::SourceDir()).relativeFilePath(header);
-        if (relative.startsWith(u"tests/"_s) || relative.startsWith(u"build"_s) || relative.startsWith(u"bench/"_s))
-            continue;
-        const QString declared = read(header);
-        const QString made = declared + read(header.chopped(2) + u".cpp"_s);
+    const QMap<QString, QString> headers = ModuleSources(u"*.h"_s);
+    for (auto header = headers.begin(); header != headers.end(); ++header) {
+        const QString& declared = header.value();
+        const QString made = declared + read(yftest::SourceDir() + u"/"_s + header.key().chopped(2) + u".cpp"_s);
         for (auto it = dialogClass.globalMatch(declared); it.hasNext();) {
             const QString name = it.next().captured(1);
             if (made.contains(letter) && made.contains(edit))
@@ -91,6 +104,35 @@ TEST(RealKeysWindowFrames, BoxesAndDialogsShowTheCloseButtonOnlyAndStandOverTheW
         "dialog: owner=药房管理 close=yes minimise=no maximise=no centred=yes\n"
         "box over a dialog: owner=选择病区 close=yes minimise=no maximise=no dialog in front=yes\n"
         "input box: owner=药房管理 close=yes minimise=no maximise=no centred=yes"_s);
+}
+
+// The places the boxes and dialogs test above stands for are every place the module shows a window modally: a
+// module form is made modal only by RunModalForm (centred over the window it is opened from, owned by it, Enter and
+// Esc), and each form's own ShowModal goes through it; a dialog is a TModalDialog (centred by ShowModal) or a QDialog
+// that Qt places over its window. A form made modal in a loop of its own is named.
+TEST(RealKeysWindowFrames, EveryFormShownModallyGoesThroughTheOnePlaceThatCentresIt)
+{
+    static const QRegularExpression modal(u"setWindowModality\\s*\\(\\s*Qt::(?:Application|Window)Modal"_s);
+    static const QRegularExpression ownShowModal(u"\\b(\\w+)::ShowModal\\s*\\(\\s*\\)\\s*\\{"_s);
+    // The one place, and a progress dialog (a QDialog, placed by Qt over the window it belongs to).
+    const QStringList allowed {u"controls/uModalForm.cpp"_s, u"outpatient/uRunProgress.cpp"_s};
+    int forms = 0;
+    const QMap<QString, QString> sources = ModuleSources(u"*.cpp"_s);
+    for (auto it = sources.begin(); it != sources.end(); ++it) {
+        if (it.value().contains(modal))
+            EXPECT_TRUE(allowed.contains(it.key())) << it.key().toStdString() << " makes a window modal itself";
+        for (auto found = ownShowModal.globalMatch(it.value()); found.hasNext();) {
+            const QRegularExpressionMatch m = found.next();
+            if (m.captured(1) == u"TModalDialog"_s)
+                continue;
+            const qsizetype end = it.value().indexOf(u"\n}"_s, m.capturedEnd());
+            EXPECT_TRUE(it.value().mid(m.capturedEnd(), end - m.capturedEnd()).contains(u"RunModalForm("_s))
+                << it.key().toStdString() << ": " << m.captured(1).toStdString()
+                << "::ShowModal shows the form modally without RunModalForm";
+            ++forms;
+        }
+    }
+    EXPECT_GT(forms, 0) << "no form's ShowModal found in the sources";
 }
 
 // Every dialog that takes text in an edit and has buttons with a letter (the list read from the sources), under
