@@ -296,9 +296,8 @@ begin
     PTSXX00 := '出库单' || coalesce(PCKDH00, '') || '不存在!';
     return;
   end if;
-  PTSXX00 := yf_department_refusal('出库单' || PCKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000);
-  if PTSXX00 is not null then
-    PTSXX00 := PTSXX00 || ',不能确认!';
+  if yf_department_refusal('出库单' || PCKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000) is not null then
+    PTSXX00 := yf_department_refusal('出库单' || PCKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000) || ',不能确认!';
     return;
   end if;
   if v_doc.CKZT00 is distinct from '0' then
