@@ -48,6 +48,9 @@ void HostTextLog::Scan(QWidget* top)
         // A dialog over the window is a window of its own, written under its own name.
         if (!w->isVisible() || w->window() != top)
             continue;
+        // The error box's detail pane shows the server's whole text by design, for whoever supports the user.
+        if (w->objectName() == QLatin1String("cxmMsgDetail"))
+            continue;
         if (auto* label = qobject_cast<QLabel*>(w))
             Write(top, label->text());
         else if (auto* button = qobject_cast<QAbstractButton*>(w))

@@ -1250,6 +1250,9 @@ void TDataGrid::commitData(QWidget* editor)
     // box) would answer the same text again.
     if (!editor || committing_)
         return;
+    // The kit's late commit of an editor the grid wrote and closed already (the form moved on at its Enter).
+    if (editor->property(kEditorEnded).toBool())
+        return;
     // A text refused once is not handed on again unchanged: the cell left closes its editor without a second box.
     if (HoldsRefusedText(editor))
         return;

@@ -2,11 +2,14 @@
 
 #include "HostTextLog.h"
 #include "HostRun.h"
+#include "ufrmMessage.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -49,6 +52,28 @@ TEST(HostTextLog, AWindowsTitleMessageAndColumnTitlesAreWrittenOnceEachUnderItsO
     // The box's texts are its own, not those of the window under it.
     EXPECT_FALSE(lines.join(u'\n').contains(u"QWidget\tsyntax"_s)) << lines.join(u" | "_s).toStdString();
     EXPECT_FALSE(lines.join(u'\n').contains(u"不显示"_s));
+}
+
+// The error box's detail pane holds the server's whole text by design, for whoever supports the user: opened, it is
+// not read as a raw text, while the box's message is.
+TEST(HostTextLog, TheErrorBoxsDetailPaneIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"texts.log"_s);
+    HostTextLog log(path);
+    TfrmMessage box;
+    box.MsgIcon = 2;
+    box.cxmMsgContent->setPlainText(u"该功能尚未开放!"_s);
+    box.cxmMsgDetail->setPlainText(u"SP_YF_YPKCJZ:该功能尚未开放!*"_s);
+    box.show();
+    box.cxbtnDetail->click();
+    ASSERT_TRUE(box.cxmMsgDetail->isVisible());
+    QEventLoop wait;
+    QTimer::singleShot(1200, &wait, &QEventLoop::quit);
+    wait.exec();
+    const QString lines = HostRun::Lines(path).join(u'\n');
+    EXPECT_TRUE(lines.contains(u"该功能尚未开放!"_s)) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(u"SP_YF_YPKCJZ"_s)) << lines.toStdString();
 }
 
 } // namespace

@@ -119,8 +119,9 @@ TEST(RealKeysWindowFrames, EveryFormShownModallyGoesThroughTheOnePlaceThatCentre
     int forms = 0;
     const QMap<QString, QString> sources = ModuleSources(u"*.cpp"_s);
     for (auto it = sources.begin(); it != sources.end(); ++it) {
-        if (it.value().contains(modal))
+        if (it.value().contains(modal)) {
             EXPECT_TRUE(allowed.contains(it.key())) << it.key().toStdString() << " makes a window modal itself";
+        }
         for (auto found = ownShowModal.globalMatch(it.value()); found.hasNext();) {
             const QRegularExpressionMatch m = found.next();
             if (m.captured(1) == u"TModalDialog"_s)

@@ -770,6 +770,41 @@ TEST_F(DataGridTest, ATextRefusedWithABoxWhileItsCellCommitsStaysInTheCellForThe
     SetPromptService(&prompter);
 }
 
+// Enter in a cell queues the kit's commit and close of its editor; a form that moves the data set before they run
+// has the grid write and close the editor itself, and the late commit of that editor is dropped without a word
+// (the kit warns of an editor that is no longer the view's).
+QStringList warnings;
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        warnings << text;
+}
+
+TEST_F(DataGridTest, TheKitsLateCommitOfAnEditorTheGridClosedIsDropped)
+{
+    TDataGrid* g = Standard();
+    g->SetEditable(true);
+    g->ColumnByField(QStringLiteral("YPSL00"))->EditorFactory = [](QWidget* parent) { return new QLineEdit(parent); };
+    QApplication::setActiveWindow(&host);
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 2));
+    Press(Qt::Key_7, QStringLiteral("7"));
+    auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(0, 2)));
+    ASSERT_NE(editor, nullptr);
+
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    query->Next();
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(warnings, QStringList {});
+    EXPECT_EQ(query->AsStringAt(0, query->FieldIndex(QStringLiteral("YPSL00"))), QStringLiteral("7"));
+    EXPECT_EQ(query->RecNo(), 2);
+}
+
 // A grid whose lines are all gone (the last deleted, an empty new document) keeps its column: a window's key that
 // starts a line by the column typed in finds it there, and a lookup laid over the cell lies where the first line
 // comes.
