@@ -45,19 +45,9 @@ create or replace function yf_department_refusal(P_DOCUMENT varchar default null
 returns varchar
 language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
 begin
-  if P_SIGNED_IN then
-    if pg_has_role(session_user, current_user, 'MEMBER')
-       or coalesce((select bool_or(s.BMBH00 = coalesce(P_BMBH00, s.BMBH00))
-                           and (P_CZY000 is null or bool_or(s.YGBH00 = P_CZY000))
-                      from public.yf_signed_by_session() s), false) then
-      return null;
-    end if;
-    return '操作员' || coalesce(P_CZY000::text, '')
-           || case when P_BMBH00 is null then '未登录' else '不属于' || public.yf_department_place(P_BMBH00) end;
-  end if;
   -- The usual answer in one statement: each statement counts in every entry routine. The session's few rows are
   -- read once: the person among them, and the department among them.
-  if P_DOC_BMBH = P_BMBH00
+  if not P_SIGNED_IN and P_DOC_BMBH = P_BMBH00
      and exists (select 1 from public.BM_YGBM00 y
                   where y.YGBH00 = P_CZY000 and coalesce(y.CZBZ00, 1) <> 2
                     and (y.BMBH00 = P_BMBH00
@@ -67,6 +57,16 @@ begin
           or coalesce((select bool_or(s.YGBH00 = P_CZY000) and bool_or(s.BMBH00 = P_BMBH00)
                          from public.yf_signed_by_session() s), false)) then
     return null;
+  end if;
+  if P_SIGNED_IN then
+    if pg_has_role(session_user, current_user, 'MEMBER')
+       or coalesce((select bool_or(s.BMBH00 = coalesce(P_BMBH00, s.BMBH00))
+                           and (P_CZY000 is null or bool_or(s.YGBH00 = P_CZY000))
+                      from public.yf_signed_by_session() s), false) then
+      return null;
+    end if;
+    return '操作员' || coalesce(P_CZY000::text, '')
+           || case when P_BMBH00 is null then '未登录' else '不属于' || public.yf_department_place(P_BMBH00) end;
   end if;
   if P_BMBH00 is null or P_DOC_BMBH is distinct from P_BMBH00 then
     return coalesce(P_DOCUMENT, '单据') || '不属于' || public.yf_department_place(P_BMBH00);
