@@ -508,6 +508,7 @@ TEST_F(DepartmentChecks, EveryOwnersRoutineThatWritesAGuardedTableAsksTheOneRule
 
     // Planted in this transaction: a routine the module's role may run that confirms any pharmacy's stock-out,
     // and one that asks the rule through a helper of its own.
+    Transaction planted(owner.get());
     owner->Execute(u"create function yf_planted_confirm(p_no varchar) returns void language plpgsql security definer"
                    " as $$ begin update YF_YPCKD0 set CKZT00 = '1' where CKDH00 = p_no; end $$"_sql);
     owner->Execute(u"create function yf_planted_helper(p_no varchar) returns varchar language plpgsql as $$"
@@ -519,7 +520,7 @@ TEST_F(DepartmentChecks, EveryOwnersRoutineThatWritesAGuardedTableAsksTheOneRule
     grant += Sql::PlainName(TestDatabase::ModuleRole());
     owner->Execute(grant);
     EXPECT_EQ(without().section(u' ', 1), u"yf_planted_confirm,"_s + alone);
-    owner->Execute(u"ROLLBACK"_sql);
+    planted.Rollback();
     EXPECT_EQ(without().section(u' ', 1), alone);
 }
 
