@@ -2,11 +2,8 @@
 # that hands one on included) and on a chain of a parameter and literals, names their lines, and lets the parts
 # cast to varchar2, the columns and nvl of columns pass. The text functions come from the catalogue: split_part,
 # format, concat_ws, string_agg, md5, repeat and regexp_substr are named by no list of the check.
-execute_process(COMMAND ${PYTHON} ${SCRIPT} ${TREE} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
-if(NOT rc EQUAL 1)
-  message(FATAL_ERROR "exit code ${rc}, expected 1:\n${out}")
-endif()
-set(expected
+include(${CMAKE_CURRENT_LIST_DIR}/FindingsExactly.cmake)
+expect_exactly_these_findings(
   "ward/uLines.cpp:4: 'trim(YPMC00)' is trim(): cast it to varchar2"
   "ward/uLines.cpp:5: 'case when CSL000 < 1 then '0' end' is a case: cast it to varchar2"
   "ward/uLines.cpp:6: 'to_char(CSL000)' is to_char(): cast it to varchar2"
@@ -23,15 +20,3 @@ set(expected
   "ward/uLines.cpp:35: 'md5(YPMC00)' is md5(): cast it to varchar2"
   "ward/uLines.cpp:35: 'repeat('*',2)' is repeat(): cast it to varchar2"
   "ward/uLines.cpp:36: 'regexp_substr(YPMC00,'[0-9]+')' is regexp_substr(): cast it to varchar2")
-foreach(line IN LISTS expected)
-  string(FIND "${out}" "${line}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "missing \"${line}\" in:\n${out}")
-  endif()
-endforeach()
-string(REGEX MATCHALL "\n" lines "${out}")
-list(LENGTH lines count)
-list(LENGTH expected wanted)
-if(NOT count EQUAL wanted)
-  message(FATAL_ERROR "${count} findings, expected ${wanted}:\n${out}")
-endif()
