@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
@@ -41,6 +42,17 @@ void HostTextLog::ScanShown()
             Scan(top);
 }
 
+// A box's detail pane shows the server's whole text by design, for whoever supports the user: the module's error
+// box's and the host's own box's.
+static bool IsBoxDetail(const QWidget* top, const QWidget* w)
+{
+    if (w->objectName() == QLatin1String("cxmMsgDetail"))
+        return true;
+    const auto* box = qobject_cast<const QMessageBox*>(top);
+    const auto* text = qobject_cast<const QTextEdit*>(w);
+    return box && text && !box->detailedText().isEmpty() && text->toPlainText() == box->detailedText();
+}
+
 void HostTextLog::Scan(QWidget* top)
 {
     Write(top, top->windowTitle());
@@ -48,8 +60,7 @@ void HostTextLog::Scan(QWidget* top)
         // A dialog over the window is a window of its own, written under its own name.
         if (!w->isVisible() || w->window() != top)
             continue;
-        // The error box's detail pane shows the server's whole text by design, for whoever supports the user.
-        if (w->objectName() == QLatin1String("cxmMsgDetail"))
+        if (IsBoxDetail(top, w))
             continue;
         if (auto* label = qobject_cast<QLabel*>(w))
             Write(top, label->text());

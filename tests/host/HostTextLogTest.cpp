@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -68,6 +69,29 @@ TEST(HostTextLog, TheErrorBoxsDetailPaneIsNotRead)
     box.show();
     box.cxbtnDetail->click();
     ASSERT_TRUE(box.cxmMsgDetail->isVisible());
+    QEventLoop wait;
+    QTimer::singleShot(1200, &wait, &QEventLoop::quit);
+    wait.exec();
+    const QString lines = HostRun::Lines(path).join(u'\n');
+    EXPECT_TRUE(lines.contains(u"该功能尚未开放!"_s)) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(u"SP_YF_YPKCJZ"_s)) << lines.toStdString();
+}
+
+// The host's own box shows a detail the same way, behind its details button.
+TEST(HostTextLog, TheHostBoxsDetailIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"texts.log"_s);
+    HostTextLog log(path);
+    QMessageBox box(QMessageBox::Critical, u"错误"_s, u"该功能尚未开放!"_s);
+    box.setDetailedText(u"SP_YF_YPKCJZ:该功能尚未开放!*"_s);
+    box.show();
+    QAbstractButton* details = nullptr;
+    for (QAbstractButton* b : box.buttons())
+        if (box.buttonRole(b) == QMessageBox::ActionRole)
+            details = b;
+    ASSERT_NE(details, nullptr);
+    details->click();
     QEventLoop wait;
     QTimer::singleShot(1200, &wait, &QEventLoop::quit);
     wait.exec();
