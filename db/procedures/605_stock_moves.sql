@@ -86,8 +86,9 @@ language sql stable as $$
 $$;
 
 -- One batch row moved by P_SL0000, recorded for the line and booked in the ledger. P_YPCMID: the record
--- this move gives back; what that record gave back becomes open again.
-create or replace procedure yf_stock_move_batch(
+-- this move gives back; what that record gave back becomes open again. This and yf_stock_move are functions, not
+-- procedures: a CALL inside a routine is planned again at every call, and the bookings make one or more a line.
+create or replace function yf_stock_move_batch(
   P_KCDD00 varchar,
   P_BMBH00 numeric,
   P_YPNM00 numeric,
@@ -100,6 +101,7 @@ create or replace procedure yf_stock_move_batch(
   P_DJMXID numeric,
   P_CZYBH0 numeric,
   P_CALLER varchar)
+returns void
 language plpgsql as $$
 declare
   v_batch record;
@@ -258,7 +260,7 @@ $$;
 -- store) for a document line of the kind P_DJLX00 (YF_KCBDLX). P_KCLSH0 names the batch, or null.
 -- P_YDJLX0/P_YDJMXID name the line this one moves back (a return names the dispensing line, a reversal
 -- the return line), or null.
-create or replace procedure yf_stock_move(
+create or replace function yf_stock_move(
   P_KCDD00 varchar,
   P_BMBH00 numeric,
   P_YPNM00 numeric,
@@ -272,6 +274,7 @@ create or replace procedure yf_stock_move(
   P_YDJLX0 varchar,
   P_YDJMXID numeric,
   P_CHECKED boolean default false)
+returns void
 language plpgsql as $$
 declare
   v_kind varchar;
@@ -351,8 +354,8 @@ begin
       v_recorded := true;
       v_part := least(v_row.SYSL00, v_left);
       if v_part > 0 then
-        call yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, v_row.KCLSH0, v_sign * v_part, v_row.PCMXID,
-                                 P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
+        perform yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, v_row.KCLSH0, v_sign * v_part, v_row.PCMXID,
+                                    P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
         v_left := v_left - v_part;
       end if;
     end loop;
@@ -368,8 +371,8 @@ begin
   end if;
 
   if v_left > 0 and P_KCLSH0 is not null then
-    call yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, P_KCLSH0, v_sign * v_left, null,
-                             P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
+    perform yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, P_KCLSH0, v_sign * v_left, null,
+                                P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
     v_left := 0;
   elsif v_left > 0 and v_sign < 0 then
     for v_row in
@@ -383,16 +386,16 @@ begin
     loop
       exit when v_left <= 0;
       v_part := least(v_row.QTY, v_left);
-      call yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, v_row.KCLSH0, -v_part, null,
-                               P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
+      perform yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, v_row.KCLSH0, -v_part, null,
+                                  P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
       v_left := v_left - v_part;
     end loop;
     if v_left > 0 then
       perform yf_stock_short(P_CALLER, P_YPNM00);
     end if;
   elsif v_left > 0 then
-    call yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, yf_stock_unnumbered_batch(P_KCDD00, P_BMBH00, P_YPNM00),
-                             v_left, null, P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
+    perform yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, yf_stock_unnumbered_batch(P_KCDD00, P_BMBH00, P_YPNM00),
+                                v_left, null, P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
   end if;
 
   if P_KCDD00 = 'YF' then
@@ -525,8 +528,8 @@ create or replace procedure SP_YF_KCBD00(
   P_YDJMXID numeric default null)
 language plpgsql as $$
 begin
-  call yf_stock_move('YF', P_YFBMBH, P_YPNM00, P_SL0000, P_KCLSH0, P_DJLX00, P_DJH000, P_DJMXID, P_CZYBH0,
-                     P_CALLER, P_YDJLX0, P_YDJMXID);
+  perform yf_stock_move('YF', P_YFBMBH, P_YPNM00, P_SL0000, P_KCLSH0, P_DJLX00, P_DJH000, P_DJMXID, P_CZYBH0,
+                        P_CALLER, P_YDJLX0, P_YDJMXID);
 end
 $$;
 
@@ -545,7 +548,7 @@ create or replace procedure SP_YK_KCBD00(
   P_YDJMXID numeric default null)
 language plpgsql as $$
 begin
-  call yf_stock_move('YK', P_YKBMBH, P_YPNM00, P_SL0000, P_KCLSH0, P_DJLX00, P_DJH000, P_DJMXID, P_CZYBH0,
-                     P_CALLER, P_YDJLX0, P_YDJMXID);
+  perform yf_stock_move('YK', P_YKBMBH, P_YPNM00, P_SL0000, P_KCLSH0, P_DJLX00, P_DJH000, P_DJMXID, P_CZYBH0,
+                        P_CALLER, P_YDJLX0, P_YDJMXID);
 end
 $$;

@@ -181,8 +181,8 @@ begin
       perform yf_refuse_sale_line(P_CALLER, v_line.YPNM00, v_line.FAULT);
     end if;
     if v_line.QTY > 0 then
-      call yf_stock_move('YF', P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'MZFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
-                         P_CALLER, null, null);
+      perform yf_stock_move('YF', P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'MZFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
+                            P_CALLER, null, null);
     end if;
   end loop;
 end

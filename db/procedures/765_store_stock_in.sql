@@ -260,8 +260,8 @@ begin
     loop
       v_batch := yf_stock_named_batch('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.SCPH00, v_line.YPSXRQ,
                                       v_line.YKRKPC, v_line.LSDJ00, v_line.GJDJ00, v_line.PFDJ00);
-      call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.SHARE, v_batch, v_kind, PRKDH00, v_line.YPRKPC,
-                         PCZY000, 'SP_YF_YPRKD0_AUDIT', null, null);
+      perform yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.SHARE, v_batch, v_kind, PRKDH00, v_line.YPRKPC,
+                            PCZY000, 'SP_YF_YPRKD0_AUDIT', null, null);
       update YF_YPRKMX X
          set SCPH00 = v_line.SCPH00, YPSXRQ = v_line.YPSXRQ, YKRKPC = v_line.YKRKPC,
              LSDJ00 = round(v_line.LSDJ00 * X.ZHL000 / D.K2J000, 4), GJDJ00 = round(v_line.GJDJ00 * X.ZHL000 / D.K2J000, 4),
@@ -280,9 +280,9 @@ begin
     loop
       if v_doc.RKLXBH = '11' and v_line.YPCKPC is not null then
         -- A give-back goes back into the batches its borrowing line left, as every return does.
-        call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.RKSL00 * v_line.ZHL000,
-                           yf_borrow_line_batch(v_line.YPCKPC, v_doc.YFBMBH, v_line.YPNM00), v_kind, PRKDH00,
-                           v_line.YPRKPC, PCZY000, 'SP_YF_YPRKD0_AUDIT', yf_stock_out_kind('08'), v_line.YPCKPC);
+        perform yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.RKSL00 * v_line.ZHL000,
+                              yf_borrow_line_batch(v_line.YPCKPC, v_doc.YFBMBH, v_line.YPNM00), v_kind, PRKDH00,
+                              v_line.YPRKPC, PCZY000, 'SP_YF_YPRKD0_AUDIT', yf_stock_out_kind('08'), v_line.YPCKPC);
         continue;
       end if;
       -- Line prices are per the line's unit; batches keep them per stock unit.
@@ -290,8 +290,8 @@ begin
       v_batch := yf_stock_named_batch('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.SCPH00, v_line.YPSXRQ,
                                       v_line.YKRKPC, round(v_line.LSDJ00 * v_factor, 4),
                                       round(v_line.GJDJ00 * v_factor, 4), round(v_line.PFDJ00 * v_factor, 4));
-      call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.RKSL00 * v_line.ZHL000, v_batch, v_kind,
-                         PRKDH00, v_line.YPRKPC, PCZY000, 'SP_YF_YPRKD0_AUDIT', null, null);
+      perform yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.RKSL00 * v_line.ZHL000, v_batch, v_kind,
+                            PRKDH00, v_line.YPRKPC, PCZY000, 'SP_YF_YPRKD0_AUDIT', null, null);
     end loop;
   exception when sqlstate 'YF001' then
     -- A batch or drug would go below nothing: everything booked above is undone with the block.

@@ -211,8 +211,8 @@ begin
           coalesce(v_numbers[i], '') using errcode = 'YF002';
       end if;
     end if;
-    call yf_stock_move('YF', new.YFBMBH, v_drugs[i], -v_units[i], v_batch, v_kind,
-                       new.CKDH00, v_ids[i], coalesce(new.QRR000, new.CZY000), 'SP_YF_YPCKD0_AUDIT', null, null, true);
+    perform yf_stock_move('YF', new.YFBMBH, v_drugs[i], -v_units[i], v_batch, v_kind, new.CKDH00, v_ids[i],
+                          coalesce(new.QRR000, new.CZY000), 'SP_YF_YPCKD0_AUDIT', null, null, true);
   end loop;
   return null;
 end
@@ -489,8 +489,8 @@ begin
             -v_line.CKSL00, v_line.GJDJ00, v_line.LSDJ00, v_line.PFDJ00, -v_line.CKJE00, v_line.YKRKPC,
             v_line.SCPH00, v_line.YPSXRQ, '-', v_line.YPCKPC, v_line.BZ0000);
     update YF_YPCKMX set CXBZ00 = 'F' where YPCKPC = v_line.YPCKPC;
-    call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.CKSL00 * v_line.ZHL000, null, 'CKCX', v_back,
-                       v_new, P_CZYBH0, 'SP_YF_CKPCCX', v_kind, v_line.YPCKPC);
+    perform yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.CKSL00 * v_line.ZHL000, null, 'CKCX', v_back,
+                          v_new, P_CZYBH0, 'SP_YF_CKPCCX', v_kind, v_line.YPCKPC);
   end loop;
   P_OUT_CKDH := v_back;
 end

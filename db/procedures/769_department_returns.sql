@@ -111,8 +111,8 @@ begin
               v_line.YKRKPC, '-', v_line.YPRKPC, v_line.BZ0000);
       update YF_YPRKMX set CXBZ00 = 'F' where YPRKPC = v_line.YPRKPC;
       -- Out of the batches the stock-in put the line into, no more than it put there.
-      call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, -(v_line.RKSL00 * v_line.ZHL000), null, 'RKCX', v_back,
-                         v_new, P_CZYBH0, 'SP_YF_RKPCCX', v_kind, v_line.YPRKPC);
+      perform yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, -(v_line.RKSL00 * v_line.ZHL000), null, 'RKCX', v_back,
+                            v_new, P_CZYBH0, 'SP_YF_RKPCCX', v_kind, v_line.YPRKPC);
     end loop;
   exception when sqlstate 'YF001' then
     raise exception 'SP_YF_RKPCCX:%的库存已不足冲销数量,不能冲销!*', coalesce(yf_stock_drug_name(v_line.YPNM00), '');

@@ -137,9 +137,9 @@ begin
               v_line.GJDJ00, v_line.LSDJ00, v_line.PFDJ00, v_line.YKRKPC, v_line.SCPH00, v_line.YPSXRQ, 'Z',
               v_line.YPCKPC);
     end if;
-    call yf_stock_move('YF', v_slip.YFBMBH, v_line.YPNM00, v_qty * v_line.ZHL000,
-                       yf_borrow_line_batch(v_line.YPCKPC, v_slip.YFBMBH, v_line.YPNM00), 'JYZC', v_doc, v_target,
-                       PCZY000, 'SP_YF_JYDZCKD', yf_stock_out_kind('08'), v_line.YPCKPC);
+    perform yf_stock_move('YF', v_slip.YFBMBH, v_line.YPNM00, v_qty * v_line.ZHL000,
+                          yf_borrow_line_batch(v_line.YPCKPC, v_slip.YFBMBH, v_line.YPNM00), 'JYZC', v_doc, v_target,
+                          PCZY000, 'SP_YF_JYDZCKD', yf_stock_out_kind('08'), v_line.YPCKPC);
     v_taken := v_taken + 1;
   end loop;
 
@@ -321,9 +321,9 @@ begin
             v_line.JYSYSL, v_line.GJDJ00, v_line.LSDJ00, v_line.PFDJ00, v_line.YKRKPC, v_line.SCPH00,
             v_line.YPSXRQ, 'Z', v_line.YPCKPC);
     update YF_YPCKMX set JYSYSL = 0 where YPCKPC = v_line.YPCKPC;
-    call yf_stock_move('YF', PYFBMBH, v_line.YPNM00, v_line.JYSYSL * v_line.ZHL000,
-                       yf_borrow_line_batch(v_line.YPCKPC, PYFBMBH, v_line.YPNM00), 'JYZC', v_doc, v_target,
-                       PCZY000, 'SP_YF_JYHZZCKD', yf_stock_out_kind('08'), v_line.YPCKPC);
+    perform yf_stock_move('YF', PYFBMBH, v_line.YPNM00, v_line.JYSYSL * v_line.ZHL000,
+                          yf_borrow_line_batch(v_line.YPCKPC, PYFBMBH, v_line.YPNM00), 'JYZC', v_doc, v_target,
+                          PCZY000, 'SP_YF_JYHZZCKD', yf_stock_out_kind('08'), v_line.YPCKPC);
     v_taken := v_taken + 1;
   end loop;
   if v_taken = 0 then

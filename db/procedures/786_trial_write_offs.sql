@@ -42,8 +42,8 @@ begin
   loop
     v_doses := v_pack.DOSES;
     if v_doses > 0 then
-      call yf_stock_move('YF', v_doc.GHDWNM, v_pack.YPNM00, -v_doses, null, 'TKZF', p_RKDH00, v_pack.HSID00,
-                         P_QRRBH0, 'SP_YF_YPTKCKQR_ZF', null, null);
+      perform yf_stock_move('YF', v_doc.GHDWNM, v_pack.YPNM00, -v_doses, null, 'TKZF', p_RKDH00, v_pack.HSID00,
+                            P_QRRBH0, 'SP_YF_YPTKCKQR_ZF', null, null);
     end if;
   end loop;
   for v_line in

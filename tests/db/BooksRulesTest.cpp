@@ -258,7 +258,7 @@ TEST(BooksRules, APlantedBreachIsNamedByItsRuleAndTheHonestBookingHolds)
             u"a cancelled fee gives back what it was charged, once: order 1 of patient 50001: charged 0, its reversals"
             " give back 50"_s},
         {"a loss booked twice", kLossStock, kLossConfirmed,
-            "call yf_stock_move_batch('YF', 401, 1001, 11, -24, null, 'CK04', 'planted', '0000000001', 1, 1001,"
+            "select yf_stock_move_batch('YF', 401, 1001, 11, -24, null, 'CK04', 'planted', '0000000001', 1, 1001,"
             " 'planted'); update YF_YPKCXX set YKKCSL = YKKCSL - 24 where YFBMBH = 401 and YPNM00 = 1001"_sql,
             u"every confirmed stock document books its lines once: stock-out 0000000001 line 1 drug 1001 at 401"_s},
         {"a loss confirmed without its booking", kLossStock, {},

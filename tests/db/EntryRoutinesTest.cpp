@@ -318,7 +318,7 @@ TEST_F(EntryRoutinesTest, RoutinesOffTheListAreRefused)
         u"call SP_YF_KCBD00(401, 1003, 500, null, 'RK01', 'FORGED', 1, 1001, 'x')"_sql,
         u"call SP_YK_KCBD00(501, 1002, 700, null, 'RK01', 'FORGED', 1, 1021, 'x')"_sql,
         u"call SP_YF_KCBD00(402, 1001, 500, null, 'ZYTY', 'FORGED', 1, 1011, 'x')"_sql,
-        u"call yf_stock_move('YF', 401, 1001, 1000, null, 'MZTY', 'FORGED', 1, 1001, 'x', null, null)"_sql,
+        u"select yf_stock_move('YF', 401, 1001, 1000, null, 'MZTY', 'FORGED', 1, 1001, 'x', null, null)"_sql,
         u"select yf_stock_out_kind(null)"_sql,
         u"select yf_stock_out_kind('')"_sql,
         u"select yf_configure_database('UTC')"_sql,

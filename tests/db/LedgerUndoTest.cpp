@@ -464,7 +464,7 @@ TEST_F(LedgerUndo, AStockOutLineIsBookedOnceWhateverBatchesItWouldTake)
         u"11 -240, 1 -24"_s);
     db->Exec(u"insert into YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00, YKRKPC, YKKCSL)"
              " values (99000702, 401, 1001, 'A2411', '20261231', 12, 10, 11, 0, 0);"
-             "call yf_stock_move('YF', 401, 1001, 24, 99000702, 'RK01', 'LU00000003', 99000703, 1001, 'test', null,"
+             "select yf_stock_move('YF', 401, 1001, 24, 99000702, 'RK01', 'LU00000003', 99000703, 1001, 'test', null,"
              " null)"_sql);
     const auto owner = db->ConnectAsOwner();
     for (const char* document : {"LU00000001", "LU00000002"}) {
@@ -474,7 +474,7 @@ TEST_F(LedgerUndo, AStockOutLineIsBookedOnceWhateverBatchesItWouldTake)
         {
             Transaction tx(owner.get());
             try {
-                owner->Execute(u"call yf_stock_move('YF', 401, 1001, -24, null, 'CK01', :N, 99000701, 1001,"
+                owner->Execute(u"select yf_stock_move('YF', 401, 1001, -24, null, 'CK01', :N, 99000701, 1001,"
                                " 'SP_YF_YPCKD0_AUDIT', null, null)"_sql,
                     {{u"N"_s, QString::fromLatin1(document)}});
                 tx.Commit();

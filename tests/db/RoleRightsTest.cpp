@@ -131,7 +131,7 @@ TEST_F(RoleRightsTest, TheModulesRoleWritesNoStockLedgerPriceOrBalanceRow)
         {u"with d as (delete from YF_DJPCMX returning 1) select count(*) from d"_sql, denied},
         {u"with d as (update BM_YD0000 set LSJ000 = LSJ000 + 1 returning 1) select count(*) from d"_sql, denied},
         {u"with d as (update SF_BRZHXX set XJYE00 = XJYE00 + 10000 returning 1) select count(*) from d"_sql, denied},
-        {u"call yf_stock_move('YF', 401, 1001, 1000000000, null, 'MZTY', 'FORGED', 1, 1001, 'x', null, null)"_sql,
+        {u"select yf_stock_move('YF', 401, 1001, 1000000000, null, 'MZTY', 'FORGED', 1, 1001, 'x', null, null)"_sql,
             denied},
         // The prepaid card's payment is credited by its routine, which takes no amount a card cannot pay.
         {u"call yf_credit_prepaid_payment(50001, -10000, 'YKT-AMOUNT', '0000000001*', 401, 1001, '2')"_sql, amount},
