@@ -166,6 +166,22 @@ QString Flagged(const QString& call)
            " if f is distinct from 1 then raise exception '%', coalesce(t, 'refused'); end if; end $$"_s.arg(call);
 }
 
+// Department 201's give-back of a box of loan line 8701 at 402, typed at the stock-in window, after 402's slip
+// 0000008702 to 201 was confirmed with its line 8703 marked '-' (a line that lent nothing).
+const QString kGiveBackTyped = u"update YF_YPCKD0 set CKBMBH = 201 where CKDH00 = '0000008702';"
+                               " update YF_YPCKMX set CXBZ00 = '-', JYSYSL = 0 where YPCKPC = 8703;"_s
+    + Flagged(u"SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', f, t, x)"_s)
+    + u"; insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
+      " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
+      " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000,"
+      " GJDJ00, LSDJ00, SCPH00, YPSXRQ, YKRKPC, YPCKPC, CXBZ00) values"
+      " (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001', 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒',"
+      " 24, 10, 12, 'A2401', '20270228', 1, 8701, 'Z');"_s;
+const std::vector<Target> kGiveBackRows {{u"YF_YPRKD0"_s, u"RKDH00 = 'GB00000001'"_s},
+    {u"YF_YPRKMX"_s, u"RKDH00 = 'GB00000001'"_s,
+        {u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"YPCKPC"_s, u"KSJYDH"_s, u"CXBZ00"_s}},
+    {u"YF_YPCKMX"_s, u"YPCKPC in (8701, 8703)"_s}};
+
 // A ward's return request of one unit of the dispensed request line, made by the ward pharmacy's own road and
 // numbered for the call.
 QString WardReturn(int line, int number)
@@ -484,22 +500,15 @@ const std::vector<Routine>& Routines()
             {}, {}, {u"call SP_YF_MZCFCL('0000000008', '2', 401, 1001, 0)"_s}},
         // Department 201's give-back of a box of loan line 8701, typed at the stock-in window. Its slip
         // 0000008702 was confirmed with its line 8703 marked '-': that line lent nothing.
-        {u"SP_YF_YPRKD0_AUDIT"_s,
-            u"update YF_YPCKD0 set CKBMBH = 201 where CKDH00 = '0000008702';"
-            " update YF_YPCKMX set CXBZ00 = '-', JYSYSL = 0 where YPCKPC = 8703;"_s
-                + Flagged(u"SP_YF_YPCKD0_AUDIT('0000008702', null, null, 1011, 402, 'N', f, t, x)"_s)
-                + u"; insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00)"
-                  " values ('GB00000001', 402, 201, '11', '0', 1011, '20261201', '08:00:00');"
-                  " insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000,"
-                  " GJDJ00, LSDJ00, SCPH00, YPSXRQ, YKRKPC, YPCKPC, CXBZ00) values"
-                  " (nextval('SQ_YF_YPRKMX_YPRKPC'), 'GB00000001', 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒',"
-                  " 24, 10, 12, 'A2401', '20270228', 1, 8701, 'Z');"_s,
+        {u"SP_YF_YPRKD0_AUDIT"_s, kGiveBackTyped,
             Flagged(u"SP_YF_YPRKD0_AUDIT('GB00000001', null, null, 1011, 402, 'N', f, t, x)"_s),
-            {kPharmacy402, kStranger401, kStore501},
-            {{u"YF_YPRKD0"_s, u"RKDH00 = 'GB00000001'"_s},
-                {u"YF_YPRKMX"_s, u"RKDH00 = 'GB00000001'"_s,
-                    {u"YPNM00"_s, u"RKSL00"_s, u"ZHL000"_s, u"LSDJ00"_s, u"YPCKPC"_s, u"KSJYDH"_s, u"CXBZ00"_s}},
-                {u"YF_YPCKMX"_s, u"YPCKPC in (8701, 8703)"_s}}},
+            {kPharmacy402, kStranger401, kStore501}, kGiveBackRows},
+        // The same of a loan booked before batches were recorded (a slip brought over from the system before):
+        // the stock routine has no batch record of the loan line to hold the give-back to, only the routine does.
+        {u"SP_YF_YPRKD0_AUDIT_unrecorded"_s,
+            kGiveBackTyped + u" delete from YF_DJPCMX where DJLX00 = 'CK08' and DJMXID = 8701;"_s,
+            Flagged(u"SP_YF_YPRKD0_AUDIT('GB00000001', null, null, 1011, 402, 'N', f, t, x)"_s),
+            {kPharmacy402, kStranger401, kStore501}, kGiveBackRows},
         {u"SP_YF_YPTJ"_s,
             u"insert into YK_YPTJ00 (YPTJPC, YKBMBH, CZYBH0, TJRQ00, TJSJ00, SFQR00)"
             " values ('PT00000001', 401, 1001, '20261201', '08:00:00', 'N');"
