@@ -498,8 +498,7 @@ const std::vector<Routine>& Routines()
             {{u"YF_MZCF00"_s, u"CFLSH0 in ('0000000001', '0000000008')"_s, kHeader},
                 {u"YF_MZCFMX"_s, u"CFLSH0 in ('0000000001', '0000000008')"_s, kSaleLine}},
             {}, {}, {u"call SP_YF_MZCFCL('0000000008', '2', 401, 1001, 0)"_s}},
-        // Department 201's give-back of a box of loan line 8701, typed at the stock-in window. Its slip
-        // 0000008702 was confirmed with its line 8703 marked '-': that line lent nothing.
+        // The give-back typed at the stock-in window, of a loan line whose booking recorded its batches.
         {u"SP_YF_YPRKD0_AUDIT"_s, kGiveBackTyped,
             Flagged(u"SP_YF_YPRKD0_AUDIT('GB00000001', null, null, 1011, 402, 'N', f, t, x)"_s),
             {kPharmacy402, kStranger401, kStore501}, kGiveBackRows},
