@@ -271,8 +271,8 @@ create or replace function yf_stock_move(
   P_DJMXID numeric,
   P_CZYBH0 numeric,
   P_CALLER varchar,
-  P_YDJLX0 varchar,
-  P_YDJMXID numeric,
+  P_YDJLX0 varchar default null,
+  P_YDJMXID numeric default null,
   P_CHECKED boolean default false)
 returns void
 language plpgsql as $$
@@ -414,7 +414,7 @@ $$;
 -- A price change of a drug: its batches at the old retail price, in every pharmacy and store, take the new
 -- prices (the buying price only when it changed), and each batch in stock gets a 'T' ledger row of the
 -- gain. Quantities stay.
-create or replace procedure yf_stock_reprice(
+create or replace function yf_stock_reprice(
   P_YPNM00 numeric,
   P_OLD_RETAIL numeric,
   P_NEW_RETAIL numeric,
@@ -425,6 +425,7 @@ create or replace procedure yf_stock_reprice(
   P_CZY000 numeric,
   P_DAY varchar,
   P_TIME varchar)
+returns void
 language plpgsql as $$
 declare
   v_batch record;
@@ -513,7 +514,7 @@ begin
 end
 $$;
 
--- A pharmacy's stock change (see yf_stock_move).
+-- A pharmacy's stock change (see yf_stock_move), for callers outside the routines, which call yf_stock_move.
 create or replace procedure SP_YF_KCBD00(
   P_YFBMBH numeric,
   P_YPNM00 numeric,
@@ -533,7 +534,7 @@ begin
 end
 $$;
 
--- A store's stock change (see yf_stock_move).
+-- A store's stock change (see yf_stock_move), for callers outside the routines, which call yf_stock_move.
 create or replace procedure SP_YK_KCBD00(
   P_YKBMBH numeric,
   P_YPNM00 numeric,

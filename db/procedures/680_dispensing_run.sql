@@ -198,7 +198,8 @@ $$;
 -- the patient's charge, and how it was paid: the one-card part, DJLX00 '2', out of what the prepaid card
 -- paid into the account and no charge has taken yet, the rest from the account, DJLX00 '1'). The lines
 -- keep the amount and share charged. A short balance refuses, under P_CALLER, and writes nothing.
-create or replace procedure yf_charge_prescription(p_rx YF_MZCF00, p_caller varchar)
+create or replace function yf_charge_prescription(p_rx YF_MZCF00, p_caller varchar)
+returns void
 language plpgsql as $$
 declare
   v_line record;
@@ -320,7 +321,7 @@ begin
   end if;
 
   if v_rx.CFZT00 in ('0', '4') then
-    call yf_charge_prescription(v_rx, 'SP_YF_MZCFCL');
+    perform yf_charge_prescription(v_rx, 'SP_YF_MZCFCL');
   end if;
 
   call SP_YF_MZCFCK(P_CFLSH0, P_YFBMBH, P_CZYBH0, 'SP_YF_MZCFCL', true);

@@ -49,8 +49,8 @@ begin
   loop
     perform yf_check_sale_line(P_CALLER, v_line.YPNM00, v_line.YPZSL0, v_line.ZHL000, v_line.ZCXSL0);
     if v_line.QTY > 0 then
-      call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'ZYFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
-                        P_CALLER);
+      perform yf_stock_move('YF', P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'ZYFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
+                            P_CALLER);
     end if;
   end loop;
 end
@@ -97,7 +97,8 @@ $$;
 -- prescriptions (outpatient, then inpatient, by number), then the pharmacy's stock rows of their drugs
 -- by drug number. So a collection never waits in a circle with another collection or a single
 -- dispensing.
-create or replace procedure yf_lock_collection(P_YFBMBH numeric, P_MZCF varchar[], P_ZYCF varchar[])
+create or replace function yf_lock_collection(P_YFBMBH numeric, P_MZCF varchar[], P_ZYCF varchar[])
+returns void
 language plpgsql as $$
 begin
   perform 1 from YF_MZCF00 where CFLSH0 = any(P_MZCF) order by CFLSH0 for update;
@@ -191,7 +192,7 @@ begin
      and (coalesce(P_BFFYBZ, '0') <> '1'
           or exists (select 1 from YF_KSCFLY_TEMP t
                       where t.SYSID0 = P_SYSID0 and t.YPNM00 = v.YPNM00 and yf_own_work_row(t.SESSPID, t.SESSSTART)));
-  call yf_lock_collection(P_YFBMBH, v_mz, v_zy);
+  perform yf_lock_collection(P_YFBMBH, v_mz, v_zy);
   for v_no in
     select CFLSH0 from YF_MZCF00 where CFLSH0 = any(v_mz) and CFZT00 = '1' order by CFLSH0
   loop
@@ -235,9 +236,9 @@ begin
     raise exception 'SP_YF_KSLYCFFY:没有需要领药的处方!*';
   end if;
   if v_outpatient then
-    call yf_lock_collection(ad_YFBMBH, v_list, '{}');
+    perform yf_lock_collection(ad_YFBMBH, v_list, '{}');
   else
-    call yf_lock_collection(ad_YFBMBH, '{}', v_list);
+    perform yf_lock_collection(ad_YFBMBH, '{}', v_list);
   end if;
   foreach v_no in array v_list
   loop

@@ -126,8 +126,8 @@ begin
        where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-'
        order by r.YPNM00, r.CFID00
     loop
-      call SP_YF_KCBD00(v_ret.YFBMBH, v_line.YPNM00, v_line.QTY, null, 'MZTY', P_CFLSH0, v_line.CFID00, P_CZY,
-                        'SP_YF_MZCFTYWC', 'MZFY', v_line.BCCFID);
+      perform yf_stock_move('YF', v_ret.YFBMBH, v_line.YPNM00, v_line.QTY, null, 'MZTY', P_CFLSH0, v_line.CFID00, P_CZY,
+                            'SP_YF_MZCFTYWC', 'MZFY', v_line.BCCFID);
     end loop;
   end if;
 

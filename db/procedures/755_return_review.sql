@@ -139,8 +139,8 @@ begin
   loop
     if v_line.QTY > 0 then
       begin
-        call SP_YF_KCBD00(v_rx.YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'TYCX', PCFLSH0, v_line.CFID00,
-                          coalesce(PCZY000, PFYR000), 'SP_YF_MZCF00_FYTY', 'MZTY', v_line.CFID00);
+        perform yf_stock_move('YF', v_rx.YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'TYCX', PCFLSH0, v_line.CFID00,
+                              coalesce(PCZY000, PFYR000), 'SP_YF_MZCF00_FYTY', 'MZTY', v_line.CFID00);
       exception when sqlstate 'YF001' then
         v_refusal := v_line.YPMC00 || '库存不足,不能撤消退药!';
         raise exception 'SP_YF_MZCF00_FYTY:%*', v_refusal;

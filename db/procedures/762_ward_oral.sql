@@ -15,7 +15,8 @@ $$;
 -- fee's document. A billed line is left as it is. A line handed out unbilled would leave charged to nobody.
 -- A line that cannot be charged (no account of its stay, a quantity or price the books cannot keep) refuses
 -- with YF006, which the runs take as the patient's refusal.
-create or replace procedure yf_charge_ward_request(p_line numeric, p_caller varchar)
+create or replace function yf_charge_ward_request(p_line numeric, p_caller varchar)
+returns void
 language plpgsql as $$
 declare
   v_line YF_YZYPSQ%rowtype;
@@ -121,7 +122,7 @@ begin
          where Q.YPQLPC = any (v_chosen) and Q.ZYID00 = v_patient.ZYID00
          order by Q.YPNM00, Q.YPQLPC
       loop
-        call yf_charge_ward_request(v_line.YPQLPC, 'SP_YF_BQYZFY');
+        perform yf_charge_ward_request(v_line.YPQLPC, 'SP_YF_BQYZFY');
         select YPCKPC into v_line_id from YF_YPCKMX where CKDH00 = v_slip and YPNM00 = v_line.YPNM00;
         if v_line_id is null then
           v_line_id := nextval('SQ_YF_YPCKMX_YPCKPC');
@@ -135,8 +136,8 @@ begin
                                       else round(v_line.YPZSL0 * coalesce(nullif(v_line.ZHL000, 0), 1) / ZHL000, 4) end,
                CKJE00 = CKJE00 + round(v_line.YPZSL0 * v_line.LSDJ00, 2)
          where YPCKPC = v_line_id;
-        call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -(v_line.YPZSL0 * coalesce(nullif(v_line.ZHL000, 0), 1)),
-                          null, 'ZYFY', v_slip, v_line_id, P_CZYBH0, 'SP_YF_BQYZFY');
+        perform yf_stock_move('YF', P_YFBMBH, v_line.YPNM00, -(v_line.YPZSL0 * coalesce(nullif(v_line.ZHL000, 0), 1)),
+                              null, 'ZYFY', v_slip, v_line_id, P_CZYBH0, 'SP_YF_BQYZFY');
         update YF_YZYPSQ
            set QLZT00 = '2', CKDH00 = v_slip, FYR000 = P_CZYBH0, FYRQ00 = v_day, FYSJ00 = v_time
          where YPQLPC = v_line.YPQLPC;

@@ -84,7 +84,7 @@ begin
   end if;
   begin
     for v_id in select unnest(v_lines) loop
-      call yf_charge_ward_request(v_id, 'SP_YF_BQFY00');
+      perform yf_charge_ward_request(v_id, 'SP_YF_BQFY00');
     end loop;
     insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, DJZT00, QRR000, QRRQ00,
                            QRSJ00, FYR000, FYRQ00, FYSJ00, LYR000, BYTJID)
@@ -127,8 +127,8 @@ begin
         select Q.* from YF_YZYPSQ Q where Q.YPQLPC = any (v_lines) and Q.YPNM00 = v_drug.YPNM00 order by Q.YPQLPC
       loop
         v_factor := coalesce(nullif(v_line.ZHL000, 0), 1);
-        call SP_YF_KCBD00(PYFBMBH, v_line.YPNM00, -(v_line.YPZSL0 * v_factor), null, 'ZYFY', v_sheet, v_line_id,
-                          PCZY000, 'SP_YF_BQFY00');
+        perform yf_stock_move('YF', PYFBMBH, v_line.YPNM00, -(v_line.YPZSL0 * v_factor), null, 'ZYFY', v_sheet,
+                              v_line_id, PCZY000, 'SP_YF_BQFY00');
       end loop;
       v_line_id := null;
     end loop;

@@ -24,14 +24,15 @@ begin
   if v_head.SFQR00 = 'Y' then
     raise exception 'SP_YF_YPDPCTJSY:调价单%已经确认,不能生成调价明细!*', P_YPTJPC using errcode = 'YF003';
   end if;
-  call yf_price_change_lines(P_YPTJPC, P_YFBMBH);
+  perform yf_price_change_lines(P_YPTJPC, P_YFBMBH);
 end
 $$;
 
 -- Replaces the department's lines of the batch by copies of the entered lines (YXBMBH 0), with the
 -- department's stock in each line's unit (ZHL000 dose units a unit) as book and actual stock: the entering
 -- department's own, and on confirmation those of every other pharmacy holding a drug of the batch.
-create or replace procedure yf_price_change_lines(P_YPTJPC varchar, P_YFBMBH numeric)
+create or replace function yf_price_change_lines(P_YPTJPC varchar, P_YFBMBH numeric)
+returns void
 language plpgsql as $$
 begin
   if P_YFBMBH is null or P_YFBMBH = 0 then
@@ -114,7 +115,7 @@ begin
        and k.YPNM00 in (select YPNM00 from YK_YPTJMX where YPTJPC = P_YPTJPC and YXBMBH = 0)
      order by k.YFBMBH
   loop
-    call yf_price_change_lines(P_YPTJPC, v_pharmacy);
+    perform yf_price_change_lines(P_YPTJPC, v_pharmacy);
   end loop;
 
   for v_line in
@@ -132,8 +133,8 @@ begin
     v_new_buy := round(v_line.XPFDJ0 * v_factor, 4);
     update BM_YD0000 set LSJ000 = v_new_retail, GJJ000 = coalesce(v_new_buy, GJJ000)
      where YPNM00 = v_line.YPNM00;
-    call yf_stock_reprice(v_line.YPNM00, v_old_retail, v_new_retail, v_old_buy, v_new_buy, P_YPTJPC,
-                          v_line.TJMXPC, P_QRRBH0, v_day, v_time);
+    perform yf_stock_reprice(v_line.YPNM00, v_old_retail, v_new_retail, v_old_buy, v_new_buy, P_YPTJPC,
+                             v_line.TJMXPC, P_QRRBH0, v_day, v_time);
   end loop;
 end
 $$;

@@ -29,7 +29,8 @@ $$;
 -- drugs go back into the pharmacy's stock (in dose units) and into the batches the source lines were taken
 -- from, the stay is credited under a new charge document and the return becomes '2'. Locks the return,
 -- the source, then the stock by drug, the order in which the return order takes them.
-create or replace procedure yf_complete_inpatient_return(P_CFLSH0 varchar, P_CZY numeric, P_CALLER varchar)
+create or replace function yf_complete_inpatient_return(P_CFLSH0 varchar, P_CZY numeric, P_CALLER varchar)
+returns void
 language plpgsql as $$
 declare
   v_ret YF_ZYCF00%rowtype;
@@ -110,8 +111,8 @@ begin
      where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-'
      order by r.YPNM00, r.CFID00
   loop
-    call SP_YF_KCBD00(v_ret.YFBMBH, v_line.YPNM00, v_line.QTY, null, 'ZYTY', P_CFLSH0, v_line.CFID00, P_CZY,
-                      P_CALLER, 'ZYFY', v_line.BCCFID);
+    perform yf_stock_move('YF', v_ret.YFBMBH, v_line.YPNM00, v_line.QTY, null, 'ZYTY', P_CFLSH0, v_line.CFID00, P_CZY,
+                          P_CALLER, 'ZYFY', v_line.BCCFID);
   end loop;
 
   v_document := to_char(nextval('SQ_SF_DJH000'));
@@ -212,7 +213,7 @@ begin
 
   P_OUT_TCFLSH := v_no;
   if coalesce(nullif(trim(P_CLBZ00), ''), '0') = '0' then
-    call yf_complete_inpatient_return(v_no, v_returner, 'SP_YF_ZYCFTY');
+    perform yf_complete_inpatient_return(v_no, v_returner, 'SP_YF_ZYCFTY');
   end if;
 end
 $$;
@@ -231,6 +232,6 @@ begin
   if v_refusal is not null and exists (select 1 from YF_ZYCF00 where CFLSH0 = P_CFLSH0) then
     raise exception 'SP_YF_ZYCFTYSH:%,不能审核!*', v_refusal using errcode = 'YF004';
   end if;
-  call yf_complete_inpatient_return(P_CFLSH0, P_CZYBH0, 'SP_YF_ZYCFTYSH');
+  perform yf_complete_inpatient_return(P_CFLSH0, P_CZYBH0, 'SP_YF_ZYCFTYSH');
 end
 $$;

@@ -56,7 +56,8 @@ $$;
 -- dispensable line under a new charge document, its price as priced times its quantity, the amount added to
 -- the stay's costs, the header billed. A line that sells nothing (yf_check_sale_line) or whose price the
 -- books cannot keep is refused, under P_CALLER.
-create or replace procedure yf_charge_inpatient_prescription(p_rx YF_ZYCF00, p_caller varchar)
+create or replace function yf_charge_inpatient_prescription(p_rx YF_ZYCF00, p_caller varchar)
+returns void
 language plpgsql as $$
 declare
   v_line record;
@@ -126,7 +127,7 @@ begin
     raise exception 'SP_YF_ZYCFCL:处方%的状态不允许发药!*', P_CFLSH0;
   end if;
   if v_rx.CFZT00 = '0' then
-    call yf_charge_inpatient_prescription(v_rx, 'SP_YF_ZYCFCL');
+    perform yf_charge_inpatient_prescription(v_rx, 'SP_YF_ZYCFCL');
   end if;
   call SP_YF_ZYCFCK(P_CFLSH0, P_YFBMBH, P_CZYBH0, 'SP_YF_ZYCFCL');
   update YF_ZYCF00

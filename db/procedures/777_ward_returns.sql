@@ -236,9 +236,9 @@ begin
         select max(YPCKPC) into v_sheet_line from YF_YPCKMX
          where CKDH00 = v_src.CKDH00 and YPNM00 = v_line.YPNM00;
       end if;
-      call SP_YF_KCBD00(v_line.YFBMBH, v_line.YPNM00, v_qty * v_factor, null, 'ZYTY', to_char(v_line.YPQLPC),
-                        v_line.YPQLPC, v_executor, 'SP_YF_ZYBRTY_JP',
-                        case when v_sheet_line is not null then 'ZYFY' end, v_sheet_line);
+      perform yf_stock_move('YF', v_line.YFBMBH, v_line.YPNM00, v_qty * v_factor, null, 'ZYTY', to_char(v_line.YPQLPC),
+                            v_line.YPQLPC, v_executor, 'SP_YF_ZYBRTY_JP',
+                            case when v_sheet_line is not null then 'ZYFY' end, v_sheet_line);
     end if;
     insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)
     values (v_document, v_line.YPQLPC, v_line.ZYID00, to_char(v_line.YPNM00), v_line.YPMC00, v_amount,

@@ -14,8 +14,9 @@ $$;
 
 -- This process's work rows of one requisition line: a row per batch of the store holding the drug, P_DOSE
 -- dose units allocated from the batch that expires first onwards.
-create or replace procedure yf_store_allocate_line(P_SYSPID numeric, P_STORE numeric, P_YPQLPC numeric,
+create or replace function yf_store_allocate_line(P_SYSPID numeric, P_STORE numeric, P_YPQLPC numeric,
   P_CKLXBH varchar, P_DOSE numeric)
+returns void
 language plpgsql as $$
 declare
   v_line record;
@@ -73,7 +74,7 @@ begin
      where x.YPQLDH = P_YPQLDH and nvl(x.CXBZ00, 'Z') = 'Z'
      order by x.YPQLPC
   loop
-    call yf_store_allocate_line(P_SYSPROCESSID, P_YFBMBH, v_line.YPQLPC, P_CKLXBH, v_line.DOSE);
+    perform yf_store_allocate_line(P_SYSPROCESSID, P_YFBMBH, v_line.YPQLPC, P_CKLXBH, v_line.DOSE);
   end loop;
 end
 $$;
@@ -96,8 +97,8 @@ begin
     raise exception 'SP_YF_YPCKLSSJDSC:申领单%没有明细%!*', coalesce(P_YPQLDH, ''), coalesce(P_YPQLPC::text, '');
   end if;
   select * into v_units from yf_requisition_line_units(P_YPQLPC);
-  call yf_store_allocate_line(P_SYSPROCESSID, P_YFBMBH, P_YPQLPC, P_CKLXBH,
-                              nvl(P_SFSL00, 0) * v_units.P_STOCK + nvl(P_JLSFSL, 0) * v_units.P_MEASURE);
+  perform yf_store_allocate_line(P_SYSPROCESSID, P_YFBMBH, P_YPQLPC, P_CKLXBH,
+                                 nvl(P_SFSL00, 0) * v_units.P_STOCK + nvl(P_JLSFSL, 0) * v_units.P_MEASURE);
 end
 $$;
 
@@ -219,8 +220,8 @@ begin
          and nvl(t.PCLYSL, 0) * u.P_STOCK + nvl(t.JLQLSL, 0) * u.P_MEASURE > 0
        order by x.YPNM00, t.RKPC00, t.YPQLPC
     loop
-      call SP_YK_KCBD00(PCZYKS0, v_row.YPNM00, -v_row.DOSE, v_row.RKPC00, 'YKQL', v_no, v_row.YPQLPC, PCZY000,
-                        'SP_YF_YPSLCKQR');
+      perform yf_stock_move('YK', PCZYKS0, v_row.YPNM00, -v_row.DOSE, v_row.RKPC00, 'YKQL', v_no, v_row.YPQLPC, PCZY000,
+                            'SP_YF_YPSLCKQR');
       insert into YF_YPCKMX (YPCKPC, CKDH00, YPQLPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00,
                              PFDJ00, CKJE00, YKRKPC, SCPH00, YPSXRQ)
       values (nextval('SQ_YF_YPCKMX_YPCKPC'), v_no, v_row.YPQLPC, v_row.YPNM00, v_row.YPMC00, v_row.YPGG00,

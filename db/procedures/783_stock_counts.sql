@@ -282,8 +282,8 @@ begin
        order by s.YPNM00, s.KCLSH0
     loop
       if v_row.YKSL00 > 0 then
-        call SP_YF_KCBD00(v_sheet.YFBMBH, v_row.YPNM00, v_row.YKSL00, v_row.KCLSH0, 'P', to_char(PYPPDPC),
-                          v_row.PDMXID, PCZY000, 'SP_YF_YPPDQR');
+        perform yf_stock_move('YF', v_sheet.YFBMBH, v_row.YPNM00, v_row.YKSL00, v_row.KCLSH0, 'P', to_char(PYPPDPC),
+                              v_row.PDMXID, PCZY000, 'SP_YF_YPPDQR');
         continue;
       end if;
       v_left := -v_row.YKSL00;
@@ -296,8 +296,8 @@ begin
         exit when v_left <= 0;
         v_part := least(v_batch.YKKCSL, v_left);
         if v_part > 0 then
-          call SP_YF_KCBD00(v_sheet.YFBMBH, v_row.YPNM00, -v_part, v_batch.KCLSH0, 'P', to_char(PYPPDPC),
-                            v_row.PDMXID, PCZY000, 'SP_YF_YPPDQR');
+          perform yf_stock_move('YF', v_sheet.YFBMBH, v_row.YPNM00, -v_part, v_batch.KCLSH0, 'P', to_char(PYPPDPC),
+                                v_row.PDMXID, PCZY000, 'SP_YF_YPPDQR');
           v_left := v_left - v_part;
         end if;
       end loop;
@@ -322,8 +322,8 @@ begin
         exit when v_left <= 0;
         v_part := least(v_batch.YKKCSL, v_left);
         if v_part > 0 then
-          call SP_YF_KCBD00(v_sheet.YFBMBH, v_line.YPNM00, -v_part, v_batch.KCLSH0, 'P', to_char(PYPPDPC),
-                            v_line.PDMXID, PCZY000, 'SP_YF_YPPDQR');
+          perform yf_stock_move('YF', v_sheet.YFBMBH, v_line.YPNM00, -v_part, v_batch.KCLSH0, 'P', to_char(PYPPDPC),
+                                v_line.PDMXID, PCZY000, 'SP_YF_YPPDQR');
           v_left := v_left - v_part;
         end if;
       end loop;
@@ -334,8 +334,8 @@ begin
       select max(b.KCLSH0) into v_latest
         from yf_count_line_batches(v_sheet.YFBMBH, v_line.YPNM00, v_sheet.PDFS00, v_line.SCPH00, v_line.PDDJ00,
                                    v_line.GJJ000) b;
-      call SP_YF_KCBD00(v_sheet.YFBMBH, v_line.YPNM00, v_line.YKSL00, v_latest, 'P', to_char(PYPPDPC),
-                        v_line.PDMXID, PCZY000, 'SP_YF_YPPDQR');
+      perform yf_stock_move('YF', v_sheet.YFBMBH, v_line.YPNM00, v_line.YKSL00, v_latest, 'P', to_char(PYPPDPC),
+                            v_line.PDMXID, PCZY000, 'SP_YF_YPPDQR');
     end if;
   end loop;
 

@@ -126,6 +126,18 @@ TEST_F(EntryRoutinesTest, ARoutineAddedLaterIsClosed)
     routinesDb->Exec(u"drop function yf_added_later()"_sql);
 }
 
+// A CALL inside a routine is made ready anew at every call (its tree copied, each argument prepared again), which
+// costs the bookings that make one a line: the routines' inner steps are functions, called by PERFORM, and the
+// stock routine is called by its own name rather than through the procedures that wrap it for callers outside.
+TEST_F(EntryRoutinesTest, TheRoutinesCallTheirInnerStepsAsFunctions)
+{
+    EXPECT_EQ(
+        routinesDb->Scalar(u"select string_agg(p.proname, ',' order by p.proname) from pg_proc p"
+                           " join pg_namespace n on n.oid = p.pronamespace"
+                           " where n.nspname = 'public' and p.prosrc ~* '\\mcall\\s+(yf_|sp_y[fk]_kcbd00\\M)'"_sql),
+        QString());
+}
+
 // What the module's statements, views, column defaults and report templates call must be on the list, and so
 // must what a listed function that reads with the caller's rights calls in turn.
 TEST_F(EntryRoutinesTest, EveryRoutineTheModuleNamesIsListed)

@@ -227,7 +227,7 @@ TEST_F(StockValueChecks, ARepriceRefusesNoPriceAndBoundlessPricesAndLeavesTheBat
         const ::Books books(*db);
         // An inner routine, not the module's to call: the routines that reprice call it as its owner.
         const QString refusal = Statement(*owner,
-            "call yf_stock_reprice(1001, cast(nullif(:OR, '') as numeric), cast(nullif(:NR, '') as numeric),"
+            "select yf_stock_reprice(1001, cast(nullif(:OR, '') as numeric), cast(nullif(:NR, '') as numeric),"
             " cast(nullif(:OB, '') as numeric), cast(nullif(:NB, '') as numeric), 'VR1', 1, 1001, '20261201',"
             " '08:00:00')"_sql,
             {{u"OR"_s, c.oldRetail}, {u"NR"_s, c.newRetail}, {u"OB"_s, c.oldBuy}, {u"NB"_s, c.newBuy}});
