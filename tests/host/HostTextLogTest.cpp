@@ -55,6 +55,17 @@ TEST(HostTextLog, AWindowsTitleMessageAndColumnTitlesAreWrittenOnceEachUnderItsO
     EXPECT_FALSE(lines.join(u'\n').contains(u"不显示"_s));
 }
 
+// After the log's next reading, it holds the box's message and not the routine's whole text in its detail.
+void ExpectMessageWithoutDetail(const QString& path)
+{
+    QEventLoop wait;
+    QTimer::singleShot(1200, &wait, &QEventLoop::quit);
+    wait.exec();
+    const QString lines = HostRun::Lines(path).join(u'\n');
+    EXPECT_TRUE(lines.contains(u"该功能尚未开放!"_s)) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(u"SP_YF_YPKCJZ"_s)) << lines.toStdString();
+}
+
 // The error box's detail pane holds the server's whole text by design, for whoever supports the user: opened, it is
 // not read as a raw text, while the box's message is.
 TEST(HostTextLog, TheErrorBoxsDetailPaneIsNotRead)
@@ -69,12 +80,7 @@ TEST(HostTextLog, TheErrorBoxsDetailPaneIsNotRead)
     box.show();
     box.cxbtnDetail->click();
     ASSERT_TRUE(box.cxmMsgDetail->isVisible());
-    QEventLoop wait;
-    QTimer::singleShot(1200, &wait, &QEventLoop::quit);
-    wait.exec();
-    const QString lines = HostRun::Lines(path).join(u'\n');
-    EXPECT_TRUE(lines.contains(u"该功能尚未开放!"_s)) << lines.toStdString();
-    EXPECT_FALSE(lines.contains(u"SP_YF_YPKCJZ"_s)) << lines.toStdString();
+    ExpectMessageWithoutDetail(path);
 }
 
 // The host's own box shows a detail the same way, behind its details button.
@@ -92,12 +98,7 @@ TEST(HostTextLog, TheHostBoxsDetailIsNotRead)
             details = b;
     ASSERT_NE(details, nullptr);
     details->click();
-    QEventLoop wait;
-    QTimer::singleShot(1200, &wait, &QEventLoop::quit);
-    wait.exec();
-    const QString lines = HostRun::Lines(path).join(u'\n');
-    EXPECT_TRUE(lines.contains(u"该功能尚未开放!"_s)) << lines.toStdString();
-    EXPECT_FALSE(lines.contains(u"SP_YF_YPKCJZ"_s)) << lines.toStdString();
+    ExpectMessageWithoutDetail(path);
 }
 
 } // namespace
