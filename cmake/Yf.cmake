@@ -161,15 +161,16 @@ function(yf_test_settings name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
 
-# yf_add_test(name [UNITY] [SHARDS n] LABELS l... LIBS lib... [SOURCES ...]): one GoogleTest executable of a
-# test folder, registered with CTest as one test carrying the labels, or with SHARDS as n tests (name_1of4 ...)
+# yf_add_test(name [UNITY] [SHARDS n] [RUNNER script] LABELS l... LIBS lib... [SOURCES ...]): one GoogleTest
+# executable of a test folder, run by the runner script when one is named (it gets the program and its arguments),
+# registered with CTest as one test carrying the labels, or with SHARDS as n tests (name_1of4 ...)
 # that each run every n-th case (GoogleTest's sharding), so that ctest runs a long program's cases in parallel.
 # Each process makes its own database copies (tests/support names them by process id): shards share only the
 # template. A shard runs only some of a suite's cases: a case that leans on what an earlier one left behind
 # fails there.
 option(YF_TEST_SHARDS "Register the long test programs as several shards each" ON)
 function(yf_add_test name)
-  cmake_parse_arguments(A "UNITY" "SHARDS" "SOURCES;LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "UNITY" "SHARDS;RUNNER" "SOURCES;LABELS;LIBS" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   endif()
@@ -193,7 +194,7 @@ function(yf_add_test name)
   endif()
   set(environment "QT_QPA_PLATFORM=offscreen;YF_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(NOT YF_TEST_SHARDS OR NOT A_SHARDS OR A_SHARDS LESS 2)
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+    add_test(NAME ${name} COMMAND ${A_RUNNER} $<TARGET_FILE:${name}> --gtest_color=no)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${environment}")
     return()
   endif()

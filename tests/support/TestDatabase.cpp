@@ -166,6 +166,8 @@ TestDatabase::TestDatabase()
     // Names the test run made itself.
     const Sql copy = Sql::PlainName(name_);
     const Sql from = Sql::PlainName(QString::fromUtf8(tmpl));
+    // A copy a crashed run of an earlier process of this number left; its absence is no news for the log.
+    Run(admin.get(), "set client_min_messages = warning"_sql);
     Run(admin.get(), "drop database if exists "_sql + copy);
     // A file copy of the small template is quicker than logging every page of it.
     Run(admin.get(),

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -189,10 +190,45 @@ protected:
 
     void TearDown() override
     {
+        if (host_ && HasFailure())
+            DescribeTheHost();
         if (host_) {
             host_->kill();
             host_->waitForFinished(10000);
         }
+    }
+
+    // What a failed case leaves for whoever reads the log: the host's end, or its windows, the copy's sessions that
+    // wait on a lock and where its interface thread stands.
+    void DescribeTheHost()
+    {
+        if (host_->state() != QProcess::Running) {
+            std::printf("the host ended (status %d, code %d); its errors:\n%s\n", int(host_->exitStatus()),
+                host_->exitCode(), host_->readAllStandardError().constData());
+            return;
+        }
+        const QString pid = QString::number(host_->processId());
+        const QString visible = Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid});
+        for (const QString& w : Xdo({u"search"_s, u"--pid"_s, pid}).split(u'\n', Qt::SkipEmptyParts))
+            std::printf("the host's window %s \"%s\"%s\n", qPrintable(w), qPrintable(Xdo({u"getwindowname"_s, w})),
+                visible.contains(w) ? " shown" : "");
+        try {
+            std::printf("sessions of the copy that wait: %s\n",
+                qPrintable(db_->Scalar(u"select coalesce(string_agg(wait_event_type || ' ' || wait_event || ': ' || "
+                                       "left(query, 160), '; '), 'none') from pg_stat_activity "
+                                       "where datname = current_database() and wait_event_type = 'Lock'"_sql)));
+        } catch (const std::exception& e) {
+            std::printf("the copy's sessions cannot be read: %s\n", e.what());
+        }
+        if (QStandardPaths::findExecutable(u"gdb"_s).isEmpty())
+            return;
+        QProcess gdb;
+        gdb.start(u"gdb"_s, {u"-p"_s, pid, u"-batch"_s, u"-ex"_s, u"bt 30"_s});
+        gdb.waitForFinished(60000);
+        std::printf("where the host's interface thread stands:\n");
+        for (const QByteArray& line : gdb.readAllStandardOutput().split('\n'))
+            if (line.startsWith('#'))
+                std::printf("%s\n", line.left(200).constData());
     }
 
     // The host started on the display with the action, its prompts answered in turn from the list.
