@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -54,9 +55,13 @@ QWidget* DialogOwner(const QWidget* except)
 
 namespace {
 
-// The frame's thickness around a window: left and top, right and bottom.
+// The frame's thickness around a window: left and top, right and bottom. The platform window's own: the widget's
+// copy is brought up to date only as the window moves or is resized, and a manager that frames a window where it
+// stands does neither.
 QMargins FrameOf(const QWidget* window)
 {
+    if (const QWindow* handle = window->windowHandle(); handle && handle->handle())
+        return handle->frameMargins();
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
     return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
@@ -77,11 +82,13 @@ bool Frameless(const QWidget* window)
 bool Place(QWidget* window, QWidget* over)
 {
     QRect area;
-    QMargins frame = FrameOf(window);
+    const QMargins own = FrameOf(window);
+    QMargins frame = own;
     if (over) {
-        area = over->window()->frameGeometry();
+        const QMargins overFrame = FrameOf(over->window());
+        area = over->window()->geometry().marginsAdded(overFrame);
         if (frame.isNull() && !Frameless(window))
-            frame = FrameOf(over->window());
+            frame = overFrame;
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
     }
@@ -97,9 +104,11 @@ bool Place(QWidget* window, QWidget* over)
         if (outer.height() <= free.height())
             outer.moveTop(std::clamp(outer.top(), free.top(), free.bottom() + 1 - outer.height()));
     }
-    // A window's position is its frame's.
-    if (window->pos() != outer.topLeft()) {
-        window->move(outer.topLeft());
+    // Where the window itself goes inside the frame it has (none yet: where the frame will begin), moved by the
+    // difference whatever the widget takes its frame to be.
+    const QPoint inner = outer.topLeft() + QPoint(own.left(), own.top());
+    if (window->geometry().topLeft() != inner) {
+        window->move(window->pos() + inner - window->geometry().topLeft());
         return false;
     }
     return Frameless(window) || Framed(window);

@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -68,26 +69,30 @@ QString Frame(QWidget* window, const QList<QWidget*>& named)
         .arg(owner, has("_NET_WM_ACTION_CLOSE"), has("_NET_WM_ACTION_MINIMIZE"), has("_NET_WM_ACTION_MAXIMIZE"));
 }
 
+// A window with the frame the display gave it: the widget's own idea of its frame is kept only as it moves.
+QRect Framed(QWidget* window)
+{
+    return window->geometry().marginsAdded(window->windowHandle()->frameMargins());
+}
+
 // Whether the window, framed, stands centred over the other's frame (within 3 px); the distance when not.
 QString Centred(QWidget* window, QWidget* over)
 {
     Pass(500);
-    const QPoint off = window->frameGeometry().center() - over->frameGeometry().center();
+    const QRect frame = Framed(window);
+    const QRect overFrame = Framed(over);
+    const QPoint off = frame.center() - overFrame.center();
     if (std::abs(off.x()) <= 3 && std::abs(off.y()) <= 3)
         return QStringLiteral("centred=yes");
     return QStringLiteral("centred=no (%1,%2 off, %3 over %4)")
         .arg(off.x())
         .arg(off.y())
-        .arg(QStringLiteral("%1x%2+%3+%4")
-                 .arg(window->frameGeometry().width())
-                 .arg(window->frameGeometry().height())
-                 .arg(window->frameGeometry().x())
-                 .arg(window->frameGeometry().y()),
+        .arg(QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y()),
             QStringLiteral("%1x%2+%3+%4")
-                .arg(over->frameGeometry().width())
-                .arg(over->frameGeometry().height())
-                .arg(over->frameGeometry().x())
-                .arg(over->frameGeometry().y()));
+                .arg(overFrame.width())
+                .arg(overFrame.height())
+                .arg(overFrame.x())
+                .arg(overFrame.y()));
 }
 
 // A form shown as a dialog that its show step makes larger (it fits its window to its controls then).
