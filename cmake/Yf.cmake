@@ -202,7 +202,7 @@ function(yf_add_test name)
   foreach(index RANGE ${last})
     math(EXPR shown "${index} + 1")
     set(shard ${name}_${shown}of${A_SHARDS})
-    add_test(NAME ${shard} COMMAND ${name} --gtest_color=no)
+    add_test(NAME ${shard} COMMAND ${A_RUNNER} $<TARGET_FILE:${name}> --gtest_color=no)
     set_tests_properties(${shard} PROPERTIES LABELS "${A_LABELS}"
       ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${index}")
   endforeach()
